@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace DataFiles {
+inline constexpr char htmlTemp[] = "htmltemp.txt";
+inline constexpr char messages[] = "messages.txt";
+inline constexpr char posts[] = "posts.txt";
+inline constexpr char forums[] = "posts2.txt";
+inline constexpr char sizes[] = "sizes.txt";
+inline constexpr char help[] = "Help.rtf";
+
+// The files start-up creates when missing, in the order it creates them.
+QStringList createdAtStartup();
+
+// Creates each missing file holding one empty line (CR LF); an existing file
+// is not opened. Returns the names of the files that could not be created:
+// the start goes on without them.
+QStringList createMissingDataFiles();
+}

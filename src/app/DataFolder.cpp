@@ -1,0 +1,93 @@
+#include "app/DataFolder.h"
+
+#include "app/ProductInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString &testingFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+bool folderIsWritable(const QString &folder)
+{
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
+}
+
+// The first name in the folder matching the component the way the old file
+// lookup did: wildcards expanded, letter case ignored, hidden files and
+// folders left out.
+QString firstMatchingName(const QString &folder, const QString &component)
+{
+    if (component.isEmpty())
+        return {};
+    QString pattern = component;
+    // QDir also treats "[" as a wildcard; here it is an ordinary character.
+    pattern.replace(QLatin1Char('['), QLatin1String("[[]"));
+    const QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
+    if (!dir.exists())
+        return {};
+    const QStringList names = dir.entryList({pattern}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    return names.isEmpty() ? QString() : names.constFirst();
+}
+
+} // namespace
+
+QString dataFolderPath()
+{
+    if (!testingFolder().isEmpty())
+        return testingFolder();
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    if (folderIsWritable(programFolder))
+        return programFolder;
+    QString userFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QLatin1Char('/') + QString::fromUtf8(ProductInfo::productName);
+    QDir().mkpath(userFolder);
+    return userFolder;
+}
+
+void setDataFolderForTesting(const QString &path)
+{
+    testingFolder() = path;
+}
+
+QString dataFilePath(const QString &fileName)
+{
+    const QString folder = dataFolderPath();
+    const QString exact = folder + QLatin1Char('/') + fileName;
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : names) {
+        if (name.compare(fileName, Qt::CaseInsensitive) == 0)
+            return folder + QLatin1Char('/') + name;
+    }
+    return exact;
+}
+
+QString fileNameOf(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+bool fileExists(const QString &path)
+{
+    const QString name = fileNameOf(path);
+    if (name.isEmpty())
+        return false;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QStringLiteral(".") : path.left(slash);
+    const QString reported = firstMatchingName(folder, name);
+    return !reported.isEmpty() && reported.toUpper() == name.toUpper();
+}

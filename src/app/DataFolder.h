@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Where the data files live: the folder of the executable, or the per-user
+// data folder ($XDG_DATA_HOME/Quorvant) when the program's own folder cannot
+// be written (a system-wide install).
+QString dataFolderPath();
+
+// Tests point the data folder at a temporary folder; an empty path restores
+// the normal choice.
+void setDataFolderForTesting(const QString &path);
+
+// The one place that builds a data file's path. Linux names are case-sensitive
+// and the program's were not: when a file of that name exists in another
+// letter case, its real name is used, so what fileExists() found is what gets
+// read and written.
+QString dataFilePath(const QString &fileName);
+
+// The last component of a path ("" for a path ending in the separator).
+QString fileNameOf(const QString &path);
+
+// True when the last component names an existing, non-hidden regular file, the
+// name compared without regard to letter case. Wildcards in the component are
+// expanded, but a pattern never equals a real name, so "*.txt" is false.
+// Never fails: any error is a missing file.
+bool fileExists(const QString &path);

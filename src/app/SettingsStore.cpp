@@ -1,0 +1,49 @@
+#include "app/SettingsStore.h"
+
+#include "app/ProductInfo.h"
+
+#include <QSettings>
+
+namespace {
+
+QSettings &store()
+{
+    // One instance for the process; QSettings re-reads the file when another
+    // process changed it and every write is synced at once.
+    static QSettings settings(QSettings::IniFormat, QSettings::UserScope,
+                              QString::fromUtf8(ProductInfo::productName),
+                              QString::fromUtf8(ProductInfo::productName));
+    return settings;
+}
+
+QString fullKey(const QString &section, const QString &key)
+{
+    return section + QLatin1Char('/') + key;
+}
+
+} // namespace
+
+QString readSetting(const QString &section, const QString &key, const QString &defaultValue)
+{
+    const QVariant value = store().value(fullKey(section, key));
+    if (!value.isValid())
+        return defaultValue;
+    // A value edited by hand into a comma list comes back as a list; keep it
+    // as the text it was.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+bool writeSetting(const QString &section, const QString &key, const QString &value)
+{
+    QSettings &settings = store();
+    settings.setValue(fullKey(section, key), value);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+QString settingsFilePath()
+{
+    return store().fileName();
+}

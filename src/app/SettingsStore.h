@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The per-user settings store: an INI file in the user's config folder
+// ($XDG_CONFIG_HOME/Quorvant/Quorvant.ini), sections "data" and "Settings".
+// A key that exists with an empty value reads as empty, not as the default.
+
+QString readSetting(const QString &section, const QString &key, const QString &defaultValue);
+
+// Written through to disk before returning. Returns false when the store
+// could not be written (the program goes on; nothing else relies on it).
+bool writeSetting(const QString &section, const QString &key, const QString &value);
+
+// The file behind the store, for tests and the README.
+QString settingsFilePath();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QRect>
+
+// The window designs are measured in twips (1440 to the inch): 15 twips are
+// one pixel at 96 dpi. Qt scales pixels for high-dpi screens itself.
+inline constexpr int twipsPerPixel = 15;
+
+constexpr int twipsToPixels(int twips)
+{
+    // Round to nearest, symmetric for negative values.
+    return twips >= 0 ? (twips + twipsPerPixel / 2) / twipsPerPixel
+                      : -((-twips + twipsPerPixel / 2) / twipsPerPixel);
+}
+
+constexpr int pixelsToTwips(int pixels)
+{
+    return pixels * twipsPerPixel;
+}
+
+constexpr QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}

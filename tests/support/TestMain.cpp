@@ -1,0 +1,28 @@
+#include "TestMain.h"
+
+#include "app/DataFolder.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+QTemporaryDir *root = nullptr;
+}
+
+void prepareTestEnvironment()
+{
+    root = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/quorvant-test-XXXXXX"));
+    const QString base = root->path();
+    for (const char *sub : {"config", "data", "cache", "files"})
+        QDir().mkpath(base + QLatin1Char('/') + QLatin1String(sub));
+    qputenv("XDG_CONFIG_HOME", (base + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (base + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (base + QStringLiteral("/cache")).toUtf8());
+    qputenv("HOME", base.toUtf8());
+    setDataFolderForTesting(base + QStringLiteral("/files"));
+}
+
+QString testRootFolder()
+{
+    return root ? root->path() : QString();
+}
