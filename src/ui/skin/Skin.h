@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+
+class QWidget;
+
+// The three colours the skin lends to the standard controls.
+struct SkinColours {
+    QColor controlBackground; // buttons, text, combo and list controls
+    QColor controlText;       // text of text, combo and list controls
+    QColor pictureBackground; // picture labels and widgets marked "skinPicture"
+};
+
+SkinColours skinColours();
+
+// Colours the window's controls with the skin's colours: push buttons get the
+// control background; line edits, text edits, combo boxes and item views get
+// the control background and the control text colour; picture labels (a
+// QLabel holding a pixmap) and widgets with the dynamic property
+// "skinPicture" set to true get the picture background. Every other widget
+// keeps its colours.
+void applySkin(QWidget *window);
+
+// Puts a skinned twin (SkinnedLabel) over every plain QLabel of the window
+// that shows text, in the same parent, with the label's geometry, font,
+// caption and visibility. The twin follows later moves, resizes and
+// show/hide of the plain label; screen readers see only the twin.
+void addSkinnedLabels(QWidget *window);
+
+// Installs (and removes) the application-wide part of the skin: the Fusion
+// style, the skin's palette and a small style sheet. Both are idempotent;
+// stopping restores the style, palette and style sheet that were in use
+// before the start.
+void startSkinEngine();
+void stopSkinEngine();
+bool skinEngineRunning();
+
+// Keeps the window above all other windows, or releases it. The window keeps
+// its place, size and window state and is not activated by the change.
+void setAlwaysOnTop(QWidget *window, bool onTop);
