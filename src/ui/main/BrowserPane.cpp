@@ -1,0 +1,163 @@
+#include "ui/main/BrowserPane.h"
+
+#include "ui/BrowserProfile.h"
+#include "ui/Twips.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QUrl>
+#include <QWebEngineView>
+
+namespace {
+
+// A separate browser window for a page that was allowed to open one; none of
+// the program's features work in it.
+class PopupBrowserWindow : public QWebEngineView
+{
+public:
+    explicit PopupBrowserWindow(QWebEngineProfile *profile)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setObjectName(QStringLiteral("PopupBrowserWindow"));
+        setPage(new QWebEnginePage(profile, this));
+        connect(page(), &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
+        connect(page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+        resize(800, 600);
+    }
+};
+
+QPushButton *makeButton(QWidget *parent, const char *name, const char *caption, const char *toolTip,
+                        QStyle::StandardPixmap icon, const QRect &place)
+{
+    auto *button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(QString::fromLatin1(toolTip));
+    button->setAccessibleDescription(button->toolTip());
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setGeometry(place);
+    return button;
+}
+
+} // namespace
+
+BrowserPage::BrowserPage(QWebEngineProfile *profile, QCheckBox *noPopups, QObject *parent)
+    : QWebEnginePage(profile, parent)
+    , m_noPopups(noPopups)
+{
+}
+
+QWebEnginePage *BrowserPage::createWindow(WebWindowType type)
+{
+    Q_UNUSED(type);
+    if (!m_noPopups || m_noPopups->isChecked())
+        return nullptr;
+    auto *window = new PopupBrowserWindow(profile());
+    window->show();
+    return window->page();
+}
+
+BrowserPane::BrowserPane(QWidget *parent)
+    : QGroupBox(QStringLiteral("Browser"), parent)
+{
+    setObjectName(QStringLiteral("Frame2"));
+    buildControls();
+
+    connect(Command3, &QPushButton::clicked, this, &BrowserPane::command3Click);
+    connect(Command4, &QPushButton::clicked, this, &BrowserPane::command4Click);
+    connect(Command5, &QPushButton::clicked, this, &BrowserPane::command5Click);
+    connect(Command6, &QPushButton::clicked, this, &BrowserPane::command6Click);
+    connect(Command7, &QPushButton::clicked, this, &BrowserPane::command7Click);
+    connect(Text5, &QLineEdit::returnPressed, this, &BrowserPane::command3Click);
+
+    QWebEnginePage *page = WebBrowser1->page();
+    connect(page, &QWebEnginePage::loadStarted, this, &BrowserPane::downloadBegan);
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool) {
+        Text5->setText(LocationURL());
+        Q_EMIT downloadCompleted();
+    });
+    connect(page, &QWebEnginePage::titleChanged, this, [this](const QString &) {
+        Text5->setText(LocationURL());
+    });
+    connect(page, &QWebEnginePage::linkHovered, this, [this](const QString &url) {
+        Q_EMIT statusTextChanged(url);
+    });
+}
+
+void BrowserPane::buildControls()
+{
+    Label5 = new QLabel(QStringLiteral("URL:"), this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setGeometry(twipsRect(120, 300, 1215, 315));
+    Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Text5 = new QLineEdit(this);
+    Text5->setObjectName(QStringLiteral("Text5"));
+    Text5->setAccessibleName(QStringLiteral("URL"));
+    Text5->setGeometry(twipsRect(540, 240, 3000, 315));
+    Label5->setBuddy(Text5);
+
+    Command3 = makeButton(this, "Command3", "Go", "browse the entered url", QStyle::SP_ArrowRight,
+                          twipsRect(3600, 240, 795, 375));
+    Command4 = makeButton(this, "Command4", "Back", "back", QStyle::SP_ArrowBack, twipsRect(540, 600, 855, 435));
+    Command5 = makeButton(this, "Command5", "Forward", "forward", QStyle::SP_ArrowForward,
+                          twipsRect(1440, 600, 855, 435));
+    Command6 = makeButton(this, "Command6", "Stop", "stop", QStyle::SP_BrowserStop, twipsRect(2340, 600, 795, 435));
+    Command7 = makeButton(this, "Command7", "Refresh", "refresh", QStyle::SP_BrowserReload,
+                          twipsRect(3180, 600, 855, 435));
+
+    Check1 = new QCheckBox(QStringLiteral("No Popups"), this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Check1->setGeometry(twipsRect(4140, 780, 1635, 255));
+    Check1->setChecked(true);
+
+    WebBrowser1 = new QWebEngineView(this);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setAccessibleName(QStringLiteral("Web page"));
+    WebBrowser1->setPage(new BrowserPage(browserProfile(), Check1, WebBrowser1));
+    WebBrowser1->setGeometry(twipsRect(120, 1140, 3000, 3000));
+}
+
+void BrowserPane::Navigate(const QString &address)
+{
+    // Like the old browser control, a bare host name or a local path opens as
+    // the user would expect; anything with a scheme is taken as written.
+    const QUrl url = QUrl::fromUserInput(address);
+    if (url.isValid())
+        WebBrowser1->load(url);
+}
+
+QString BrowserPane::LocationURL() const
+{
+    // Encoded, as the old control reported it: the watch list, the forum file
+    // and the HTTP request line all take the address as written here.
+    return WebBrowser1->url().toString(QUrl::FullyEncoded);
+}
+
+void BrowserPane::command3Click()
+{
+    Navigate(Text5->text());
+}
+
+void BrowserPane::command4Click()
+{
+    WebBrowser1->back();
+}
+
+void BrowserPane::command5Click()
+{
+    WebBrowser1->forward();
+}
+
+void BrowserPane::command6Click()
+{
+    WebBrowser1->stop();
+}
+
+void BrowserPane::command7Click()
+{
+    WebBrowser1->reload();
+}

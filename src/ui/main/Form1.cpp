@@ -1,0 +1,586 @@
+#include "ui/main/Form1.h"
+
+#include "app/DataFiles.h"
+#include "app/DataFolder.h"
+#include "app/ProductIdentity.h"
+#include "app/SettingsStore.h"
+#include "formatting/LinkConversion.h"
+#include "formatting/TemplateTable.h"
+#include "ui/MessageBox.h"
+#include "ui/Twips.h"
+#include "ui/main/BrowserPane.h"
+#include "ui/main/MainWindowLayout.h"
+#include "ui/main/StatusBar1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolButton>
+#include <QWebEngineView>
+
+namespace {
+
+const char initialMessageText[] =
+    "Type your first message here.  \r\n"
+    "\r\n"
+    "Use plain-text, and be sure to put \r\n"
+    "http:// before your URLs.  Then go\r\n"
+    "to a message forum's posting page \r\n"
+    "and hit the \"Insert Message\" button \r\n"
+    "to insert your message \r\n"
+    "automatically!  \r\n"
+    "\r\n"
+    "You can switch between different \r\n"
+    "formatting types by changing the \r\n"
+    "value in the drop down box above.\r\n";
+
+QString str(const char *latin1)
+{
+    return QString::fromLatin1(latin1);
+}
+
+// Verdana where the machine has it, otherwise the closest sans-serif font.
+QFont windowFont()
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
+}
+
+void giveToolTip(QWidget *widget, const char *text)
+{
+    widget->setToolTip(str(text));
+    widget->setAccessibleDescription(widget->toolTip());
+}
+
+QPushButton *makeButton(QWidget *parent, const QString &name, const char *caption, const QRect &place)
+{
+    auto *button = new QPushButton(str(caption), parent);
+    button->setObjectName(name);
+    button->setGeometry(place);
+    return button;
+}
+
+QToolButton *makePictureButton(QWidget *parent, const char *name, const char *caption, const char *toolTip,
+                               QStyle::StandardPixmap icon, const QRect &place)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(str(name));
+    button->setText(str(caption));
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIconSize(QSize(24, 24));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    giveToolTip(button, toolTip);
+    button->setGeometry(place);
+    return button;
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, const char *caption, const QRect &place)
+{
+    auto *label = new QLabel(str(caption), parent);
+    label->setObjectName(str(name));
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QListWidget *makeList(QWidget *parent, const char *name, const char *accessibleName, const QRect &place)
+{
+    auto *list = new QListWidget(parent);
+    list->setObjectName(str(name));
+    if (accessibleName)
+        list->setAccessibleName(str(accessibleName));
+    list->setGeometry(place);
+    return list;
+}
+
+QString crlfToNewlines(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+Form1::Form1(QWidget *parent)
+    : QMainWindow(parent)
+    , m_endProcess([] { QCoreApplication::exit(0); })
+{
+    setObjectName(QStringLiteral("Form1"));
+    setFont(windowFont());
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    // Built in the order the controls should be visited with Tab.
+    buildTopStrip(client);
+    buildMessageEditor(client);
+    buildTabArea(client);
+    buildBrowser(client);
+
+    statusBar1 = new StatusBar1(this);
+    statusBar1->setFixedHeight(twipsToPixels(MainDesign::statusBarHeight));
+    setStatusBar(statusBar1);
+
+    buildMenus();
+    connectComposer();
+
+    resize(twipsToPixels(MainDesign::clientWidth),
+           twipsToPixels(MainDesign::clientHeight) + menuBar()->sizeHint().height());
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildTopStrip(QWidget *client)
+{
+    cmdMessage = makeButton(client, str("cmdMessage"), "Auto-Insert", twipsRect(60, 60, 1600, 800));
+    giveToolTip(cmdMessage, "Once you are on the page where you can post your message, click here to insert it.");
+    QFont bold = cmdMessage->font();
+    bold.setBold(true);
+    cmdMessage->setFont(bold);
+
+    Label2 = makeLabel(client, "Label2", "as", twipsRect(1740, 540, 255, 255));
+
+    cmbConvert = new QComboBox(client);
+    cmbConvert->setObjectName(QStringLiteral("cmbConvert"));
+    cmbConvert->setEditable(true);
+    cmbConvert->setInsertPolicy(QComboBox::NoInsert);
+    cmbConvert->setAccessibleName(QStringLiteral("Format"));
+    giveToolTip(cmbConvert, "Select the format you would like to use when your message is inserted.");
+    cmbConvert->setGeometry(twipsRect(2100, 480, 1635, 315));
+    Label2->setBuddy(cmbConvert);
+
+    cmdPreview = makePictureButton(client, "cmdPreview", "Preview",
+                                   "See a preview of your message in the currently selected format",
+                                   QStyle::SP_FileDialogContentsView, twipsRect(3840, 60, 800, 800));
+    cmdCopy = makePictureButton(client, "cmdCopy", "Copy", "Copy your message to the clipboard in the selected format",
+                                QStyle::SP_FileDialogDetailedView, twipsRect(4680, 60, 800, 800));
+    cmdSave = makePictureButton(client, "cmdSave", "Save", "Save the current message", QStyle::SP_DialogSaveButton,
+                                twipsRect(5520, 60, 800, 800));
+    cmdLoad = makePictureButton(client, "cmdLoad", "Load", "Load a saved message", QStyle::SP_DialogOpenButton,
+                                twipsRect(6360, 60, 800, 800));
+    cmdOptions = makePictureButton(client, "cmdOptions", "Options", "Options", QStyle::SP_FileDialogListView,
+                                   twipsRect(7200, 60, 800, 800));
+    Command1 = makePictureButton(client, "Command1", "Visit ", "Visit us!", QStyle::SP_DirHomeIcon,
+                                 twipsRect(8040, 60, 2000, 795));
+    Command1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
+
+void Form1::buildMessageEditor(QWidget *client)
+{
+    Frame1 = new QGroupBox(QStringLiteral("Message Editor"), client);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(twipsRect(60, 900, 3735, 4095));
+
+    Label1 = makeLabel(Frame1, "Label1", "Subject:", twipsRect(120, 360, 735, 255));
+    txtSubject = new QLineEdit(Frame1);
+    txtSubject->setObjectName(QStringLiteral("txtSubject"));
+    txtSubject->setAccessibleName(QStringLiteral("Subject"));
+    txtSubject->setGeometry(twipsRect(900, 300, 1995, 285));
+    Label1->setBuddy(txtSubject);
+
+    cmdPaste[0] = makeButton(Frame1, str("cmdPaste0"), "Paste", twipsRect(2940, 300, 675, 315));
+    giveToolTip(cmdPaste[0], "Click within the Subject field on the form you want to paste into, then click here.");
+    cmdPaste[0]->setAccessibleName(QStringLiteral("Paste Subject"));
+
+    Label7 = makeLabel(Frame1, "Label7", "Message:", twipsRect(120, 660, 975, 195));
+    txtMessage = new QPlainTextEdit(Frame1);
+    txtMessage->setObjectName(QStringLiteral("txtMessage"));
+    txtMessage->setAccessibleName(QStringLiteral("Message"));
+    txtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtMessage->setTabChangesFocus(true);
+    txtMessage->setGeometry(twipsRect(120, 900, 3495, 1695));
+    txtMessage->setPlainText(crlfToNewlines(str(initialMessageText)));
+    Label7->setBuddy(txtMessage);
+
+    cmdPaste[3] = makeButton(Frame1, str("cmdPaste3"), "Paste Message", twipsRect(120, 2640, 3495, 375));
+    giveToolTip(cmdPaste[3], "Click within the message area on the form you want to paste into, then click here.");
+}
+
+void Form1::buildTabArea(QWidget *client)
+{
+    TabStrip2 = new QTabBar(client);
+    TabStrip2->setObjectName(QStringLiteral("TabStrip2"));
+    TabStrip2->addTab(QStringLiteral("Your Forums"));
+    TabStrip2->addTab(QStringLiteral("Your Posts"));
+    TabStrip2->setExpanding(false);
+    TabStrip2->setDrawBase(true);
+    TabStrip2->setGeometry(twipsRect(60, 5040, 3735, 3000));
+
+    buildForumsPane();
+    buildPostsPane();
+    connect(TabStrip2, &QTabBar::currentChanged, this, &Form1::tabStrip2Click);
+    tabStrip2Click(0);
+}
+
+void Form1::buildForumsPane()
+{
+    Frame4 = new QFrame(centralWidget());
+    Frame4->setObjectName(QStringLiteral("Frame4"));
+    Frame4->setGeometry(twipsRect(180, MainDesign::frame4Top, 3615, 2000));
+
+    cmdAdd2 = makeButton(Frame4, str("cmdAdd2"), "Add Current URL", twipsRect(60, 60, 1680, 375));
+    cmdDel2 = makeButton(Frame4, str("cmdDel2"), "Remove URL", twipsRect(1800, 60, 1695, 375));
+
+    SkinLabel4 = makeLabel(Frame4, "SkinLabel4", "Username:", twipsRect(60, 570, 900, 255));
+    txtUsername = new QLineEdit(Frame4);
+    txtUsername->setObjectName(QStringLiteral("txtUsername"));
+    txtUsername->setAccessibleName(QStringLiteral("Username"));
+    txtUsername->setGeometry(twipsRect(1000, 540, 1815, 285));
+    txtUsername->setEnabled(false);
+    SkinLabel4->setBuddy(txtUsername);
+    cmdPaste[1] = makeButton(Frame4, str("cmdPaste1"), "Paste", twipsRect(2880, 525, 615, 315));
+    giveToolTip(cmdPaste[1], "Click within the Username field on the form you want to paste into, then click here.");
+    cmdPaste[1]->setAccessibleName(QStringLiteral("Paste Username"));
+
+    SkinLabel5 = makeLabel(Frame4, "SkinLabel5", "Password:", twipsRect(60, 930, 900, 255));
+    txtPassword = new QLineEdit(Frame4);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setAccessibleName(QStringLiteral("Password"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setGeometry(twipsRect(1000, 900, 1815, 285));
+    txtPassword->setEnabled(false);
+    SkinLabel5->setBuddy(txtPassword);
+    cmdPaste[2] = makeButton(Frame4, str("cmdPaste2"), "Paste", twipsRect(2880, 885, 615, 315));
+    giveToolTip(cmdPaste[2], "Click within the Password field on the form you want to paste into, then click here.");
+    cmdPaste[2]->setAccessibleName(QStringLiteral("Paste Password"));
+
+    lstPosts2 = makeList(Frame4, "lstPosts2", "Your forums", twipsRect(60, MainDesign::lstPosts2Top, 3435, 600));
+}
+
+void Form1::buildPostsPane()
+{
+    Frame3 = new QFrame(centralWidget());
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    Frame3->setGeometry(twipsRect(180, MainDesign::frame3Top, 3615, 2000));
+
+    cmdAdd = makeButton(Frame3, str("cmdAdd"), "Watch This Post", twipsRect(60, 120, 1680, 375));
+    giveToolTip(cmdAdd, "Watch the current URL");
+    cmdDel = makeButton(Frame3, str("cmdDel"), "Remove Watch", twipsRect(1800, 120, 1695, 375));
+    cmdReplies = makeButton(Frame3, str("cmdReplies"), "Check for new replies", twipsRect(60, 120, 3435, 375));
+
+    TabStrip1 = new QTabBar(Frame3);
+    TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
+    TabStrip1->addTab(QStringLiteral("Show All"));
+    TabStrip1->setTabData(0, QStringLiteral("all"));
+    TabStrip1->addTab(QStringLiteral("New Replies "));
+    TabStrip1->setTabData(1, QStringLiteral("replies"));
+    TabStrip1->setExpanding(false);
+    TabStrip1->setGeometry(twipsRect(60, 1080, 3435, 420));
+
+    lstPosts = makeList(Frame3, "lstPosts", "Watched posts", twipsRect(60, MainDesign::lstPostsTop, 3435, 600));
+    lstNew = makeList(Frame3, "lstNew", "New replies", twipsRect(60, MainDesign::lstPostsTop, 3435, 600));
+
+    // The initial view: "Show All".
+    cmdReplies->hide();
+    lstNew->hide();
+
+    lstSizes = new QListWidget(this);
+    lstSizes->setObjectName(QStringLiteral("lstSizes"));
+    lstSizes->hide();
+}
+
+void Form1::buildBrowser(QWidget *client)
+{
+    Frame2 = new BrowserPane(client);
+    Frame2->move(twipsToPixels(MainDesign::frame2Left), twipsToPixels(MainDesign::frame1Top));
+    WebBrowser1 = Frame2->WebBrowser1;
+    Text5 = Frame2->Text5;
+
+    lstLogins = new QListWidget(Frame2);
+    lstLogins->setObjectName(QStringLiteral("lstLogins"));
+    lstLogins->hide();
+
+    connect(Frame2, &BrowserPane::downloadBegan, this, [this] {
+        statusBar1->setPanelText(1, QStringLiteral("Connecting"));
+    });
+    connect(Frame2, &BrowserPane::downloadCompleted, this, [this] {
+        statusBar1->setPanelText(1, QStringLiteral("Complete"));
+    });
+    connect(Frame2, &BrowserPane::statusTextChanged, this, [this](const QString &text) {
+        statusBar1->setPanelText(2, text);
+    });
+}
+
+void Form1::buildMenus()
+{
+    struct Item {
+        const char *caption;
+        QAction **slot;
+    };
+    auto addMenu = [this](const char *name, const char *caption) {
+        QMenu *menu = menuBar()->addMenu(str(caption));
+        menu->setObjectName(str(name));
+        return menu;
+    };
+    auto addItems = [](QMenu *menu, const char *arrayName, std::initializer_list<const char *> captions,
+                       QAction **items) {
+        int index = 0;
+        for (const char *caption : captions) {
+            QAction *action = menu->addAction(str(caption));
+            action->setObjectName(QStringLiteral("%1%2").arg(str(arrayName)).arg(index));
+            items[index++] = action;
+        }
+    };
+
+    fileMenu = addMenu("fileMenu", "&File");
+    addItems(fileMenu, "fileMenuItem", {"&New Message", "&Save Message", "&Load Message", "E&xit"},
+             fileMenuItem.data());
+    toolsMenu = addMenu("toolsMenu", "&Tools");
+    addItems(toolsMenu, "toolsMenuItem",
+             {"&Preview", "Auto &Insert", "&Check Replies", "&Options", "Paste Message", "Paste Subject",
+              "Paste Username", "Paste Password"},
+             toolsMenuItem.data());
+    viewMenu = addMenu("viewMenu", "&View");
+    addItems(viewMenu, "viewMenuItem", {"&Saved Messages", "&All posts", "&Replies", "&Templates"},
+             viewMenuItem.data());
+    aboutMenu = addMenu("aboutMenu", "&Help");
+    addItems(aboutMenu, "aboutMenuItem", {"View &Help"}, aboutMenuItem.data());
+    mnuAbout = addMenu("mnuAbout", "About");
+    addItems(mnuAbout, "mnuAboutItem", {"About this software"}, mnuAboutItem.data());
+
+    // A menu item that duplicates a button runs that button's own handler.
+    auto runs = [this](QAction *action, QAbstractButton *button) {
+        connect(action, &QAction::triggered, button, &QAbstractButton::click);
+    };
+    connect(fileMenuItem[0], &QAction::triggered, this, &Form1::newMessage);
+    runs(fileMenuItem[1], cmdSave);
+    runs(fileMenuItem[2], cmdLoad);
+    connect(fileMenuItem[3], &QAction::triggered, this, &Form1::exitProgram);
+    runs(toolsMenuItem[0], cmdPreview);
+    runs(toolsMenuItem[1], cmdMessage);
+    connect(toolsMenuItem[2], &QAction::triggered, this, [this] {
+        TabStrip1->setCurrentIndex(1);
+        cmdReplies->click();
+    });
+    runs(toolsMenuItem[3], cmdOptions);
+    runs(toolsMenuItem[4], cmdPaste[3]);
+    runs(toolsMenuItem[5], cmdPaste[0]);
+    runs(toolsMenuItem[6], cmdPaste[1]);
+    runs(toolsMenuItem[7], cmdPaste[2]);
+    runs(viewMenuItem[0], cmdLoad);
+    connect(viewMenuItem[1], &QAction::triggered, this, [this] { TabStrip1->setCurrentIndex(0); });
+    connect(viewMenuItem[2], &QAction::triggered, this, [this] { TabStrip1->setCurrentIndex(1); });
+    runs(viewMenuItem[3], cmdOptions);
+}
+
+void Form1::connectComposer()
+{
+    connect(cmdPreview, &QToolButton::clicked, this, &Form1::previewMessage);
+    connect(cmdCopy, &QToolButton::clicked, this, &Form1::cmdCopyClick);
+    connect(cmdOptions, &QToolButton::clicked, this, &Form1::cmdOptionsClick);
+    connect(Command1, &QToolButton::clicked, this, &Form1::command1Click);
+    // The subject is remembered on every change, whatever its cause.
+    connect(txtSubject, &QLineEdit::textChanged, this, [](const QString &text) {
+        writeSetting(QStringLiteral("data"), QStringLiteral("lastSubject"), text);
+    });
+}
+
+QString Form1::messageBody() const
+{
+    QString body = txtMessage->toPlainText();
+    body.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return body;
+}
+
+void Form1::setMessageBody(const QString &body)
+{
+    txtMessage->setPlainText(crlfToNewlines(body));
+}
+
+int Form1::selectorListIndex() const
+{
+    const int index = cmbConvert->currentIndex();
+    if (index >= 0 && cmbConvert->itemText(index) == cmbConvert->currentText())
+        return index;
+    return -1;
+}
+
+QString Form1::convertedOutgoingText() const
+{
+    return convertMessage(outgoingText(messageBody()), cmbConvert->currentText());
+}
+
+void Form1::setProcessEnder(std::function<void()> ender)
+{
+    m_endProcess = std::move(ender);
+}
+
+void Form1::updateInterface()
+{
+    cmbConvert->clear();
+    cmbConvert->addItems(formatSelectorEntries());
+    cmbConvert->setCurrentIndex(0);
+}
+
+void Form1::previewMessage()
+{
+    showMessageBox(this, convertedOutgoingText(), QStringLiteral("message preview"));
+}
+
+void Form1::cmdCopyClick()
+{
+    QGuiApplication::clipboard()->setText(convertedOutgoingText());
+}
+
+void Form1::newMessage()
+{
+    txtMessage->clear();
+    txtSubject->clear();
+}
+
+void Form1::exitProgram()
+{
+    // Ends at once: the shutdown sequence does not run.
+    m_unloaded = true;
+    m_endProcess();
+}
+
+void Form1::tabStrip2Click(int index)
+{
+    // Exactly one of the two panes is shown.
+    const bool forums = index == 0;
+    Frame3->setVisible(!forums);
+    Frame4->setVisible(forums);
+}
+
+void Form1::command1Click()
+{
+}
+
+void Form1::cmdOptionsClick()
+{
+}
+
+void Form1::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+
+    const ProductIdentity &identity = loadProductIdentity();
+    setWindowTitle(identity.productName + QLatin1String(" by ") + identity.companyName);
+    Command1->setText(QLatin1String("Visit ") + identity.webAddress);
+    Frame2->Navigate(identity.webAddressUrl());
+
+    m_uncreatedFiles = DataFiles::createMissingDataFiles();
+
+    loadTemplates();
+    updateInterface();
+    restoreComposer();
+
+    reportStartupFileProblems();
+}
+
+void Form1::restoreComposer()
+{
+    const QString data = QStringLiteral("data");
+    const QString lastMessage = readSetting(data, QStringLiteral("lastMessage"), QString());
+    txtSubject->setText(readSetting(data, QStringLiteral("lastSubject"), QStringLiteral("Type Subject Here")));
+    if (!lastMessage.isEmpty() && lastMessage != QLatin1String(" "))
+        setMessageBody(lastMessage);
+
+    // A position that is not a number or not in the selector (the templates
+    // may have been cleared since) falls back to "text"; -1 is valid.
+    bool isNumber = false;
+    const int position = readSetting(data, QStringLiteral("lastConvert"), QStringLiteral("0")).toInt(&isNumber);
+    const bool valid = isNumber && position >= -1 && position < cmbConvert->count();
+    cmbConvert->setCurrentIndex(valid ? position : 0);
+}
+
+void Form1::reportStartupFileProblems()
+{
+    QStringList lines;
+    if (!m_uncreatedFiles.isEmpty())
+        lines << QStringLiteral("These data files could not be created in %1: %2.")
+                     .arg(dataFolderPath(), m_uncreatedFiles.join(QLatin1String(", ")));
+    if (!m_unreadableFiles.isEmpty()) {
+        QStringList names = m_unreadableFiles.values();
+        names.sort();
+        lines << QStringLiteral("These data files could not be read and will be left as they are: %1.")
+                     .arg(names.join(QLatin1String(", ")));
+    }
+    if (!lines.isEmpty())
+        showMessageBox(this, lines.join(QLatin1String("\r\n\r\n")));
+}
+
+void Form1::unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    const QString data = QStringLiteral("data");
+    writeSetting(data, QStringLiteral("lastMessage"), messageBody());
+    writeSetting(data, QStringLiteral("lastConvert"), QString::number(selectorListIndex()));
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // Closing the main window is never refused.
+    unload();
+    event->accept();
+    m_endProcess();
+}
+
+void Form1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    applyLayout();
+}
+
+void Form1::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        applyLayout();
+}
+
+void Form1::applyLayout()
+{
+    if (isMinimized() || m_inLayout)
+        return;
+    const QSize outer = frameGeometry().size();
+    const int widthTwips = pixelsToTwips(outer.width());
+    const int heightTwips = pixelsToTwips(outer.height());
+    const MainWindowGeometry g = layoutMainWindow(widthTwips, heightTwips);
+    if (g.windowWidth != widthTwips || g.windowHeight != heightTwips) {
+        // Below the minimum size: snap back, which lays the window out again.
+        const QSize frameExtra = outer - size();
+        resize(twipsToPixels(g.windowWidth) - frameExtra.width(), twipsToPixels(g.windowHeight) - frameExtra.height());
+        return;
+    }
+    m_inLayout = true;
+    auto setHeight = [](QWidget *w, int twips) { w->resize(w->width(), twipsToPixels(twips)); };
+    auto setWidth = [](QWidget *w, int twips) { w->resize(twipsToPixels(twips), w->height()); };
+    setHeight(Frame3, g.frame3Height);
+    setHeight(Frame4, g.frame4Height);
+    setHeight(lstPosts, g.lstPostsHeight);
+    setHeight(lstPosts2, g.lstPosts2Height);
+    setHeight(lstNew, g.lstNewHeight);
+    Frame2->resize(twipsToPixels(g.frame2Width), twipsToPixels(g.frame2Height));
+    WebBrowser1->resize(twipsToPixels(g.webBrowserWidth), twipsToPixels(g.webBrowserHeight));
+    statusBar1->setPanelWidth(1, twipsToPixels(g.panel1Width));
+    statusBar1->setPanelWidth(2, twipsToPixels(g.panel2Width));
+    statusBar1->setPanelWidth(3, twipsToPixels(g.panel3Width));
+    setWidth(Text5, g.text5Width);
+    Frame2->Command3->move(twipsToPixels(g.command3Left), Frame2->Command3->y());
+    setWidth(Command1, g.command1Width);
+    setHeight(TabStrip2, g.tabStrip2Height);
+    m_inLayout = false;
+}

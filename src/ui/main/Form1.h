@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QSet>
+
+#include <array>
+#include <functional>
+
+class BrowserPane;
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabBar;
+class QToolButton;
+class QWebEngineView;
+class StatusBar1;
+
+// The main window: the hub that owns every control of the program's working
+// state. Feature code lives in its own classes; this window builds the
+// controls, lays them out, runs start-up and shutdown and connects commands.
+class Form1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit Form1(QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // The start-up sequence; run once before the window is first shown.
+    void load();
+
+    // Refills the format selector from the template table; selects "text".
+    void updateInterface();
+
+    // The composer body with CR LF line breaks, as the rest of the program
+    // sees it.
+    QString messageBody() const;
+    void setMessageBody(const QString &body);
+    // The body plus two line breaks, converted with the selected format.
+    QString convertedOutgoingText() const;
+    // The selector's list position; -1 when it shows a typed text.
+    int selectorListIndex() const;
+
+    // How the process ends ("E&xit" and the end of shutdown). Tests replace it.
+    void setProcessEnder(std::function<void()> ender);
+
+    // Top strip.
+    QPushButton *cmdMessage = nullptr;
+    QLabel *Label2 = nullptr;
+    QComboBox *cmbConvert = nullptr;
+    QToolButton *cmdPreview = nullptr;
+    QToolButton *cmdCopy = nullptr;
+    QToolButton *cmdSave = nullptr;
+    QToolButton *cmdLoad = nullptr;
+    QToolButton *cmdOptions = nullptr;
+    QToolButton *Command1 = nullptr;
+
+    // "Message Editor".
+    QGroupBox *Frame1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLineEdit *txtSubject = nullptr;
+    QLabel *Label7 = nullptr;
+    QPlainTextEdit *txtMessage = nullptr;
+    std::array<QPushButton *, 4> cmdPaste{};
+
+    // The two-tab area.
+    QTabBar *TabStrip2 = nullptr;
+    QFrame *Frame4 = nullptr; // forums pane
+    QPushButton *cmdAdd2 = nullptr;
+    QPushButton *cmdDel2 = nullptr;
+    QLabel *SkinLabel4 = nullptr;
+    QLineEdit *txtUsername = nullptr;
+    QLabel *SkinLabel5 = nullptr;
+    QLineEdit *txtPassword = nullptr;
+    QListWidget *lstPosts2 = nullptr;
+    QListWidget *lstLogins = nullptr; // never visible
+    QFrame *Frame3 = nullptr;         // posts pane
+    QPushButton *cmdAdd = nullptr;
+    QPushButton *cmdDel = nullptr;
+    QTabBar *TabStrip1 = nullptr;
+    QPushButton *cmdReplies = nullptr;
+    QListWidget *lstPosts = nullptr;
+    QListWidget *lstNew = nullptr;
+    QListWidget *lstSizes = nullptr; // never visible
+
+    // "Browser".
+    BrowserPane *Frame2 = nullptr;
+    QWebEngineView *WebBrowser1 = nullptr;
+    QLineEdit *Text5 = nullptr;
+
+    StatusBar1 *statusBar1 = nullptr;
+
+    // Menus; items are numbered from 0 as in their arrays.
+    QMenu *fileMenu = nullptr;
+    QMenu *toolsMenu = nullptr;
+    QMenu *viewMenu = nullptr;
+    QMenu *aboutMenu = nullptr;
+    QMenu *mnuAbout = nullptr;
+    std::array<QAction *, 4> fileMenuItem{};
+    std::array<QAction *, 8> toolsMenuItem{};
+    std::array<QAction *, 4> viewMenuItem{};
+    std::array<QAction *, 1> aboutMenuItem{};
+    std::array<QAction *, 1> mnuAboutItem{};
+
+public Q_SLOTS:
+    void previewMessage();
+    void cmdCopyClick();
+    void newMessage();
+    void exitProgram();
+    void tabStrip2Click(int index);
+    void command1Click();
+    void cmdOptionsClick();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildTopStrip(QWidget *client);
+    void buildMessageEditor(QWidget *client);
+    void buildTabArea(QWidget *client);
+    void buildForumsPane();
+    void buildPostsPane();
+    void buildBrowser(QWidget *client);
+    void buildMenus();
+    void connectComposer();
+    void applyLayout();
+    void restoreComposer();
+    void unload();
+    void reportStartupFileProblems();
+
+    QString m_lastSubjectSaved;
+    // Data files that existed but could not be read at start-up: they are
+    // never overwritten at shutdown, so nothing in them is lost.
+    QSet<QString> m_unreadableFiles;
+    QStringList m_uncreatedFiles;
+    bool m_loaded = false;
+    bool m_unloaded = false;
+    bool m_inLayout = false;
+    std::function<void()> m_endProcess;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStatusBar>
+
+#include <array>
+
+class QLabel;
+
+// The main window's status bar: three panels side by side. Panel 1 shows the
+// browser's download state and short results, panel 2 the browser's status
+// text and request stages, panel 3 the probe's download progress.
+class StatusBar1 : public QStatusBar
+{
+    Q_OBJECT
+public:
+    explicit StatusBar1(QWidget *parent = nullptr);
+
+    // Panels are numbered from 1.
+    void setPanelText(int panel, const QString &text);
+    QString panelText(int panel) const;
+    void setPanelWidth(int panel, int pixels);
+    QLabel *panel(int panel) const;
+
+private:
+    std::array<QLabel *, 3> m_panels{};
+};

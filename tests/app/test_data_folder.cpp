@@ -1,0 +1,121 @@
+#include "TestMain.h"
+
+#include "app/DataFiles.h"
+#include "app/DataFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+class TestDataFolder : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    void touch(const QString &name, const QByteArray &contents = "x")
+    {
+        QFile file(m_dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        touch(QStringLiteral("POSTS.TXT"));
+        touch(QStringLiteral("sizes.txt"));
+        touch(QStringLiteral(".hidden.txt"));
+        touch(QStringLiteral("odd[1].txt"));
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.txt")));
+    }
+
+    void fileNameOf_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("full path") << "/data/posts.txt" << "posts.txt";
+        QTest::newRow("bare name") << "posts.txt" << "posts.txt";
+        QTest::newRow("folder only") << "/data/" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("backslash is a character") << "a/b\\c.txt" << "b\\c.txt";
+    }
+    void fileNameOf()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(::fileNameOf(path), expected);
+    }
+
+    void fileExists_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("other case on disk") << "posts.txt" << true;
+        QTest::newRow("exact case") << "POSTS.TXT" << true;
+        QTest::newRow("asked in upper case") << "SIZES.TXT" << true;
+        QTest::newRow("missing") << "messages.txt" << false;
+        QTest::newRow("hidden file") << ".hidden.txt" << false;
+        QTest::newRow("folder") << "folder.txt" << false;
+        QTest::newRow("pattern matching files") << "*.txt" << false;
+        QTest::newRow("single-character wildcard") << "sizes.tx?" << false;
+        QTest::newRow("bracket is not a wildcard") << "odd[1].txt" << true;
+        QTest::newRow("empty name") << "" << false;
+    }
+    void fileExists()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, expected);
+        QCOMPARE(::fileExists(m_dir.path() + QLatin1Char('/') + name), expected);
+    }
+
+    void fileExistsInMissingFolder()
+    {
+        QVERIFY(!::fileExists(m_dir.path() + QStringLiteral("/nowhere/posts.txt")));
+    }
+
+    void dataFilePathResolvesLetterCase()
+    {
+        setDataFolderForTesting(m_dir.path());
+        QCOMPARE(dataFilePath(QStringLiteral("posts.txt")), m_dir.filePath(QStringLiteral("POSTS.TXT")));
+        QCOMPARE(dataFilePath(QStringLiteral("new.txt")), m_dir.filePath(QStringLiteral("new.txt")));
+        setDataFolderForTesting(testRootFolder() + QStringLiteral("/files"));
+    }
+
+    void firstStartCreatesFilesAndSecondChangesNothing()
+    {
+        QTemporaryDir folder;
+        setDataFolderForTesting(folder.path());
+        QVERIFY(DataFiles::createMissingDataFiles().isEmpty());
+        for (const QString &name : DataFiles::createdAtStartup()) {
+            QFile file(folder.filePath(name));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+            QCOMPARE(file.readAll(), QByteArray("\r\n"));
+        }
+        // Existing files are not opened again, whatever they hold.
+        QFile posts(folder.filePath(QStringLiteral("posts.txt")));
+        QVERIFY(posts.open(QIODevice::WriteOnly));
+        posts.write("http://a\r\n\r\n");
+        posts.close();
+        QVERIFY(DataFiles::createMissingDataFiles().isEmpty());
+        QVERIFY(posts.open(QIODevice::ReadOnly));
+        QCOMPARE(posts.readAll(), QByteArray("http://a\r\n\r\n"));
+        setDataFolderForTesting(testRootFolder() + QStringLiteral("/files"));
+    }
+
+    void uncreatableFilesAreReported()
+    {
+        QTemporaryDir folder;
+        setDataFolderForTesting(folder.path());
+        QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (QFileInfo(folder.path()).isWritable())
+            QSKIP("running with rights that ignore folder permissions");
+        QCOMPARE(DataFiles::createMissingDataFiles(), DataFiles::createdAtStartup());
+        QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        setDataFolderForTesting(testRootFolder() + QStringLiteral("/files"));
+    }
+};
+
+QUORVANT_TEST_GUILESS_MAIN(TestDataFolder)
+#include "test_data_folder.moc"
