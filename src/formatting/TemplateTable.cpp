@@ -1,0 +1,116 @@
+#include "formatting/TemplateTable.h"
+
+#include "app/SettingsStore.h"
+
+namespace {
+
+const QString dataSection = QStringLiteral("data");
+
+// The built-in ezboard slot keeps its short prefix "ez", not its name.
+constexpr std::array<const char *, templateSlotCount> slotPrefixes = {
+    "html", "ubb", "ez", "cust01", "cust02", "cust03", "cust04", "cust05"};
+
+constexpr std::array<const char *, templateFieldCount> fieldSuffixes = {
+    "Name", "LinkOpen01", "LinkOpen02", "LinkClose01", "MailCall01"};
+
+QString *fieldPointer(Template &entry, int field)
+{
+    switch (field) {
+    case 0: return &entry.Name;
+    case 1: return &entry.LinkOpen01;
+    case 2: return &entry.LinkOpen02;
+    case 3: return &entry.LinkClose01;
+    case 4: return &entry.MailCall01;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+TemplateTable &templateTable()
+{
+    static TemplateTable table;
+    return table;
+}
+
+TemplateTable defaultTemplateTable()
+{
+    TemplateTable table;
+    table[0] = {QStringLiteral("html"), QStringLiteral("<a href='"), QStringLiteral("'>"),
+                QStringLiteral("</a>"), QStringLiteral("mailto:")};
+    table[1] = {QStringLiteral("ubb"), QStringLiteral("[url="), QStringLiteral("]"),
+                QStringLiteral("[/url]"), QStringLiteral("mailto:")};
+    table[2] = {QStringLiteral("ezboard"), QStringLiteral("[link="), QStringLiteral("]"),
+                QStringLiteral("[/link]"), QStringLiteral("mailto:")};
+    return table;
+}
+
+QString templateSettingsKey(int slot, int field)
+{
+    if (slot < 0 || slot >= templateSlotCount || field < 0 || field >= templateFieldCount)
+        return {};
+    return QLatin1String(slotPrefixes[size_t(slot)]) + QLatin1String(fieldSuffixes[size_t(field)]);
+}
+
+QString templateField(const Template &entry, int field)
+{
+    switch (field) {
+    case 0: return entry.Name;
+    case 1: return entry.LinkOpen01;
+    case 2: return entry.LinkOpen02;
+    case 3: return entry.LinkClose01;
+    case 4: return entry.MailCall01;
+    default: return {};
+    }
+}
+
+void setTemplateField(Template &entry, int field, const QString &value)
+{
+    if (QString *target = fieldPointer(entry, field))
+        *target = value;
+}
+
+void loadTemplates()
+{
+    const TemplateTable defaults = defaultTemplateTable();
+    TemplateTable &table = templateTable();
+    for (int slot = 0; slot < templateSlotCount; ++slot) {
+        for (int field = 0; field < templateFieldCount; ++field) {
+            setTemplateField(table[size_t(slot)], field,
+                             readSetting(dataSection, templateSettingsKey(slot, field),
+                                         templateField(defaults[size_t(slot)], field)));
+        }
+    }
+}
+
+void saveTemplates()
+{
+    const TemplateTable &table = templateTable();
+    for (int slot = 0; slot < templateSlotCount; ++slot) {
+        for (int field = 0; field < templateFieldCount; ++field) {
+            writeSetting(dataSection, templateSettingsKey(slot, field),
+                         templateField(table[size_t(slot)], field));
+        }
+    }
+}
+
+QStringList formatSelectorEntries(const TemplateTable &table)
+{
+    QStringList entries{QStringLiteral("text")};
+    for (const Template &entry : table) {
+        if (!entry.Name.isEmpty())
+            entries.append(entry.Name);
+    }
+    return entries;
+}
+
+int templateSlotNamed(const QString &name, const TemplateTable &table)
+{
+    for (int slot = 0; slot < templateSlotCount; ++slot) {
+        // QString's == treats a null and an empty string as equal, which is
+        // what an empty selector text against an empty slot name needs.
+        if (table[size_t(slot)].Name == name)
+            return slot;
+    }
+    return -1;
+}

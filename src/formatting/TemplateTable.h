@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// How one markup dialect writes a link. A web address U is written as
+// LinkOpen01 U LinkOpen02 U LinkClose01, an e-mail address A as
+// LinkOpen01 MailCall01 A LinkOpen02 A LinkClose01. An empty Name marks a
+// free slot.
+struct Template {
+    QString Name;
+    QString LinkOpen01;
+    QString LinkOpen02;
+    QString LinkClose01;
+    QString MailCall01;
+
+    friend bool operator==(const Template &, const Template &) = default;
+};
+
+// Slots: html, ubb, ez, cust01..cust05. The slot order is the editor's row
+// order and the order in which names are matched.
+inline constexpr int templateSlotCount = 8;
+// Fields in the order Name, LinkOpen01, LinkOpen02, LinkClose01, MailCall01:
+// the order of the settings keys and of the editor's columns.
+inline constexpr int templateFieldCount = 5;
+
+using TemplateTable = std::array<Template, templateSlotCount>;
+
+// The one process-wide table (starts empty; loadTemplates fills it).
+TemplateTable &templateTable();
+
+// The built-in dialects and five empty custom slots.
+TemplateTable defaultTemplateTable();
+
+// The settings key of one field of one slot, e.g. (2, 0) -> "ezName",
+// (3, 4) -> "cust01MailCall01". Empty for a slot or field out of range.
+QString templateSettingsKey(int slot, int field);
+
+// Field access by index (field order as above), for the editor's grid.
+// An index out of range reads as empty and is ignored on write.
+QString templateField(const Template &entry, int field);
+void setTemplateField(Template &entry, int field, const QString &value);
+
+// Fills templateTable() from section "data" of the settings store. A missing
+// key gives the slot's default; a key stored with an empty value stays empty,
+// so a cleared built-in template stays cleared.
+void loadTemplates();
+
+// Writes all 40 keys of templateTable() to section "data", empty values
+// included.
+void saveTemplates();
+
+// What the format selector lists, top to bottom: "text", then the non-empty
+// names in slot order. Names are kept as they are: duplicates, and a name
+// equal to "text", give repeated entries.
+QStringList formatSelectorEntries(const TemplateTable &table = templateTable());
+
+// The first slot, in slot order, whose name equals name exactly (letter case
+// significant; an empty name matches an empty slot name). -1 when none does.
+int templateSlotNamed(const QString &name, const TemplateTable &table = templateTable());
