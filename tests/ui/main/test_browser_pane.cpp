@@ -1,0 +1,169 @@
+#include <QApplication>
+
+#include "LoopbackHttpServer.h"
+#include "TestMain.h"
+
+#include "ui/main/BrowserPane.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QWebEngineView>
+
+namespace {
+
+QVariant runScript(QWebEngineView *view, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return QStringLiteral("<timeout>");
+    return result;
+}
+
+int popupWindowCount()
+{
+    int count = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        count += widget->objectName() == QLatin1String("PopupBrowserWindow") ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class TestBrowserPane : public QObject
+{
+    Q_OBJECT
+
+    LoopbackHttpServer *m_server = nullptr;
+    BrowserPane *m_pane = nullptr;
+
+    bool loadAndWait(const std::function<void()> &start)
+    {
+        QSignalSpy completed(m_pane, &BrowserPane::downloadCompleted);
+        start();
+        return completed.wait(15000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server = new LoopbackHttpServer(this);
+        m_server->setPage(QStringLiteral("/first"), "<html><head><title>First</title></head><body>one</body></html>");
+        m_server->setPage(QStringLiteral("/second"), "<html><head><title>Second</title></head><body>two</body></html>");
+        m_server->setRedirect(QStringLiteral("/moved"), m_server->url(QStringLiteral("/second")));
+        m_server->setPage(QStringLiteral("/popup"),
+                          "<html><body><a id='l' href='/first' target='_blank'>new window</a></body></html>");
+        m_pane = new BrowserPane;
+        m_pane->resize(800, 600);
+        m_pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pane));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_pane;
+    }
+
+    void navigationButtonsWithoutHistoryDoNothing()
+    {
+        // Before anything has loaded: no history, nothing to stop or reload.
+        m_pane->Command4->click();
+        m_pane->Command5->click();
+        m_pane->Command6->click();
+        m_pane->Command7->click();
+        QCOMPARE(m_pane->LocationURL(), QString());
+    }
+
+    void goNavigatesToTheTypedAddress()
+    {
+        QSignalSpy began(m_pane, &BrowserPane::downloadBegan);
+        m_pane->Text5->setText(m_server->url(QStringLiteral("/first")));
+        QVERIFY(loadAndWait([this] { m_pane->Command3->click(); }));
+        QVERIFY(began.count() >= 1);
+        QCOMPARE(m_pane->Text5->text(), m_server->url(QStringLiteral("/first")));
+        QCOMPARE(m_pane->WebBrowser1->title(), QStringLiteral("First"));
+    }
+
+    void enterInTheAddressBoxIsGo()
+    {
+        m_pane->Text5->setText(m_server->url(QStringLiteral("/second")));
+        QVERIFY(loadAndWait([this] { QTest::keyClick(m_pane->Text5, Qt::Key_Return); }));
+        QCOMPARE(m_pane->WebBrowser1->title(), QStringLiteral("Second"));
+    }
+
+    void backAndForwardWalkTheHistory()
+    {
+        QVERIFY(loadAndWait([this] { m_pane->Command4->click(); }));
+        QCOMPARE(m_pane->Text5->text(), m_server->url(QStringLiteral("/first")));
+        QVERIFY(loadAndWait([this] { m_pane->Command5->click(); }));
+        QCOMPARE(m_pane->Text5->text(), m_server->url(QStringLiteral("/second")));
+        const int before = m_server->requestCount(QStringLiteral("/second"));
+        QVERIFY(loadAndWait([this] { m_pane->Command7->click(); }));
+        QCOMPARE(m_server->requestCount(QStringLiteral("/second")), before + 1);
+    }
+
+    void addressBoxShowsWhereARedirectEnded()
+    {
+        m_pane->Text5->setText(m_server->url(QStringLiteral("/moved")));
+        QVERIFY(loadAndWait([this] { m_pane->Command3->click(); }));
+        QTRY_COMPARE(m_pane->Text5->text(), m_server->url(QStringLiteral("/second")));
+    }
+
+    void popupsAreRefusedWhileNoPopupsIsTicked()
+    {
+        QVERIFY(m_pane->Check1->isChecked());
+        QVERIFY(loadAndWait([this] { m_pane->Navigate(m_server->url(QStringLiteral("/popup"))); }));
+        const int requestsBefore = m_server->requestCount(QStringLiteral("/first"));
+        runScript(m_pane->WebBrowser1, QStringLiteral("window.open('/first'); document.getElementById('l').click();"));
+        // Give a refused window every chance to appear before checking it did not.
+        QTest::qWait(500);
+        QCOMPARE(popupWindowCount(), 0);
+        QCOMPARE(m_server->requestCount(QStringLiteral("/first")), requestsBefore);
+        QCOMPARE(m_pane->LocationURL(), m_server->url(QStringLiteral("/popup")));
+    }
+
+    void popupsOpenInTheirOwnWindowWhenAllowed()
+    {
+        m_pane->Check1->setChecked(false);
+        const int requestsBefore = m_server->requestCount(QStringLiteral("/first"));
+        runScript(m_pane->WebBrowser1, QStringLiteral("window.open('/first');"));
+        QTRY_COMPARE(popupWindowCount(), 1);
+        QTRY_COMPARE(m_server->requestCount(QStringLiteral("/first")), requestsBefore + 1);
+        // The main browser stays where it was.
+        QCOMPARE(m_pane->LocationURL(), m_server->url(QStringLiteral("/popup")));
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("PopupBrowserWindow"))
+                widget->close();
+        m_pane->Check1->setChecked(true);
+    }
+
+    void hoveringALinkReportsItsAddress()
+    {
+        QSignalSpy status(m_pane, &BrowserPane::statusTextChanged);
+        m_pane->Navigate(m_server->url(QStringLiteral("/popup")));
+        QTRY_VERIFY(runScript(m_pane->WebBrowser1, QStringLiteral("document.getElementById('l') !== null")).toBool());
+        const QVariantList box = runScript(m_pane->WebBrowser1,
+            QStringLiteral("(function(){var r=document.getElementById('l').getBoundingClientRect();"
+                           "return [r.left + 3, r.top + 3];})()")).toList();
+        QCOMPARE(box.size(), 2);
+        QWidget *input = m_pane->WebBrowser1->focusProxy();
+        QVERIFY(input);
+        const QPoint point(box.at(0).toInt(), box.at(1).toInt());
+        QTest::mouseMove(input, point);
+        QMouseEvent move(QEvent::MouseMove, point, input->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(input, &move);
+        QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty()
+                                     && status.last().at(0).toString() == m_server->url(QStringLiteral("/first")),
+                                 10000);
+    }
+};
+
+QUORVANT_TEST_WIDGETS_MAIN(TestBrowserPane)
+#include "test_browser_pane.moc"

@@ -1,0 +1,269 @@
+#include <QApplication>
+
+#include "TestMain.h"
+
+#include "app/DataFiles.h"
+#include "app/DataFolder.h"
+#include "app/SettingsStore.h"
+#include "formatting/TemplateTable.h"
+#include "ui/MessageBox.h"
+#include "ui/Twips.h"
+#include "ui/main/Form1.h"
+#include "ui/main/StatusBar1.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTabBar>
+#include <QToolButton>
+#include <QWebEngineView>
+
+#include "ui/main/BrowserPane.h"
+
+#include <memory>
+
+namespace {
+
+const QString data = QStringLiteral("data");
+
+void clearSettings()
+{
+    QSettings(settingsFilePath(), QSettings::IniFormat).clear();
+    // The store's own instance re-reads the file on its next access.
+    writeSetting(QStringLiteral("scratch"), QStringLiteral("x"), QString());
+}
+
+void emptyDataFolder()
+{
+    QDir folder(dataFolderPath());
+    for (const QString &name : folder.entryList(QDir::Files))
+        folder.remove(name);
+}
+
+QByteArray fileContents(const QString &name)
+{
+    QFile file(dataFilePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+const char initialBody[] =
+    "Type your first message here.  \r\n\r\nUse plain-text, and be sure to put \r\nhttp:// before your URLs.  Then go\r\n"
+    "to a message forum's posting page \r\nand hit the \"Insert Message\" button \r\nto insert your message \r\n"
+    "automatically!  \r\n\r\nYou can switch between different \r\nformatting types by changing the \r\n"
+    "value in the drop down box above.\r\n";
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    QList<MessageBoxRequest> m_boxes;
+    int m_processEnds = 0;
+
+    std::unique_ptr<Form1> startProgram()
+    {
+        auto window = std::make_unique<Form1>();
+        window->setProcessEnder([this] { ++m_processEnds; });
+        window->load();
+        return window;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        setMessageBoxHandler([this](const MessageBoxRequest &request) { m_boxes.append(request); });
+    }
+
+    void init()
+    {
+        m_boxes.clear();
+        m_processEnds = 0;
+        clearSettings();
+        emptyDataFolder();
+        templateTable() = TemplateTable{};
+    }
+
+    void firstStartInAnEmptyFolder()
+    {
+        auto window = startProgram();
+        for (const QString &name : DataFiles::createdAtStartup())
+            QCOMPARE(fileContents(name), QByteArray("\r\n"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Quorvant by Velliant"));
+        QCOMPARE(window->Command1->text(), QStringLiteral("Visit www.quorvant.example"));
+        QCOMPARE(window->txtSubject->text(), QStringLiteral("Type Subject Here"));
+        QCOMPARE(readSetting(data, QStringLiteral("lastSubject"), QString()), QStringLiteral("Type Subject Here"));
+        QCOMPARE(window->messageBody(), QString::fromLatin1(initialBody));
+        QCOMPARE(window->cmbConvert->currentText(), QStringLiteral("text"));
+        QCOMPARE(window->cmbConvert->count(), 4);
+        QCOMPARE(window->cmbConvert->itemText(3), QStringLiteral("ezboard"));
+        QVERIFY(window->Frame4->isVisibleTo(window.get()));
+        QVERIFY(!window->Frame3->isVisibleTo(window.get()));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void secondStartChangesNoDataFile()
+    {
+        startProgram();
+        QFile posts(dataFilePath(QStringLiteral("posts.txt")));
+        const QDateTime written = QFileInfo(posts).lastModified();
+        auto again = startProgram();
+        QCOMPARE(QFileInfo(posts).lastModified(), written);
+        QCOMPARE(fileContents(QStringLiteral("posts.txt")), QByteArray("\r\n"));
+    }
+
+    void restartRestoresBodySubjectAndFormat()
+    {
+        {
+            auto window = startProgram();
+            window->setMessageBody(QStringLiteral("first line\r\nsecond line, with comma\r\n"));
+            window->txtSubject->setText(QStringLiteral("Hello again"));
+            window->cmbConvert->setCurrentIndex(2);
+            window->close();
+            QCOMPARE(m_processEnds, 1);
+        }
+        auto window = startProgram();
+        QCOMPARE(window->messageBody(), QStringLiteral("first line\r\nsecond line, with comma\r\n"));
+        QCOMPARE(window->txtSubject->text(), QStringLiteral("Hello again"));
+        QCOMPARE(window->cmbConvert->currentIndex(), 2);
+        QCOMPARE(window->cmbConvert->currentText(), QStringLiteral("ubb"));
+    }
+
+    void lastMessageRestoreRules_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expectedBody");
+        QTest::newRow("empty keeps the initial text") << "" << QString::fromLatin1(initialBody);
+        QTest::newRow("one space keeps the initial text") << " " << QString::fromLatin1(initialBody);
+        QTest::newRow("two spaces replace it") << "  " << "  ";
+        QTest::newRow("text replaces it") << "hi" << "hi";
+    }
+    void lastMessageRestoreRules()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, expectedBody);
+        writeSetting(data, QStringLiteral("lastMessage"), stored);
+        auto window = startProgram();
+        QCOMPARE(window->messageBody(), expectedBody);
+    }
+
+    void lastConvertRestoreRules_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("expectedIndex");
+        QTest::newRow("valid position") << "3" << 3;
+        QTest::newRow("nothing selected") << "-1" << -1;
+        QTest::newRow("past the end") << "4" << 0;
+        QTest::newRow("not a number") << "html" << 0;
+        QTest::newRow("below -1") << "-2" << 0;
+        QTest::newRow("empty") << "" << 0;
+    }
+    void lastConvertRestoreRules()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, expectedIndex);
+        writeSetting(data, QStringLiteral("lastConvert"), stored);
+        auto window = startProgram();
+        QCOMPARE(window->cmbConvert->currentIndex(), expectedIndex);
+        QCOMPARE(window->selectorListIndex(), expectedIndex);
+    }
+
+    void typedSelectorTextIsSavedAsMinusOne()
+    {
+        auto window = startProgram();
+        window->cmbConvert->setEditText(QStringLiteral("my own"));
+        window->close();
+        QCOMPARE(readSetting(data, QStringLiteral("lastConvert"), QString()), QStringLiteral("-1"));
+    }
+
+    void exitSkipsTheShutdown()
+    {
+        writeSetting(data, QStringLiteral("lastMessage"), QStringLiteral("before"));
+        auto window = startProgram();
+        window->setMessageBody(QStringLiteral("typed since"));
+        window->fileMenuItem[3]->trigger();
+        QCOMPARE(m_processEnds, 1);
+        QCOMPARE(readSetting(data, QStringLiteral("lastMessage"), QString()), QStringLiteral("before"));
+        window->close(); // the window going away afterwards saves nothing either
+        QCOMPARE(readSetting(data, QStringLiteral("lastMessage"), QString()), QStringLiteral("before"));
+    }
+
+    void newMessageEmptiesAndSavesTheEmptySubject()
+    {
+        auto window = startProgram();
+        window->fileMenuItem[0]->trigger();
+        QCOMPARE(window->messageBody(), QString());
+        QCOMPARE(window->txtSubject->text(), QString());
+        QCOMPARE(readSetting(data, QStringLiteral("lastSubject"), QStringLiteral("default")), QString());
+        window.reset();
+        auto next = startProgram();
+        QCOMPARE(next->txtSubject->text(), QString());
+    }
+
+    void previewAndCopyOfAnEmptyBody()
+    {
+        auto window = startProgram();
+        window->setMessageBody(QString());
+        window->toolsMenuItem[0]->trigger();
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.at(0).title, QStringLiteral("message preview"));
+        QCOMPARE(m_boxes.at(0).text, QStringLiteral("\r\n\r\n"));
+        window->cmdCopy->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\r\n\r\n"));
+    }
+
+    void previewConvertsWithTheSelectedFormat()
+    {
+        auto window = startProgram();
+        window->setMessageBody(QStringLiteral("see http://x.example/a now"));
+        window->cmbConvert->setCurrentIndex(1); // html
+        window->cmdPreview->click();
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.at(0).text,
+                 QStringLiteral("see <a href='http://x.example/a '>http://x.example/a </a>now\r\n\r\n"));
+    }
+
+    void tabsShowExactlyOnePane()
+    {
+        auto window = startProgram();
+        window->TabStrip2->setCurrentIndex(1);
+        QVERIFY(window->Frame3->isVisibleTo(window.get()));
+        QVERIFY(!window->Frame4->isVisibleTo(window.get()));
+        window->TabStrip2->setCurrentIndex(0);
+        QVERIFY(!window->Frame3->isVisibleTo(window.get()));
+        QVERIFY(window->Frame4->isVisibleTo(window.get()));
+    }
+
+    void windowSnapsBackToTheMinimumSize()
+    {
+        auto window = startProgram();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->resize(200, 150);
+        QTRY_VERIFY(window->frameGeometry().width() >= twipsToPixels(7000) - 1);
+        QTRY_VERIFY(window->frameGeometry().height() >= twipsToPixels(5000) - 1);
+        // The browser still has a non-negative size and "Go" stays in its frame.
+        QVERIFY(window->WebBrowser1->width() >= 0);
+        QWidget *go = window->Frame2->findChild<QWidget *>(QStringLiteral("Command3"));
+        QVERIFY(go->geometry().right() <= window->Frame2->width());
+    }
+
+    void layoutFollowsTheWindowSize()
+    {
+        auto window = startProgram();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->resize(1000, 800);
+        QTRY_COMPARE(window->Frame2->width(), twipsToPixels(pixelsToTwips(window->frameGeometry().width()) - 3840 - 240));
+        QCOMPARE(window->TabStrip2->height(), twipsToPixels(pixelsToTwips(window->frameGeometry().height())));
+    }
+};
+
+QUORVANT_TEST_WIDGETS_MAIN(TestMainWindow)
+#include "test_main_window.moc"

@@ -1,0 +1,68 @@
+#include "TestMain.h"
+
+#include "ui/main/MainWindowLayout.h"
+
+Q_DECLARE_METATYPE(MainWindowGeometry)
+
+namespace {
+// Fields in declaration order: window W/H, Frame3, Frame4, lstPosts,
+// lstPosts2, lstNew, Frame2 height/width, browser width/height, panels 1-3,
+// Text5 width, Command3 left, Command1 width, TabStrip2 height.
+MainWindowGeometry geometry(std::initializer_list<int> v)
+{
+    const int *p = v.begin();
+    MainWindowGeometry g;
+    for (int *field : {&g.windowWidth, &g.windowHeight, &g.frame3Height, &g.frame4Height, &g.lstPostsHeight,
+                       &g.lstPosts2Height, &g.lstNewHeight, &g.frame2Height, &g.frame2Width, &g.webBrowserWidth,
+                       &g.webBrowserHeight, &g.panel1Width, &g.panel2Width, &g.panel3Width, &g.text5Width,
+                       &g.command3Left, &g.command1Width, &g.tabStrip2Height})
+        *field = *p++;
+    return g;
+}
+}
+
+class TestMainWindowLayout : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void rules_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<MainWindowGeometry>("expected");
+        QTest::newRow("roomy window") << 12000 << 10000
+            << geometry({12000, 10000, 3535, 3535, 1835, 1955, 1835, 8530, 7920, 7680, 6390, 3735, 5065, 3200, 6385,
+                         7025, 3710, 10000});
+        // Just above the minimum the formulas go negative: absolute values.
+        QTest::newRow("a little above the minimum") << 7100 << 6000
+            << geometry({7100, 6000, 465, 465, 1235, 1115, 1235, 5460, 3020, 2780, 3320, 3735, 165, 3200, 1485, 2125,
+                         1190, 6000});
+        QTest::newRow("below the minimum snaps to it") << 5000 << 3000
+            << geometry({7000, 5000, 1465, 1465, 235, 115, 235, 6460, 2920, 2680, 4320, 3735, 65, 3200, 1385, 2025,
+                         1290, 5000});
+        QTest::newRow("only too narrow") << 100 << 9000
+            << geometry({7000, 9000, 2535, 2535, 835, 955, 835, 7530, 2920, 2680, 5390, 3735, 65, 3200, 1385, 2025,
+                         1290, 9000});
+    }
+    void rules()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(MainWindowGeometry, expected);
+        const MainWindowGeometry g = layoutMainWindow(width, height);
+        QCOMPARE(g.windowWidth, expected.windowWidth);
+        QCOMPARE(g.windowHeight, expected.windowHeight);
+        QVERIFY(g == expected);
+    }
+
+    void goButtonStaysInsideTheBrowserFrameAtTheMinimum()
+    {
+        const MainWindowGeometry g = layoutMainWindow(MainDesign::minimumWidth, MainDesign::minimumHeight);
+        QVERIFY(g.command3Left >= 0);
+        QVERIFY(g.command3Left + MainDesign::command3Width <= g.frame2Width);
+        QVERIFY(g.text5Width >= 0 && g.webBrowserWidth >= 0 && g.webBrowserHeight >= 0);
+    }
+};
+
+QUORVANT_TEST_GUILESS_MAIN(TestMainWindowLayout)
+#include "test_main_window_layout.moc"
