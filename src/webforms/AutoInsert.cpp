@@ -1,0 +1,88 @@
+#include "webforms/AutoInsert.h"
+
+#include "ui/MessageBox.h"
+#include "webforms/PageDocument.h"
+#include "webforms/PageScan.h"
+
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <utility>
+
+AutoInsert::AutoInsert(QWebEngineView *browser, QWidget *messageBoxParent, std::function<QString()> outgoingMessage,
+                       std::function<void()> watchThisPost, QObject *parent)
+    : QObject(parent)
+    , m_browser(browser)
+    , m_messageBoxParent(messageBoxParent)
+    , m_outgoingMessage(std::move(outgoingMessage))
+    , m_document(new PageDocument(browser, this))
+    , m_check(std::move(watchThisPost))
+{
+}
+
+AutoInsert::~AutoInsert() = default;
+
+void AutoInsert::autoInsertMessage()
+{
+    // The message as it is at the click.
+    const QString text = m_outgoingMessage ? m_outgoingMessage() : QString();
+    // The document is a child of this object: its callbacks never outlive it.
+    m_document->readBodyHtml([this, text](bool ok, const QString &outerHtml, const QString &innerHtml) {
+        if (!ok) {
+            reportFailure();
+            return;
+        }
+        insertIntoPage(outerHtml, innerHtml, text);
+    });
+}
+
+void AutoInsert::insertIntoPage(const QString &outerHtml, const QString &innerHtml, const QString &text)
+{
+    const int formIndex = findMessageForm({outerHtml, innerHtml});
+    const int elementIndex = formIndex >= 0 ? findMessageElement(formIndex) : -1;
+    if (formIndex < 0 || elementIndex < 0) {
+        reportFailure();
+        return;
+    }
+    m_document->setFormElementValue(formIndex, elementIndex, text, [this, text](bool ok) {
+        // A message box was found: the next pages are watched for the post
+        // even when the value could not be set.
+        m_check.arm(text);
+        if (!ok) {
+            reportFailure();
+            return;
+        }
+        Q_EMIT autoInsertFinished(true);
+    });
+}
+
+void AutoInsert::reportFailure()
+{
+    showMessageBox(m_messageBoxParent, QStringLiteral("Could not auto-insert your message.  Try pasting instead."),
+                   QStringLiteral("Auto-Insert Error"));
+    Q_EMIT autoInsertFinished(false);
+}
+
+void AutoInsert::checkPostedMessage()
+{
+    const quint64 check = m_check.downloadCompleted();
+    if (check == 0)
+        return;
+    const QUrl examined = m_browser ? m_browser->url() : QUrl();
+    m_document->readBodyHtml([this, check, examined](bool ok, const QString &outerHtml, const QString &innerHtml) {
+        // "Watch This Post" takes the page shown when it runs; when the
+        // browser has already moved on, that is not the page examined, and
+        // the new page gets its own check.
+        const bool samePage = m_browser && m_browser->url() == examined;
+        if (ok && samePage)
+            m_check.pageRead(check, true, postedMessagePage(outerHtml, innerHtml));
+        else
+            m_check.pageRead(check, false, {});
+        Q_EMIT postedMessageChecked();
+    });
+}
+
+void AutoInsert::armPostedMessageCheck()
+{
+    m_check.rearm();
+}

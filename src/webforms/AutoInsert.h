@@ -1,0 +1,62 @@
+#pragma once
+
+#include "webforms/PostedMessageCheck.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class PageDocument;
+class QWebEngineView;
+class QWidget;
+
+// "Auto-Insert": writes the converted message into the message box of the
+// posting page shown in the main browser, and afterwards watches the next
+// downloads for the page that shows the posted message.
+class AutoInsert : public QObject
+{
+    Q_OBJECT
+public:
+    // browser: WebBrowser1. outgoingMessage: the converted outgoing text
+    // (the body, CR LF, CR LF, converted with the selector's template).
+    // watchThisPost: the watch list's "Watch This Post" command.
+    AutoInsert(QWebEngineView *browser, QWidget *messageBoxParent, std::function<QString()> outgoingMessage,
+               std::function<void()> watchThisPost, QObject *parent = nullptr);
+    ~AutoInsert() override;
+
+    QString pendingPostText() const { return m_check.pendingPostText(); }
+    int pendingPostChecks() const { return m_check.pendingPostChecks(); }
+    // Downloads whose page is still being read or waits for an earlier one.
+    int postedMessageChecksInFlight() const { return m_check.checksInFlight(); }
+
+    PageDocument *document() const { return m_document; }
+
+public Q_SLOTS:
+    // The "Auto-Insert" button and the Tools menu's "Auto &Insert".
+    // Asynchronous: finished() reports the outcome.
+    void autoInsertMessage();
+    // Run on every completed download of the main browser, after the address
+    // box and the status bar have been updated.
+    void checkPostedMessage();
+    // Four more checks for the text last inserted (a watched thread opened).
+    void armPostedMessageCheck();
+
+Q_SIGNALS:
+    // inserted: the message is in the page; otherwise the failure box has
+    // been shown.
+    void autoInsertFinished(bool inserted);
+    // A completed download's page has been judged by the posted-message check.
+    void postedMessageChecked();
+
+private:
+    void insertIntoPage(const QString &outerHtml, const QString &innerHtml, const QString &text);
+    void reportFailure();
+
+    QPointer<QWebEngineView> m_browser;
+    QPointer<QWidget> m_messageBoxParent;
+    std::function<QString()> m_outgoingMessage;
+    PageDocument *m_document = nullptr;
+    PostedMessageCheck m_check;
+};

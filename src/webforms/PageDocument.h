@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QWebEnginePage;
+class QWebEngineView;
+
+// The HTML document of the page shown in a browser, read and changed through
+// the page's scripts. Every call is asynchronous and its callback runs exactly
+// once on the user-interface thread, unless this object is destroyed first:
+// with the result, or with a failure when there is no HTML document (nothing
+// loaded, a non-HTML file), when the page goes away, or when the page does not
+// answer in time. Only the top-level document is used; forms inside frames
+// are not reached.
+//
+// The scripts run in an isolated world: the page's own scripts cannot replace
+// the functions used, and names the page gives its forms ("forms", "body",
+// "elements") do not hide the document's own properties.
+class PageDocument : public QObject
+{
+    Q_OBJECT
+public:
+    // Follows whatever page the view shows at the time of each call.
+    explicit PageDocument(QWebEngineView *view, QObject *parent = nullptr);
+    explicit PageDocument(QWebEnginePage *page, QObject *parent = nullptr);
+
+    // ok false: no HTML document, or it could not be read.
+    using BodyCallback = std::function<void(bool ok, const QString &outerHtml, const QString &innerHtml)>;
+    using HtmlCallback = std::function<void(bool ok, const QString &html)>;
+
+    // The body's outerHTML and innerHTML, read together.
+    void readBodyHtml(BodyCallback callback);
+    void readBodyOuterHtml(HtmlCallback callback);
+    void readBodyInnerHtml(HtmlCallback callback);
+
+    // Sets the value of control elementIndex of form formIndex (positions in
+    // document.forms and in the form's element collection), then sends the
+    // control bubbling "input" and "change" events so that page scripts bound
+    // to it see the new text. The value reaches the page as a string literal,
+    // never as script text. false for no document, no such form or control,
+    // or a control without a writable value.
+    void setFormElementValue(int formIndex, int elementIndex, const QString &value,
+                             std::function<void(bool ok)> callback);
+
+    // How long a call waits for the page's answer (10 s unless changed).
+    void setAnswerTimeout(int milliseconds) { m_answerTimeout = milliseconds; }
+
+    // A JavaScript string literal for the text: printable ASCII as itself,
+    // every other UTF-16 unit (line breaks, quotes' neighbours "<" and ">",
+    // U+2028, unpaired surrogates, ...) as \uXXXX; also a valid JSON string.
+    static QString scriptStringLiteral(QStringView text);
+
+private:
+    QWebEnginePage *currentPage() const;
+    void runScript(const QString &script, std::function<void(bool answered, const QVariant &result)> callback);
+    void readBody(int parts, BodyCallback callback);
+
+    QPointer<QWebEngineView> m_view;
+    QPointer<QWebEnginePage> m_page;
+    int m_answerTimeout = 10000;
+};

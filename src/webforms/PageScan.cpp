@@ -1,0 +1,368 @@
+#include "webforms/PageScan.h"
+
+#include "app/DataFiles.h"
+#include "app/DataFolder.h"
+#include "app/FileIo.h"
+
+#include <QFile>
+
+#include <array>
+#include <optional>
+
+namespace {
+
+// The tags of the controls a form's element collection lists.
+constexpr std::array<QLatin1StringView, 7> controlTags = {
+    QLatin1StringView("input"),  QLatin1StringView("textarea"), QLatin1StringView("select"),
+    QLatin1StringView("button"), QLatin1StringView("fieldset"), QLatin1StringView("object"),
+    QLatin1StringView("output"),
+};
+
+// Elements whose content the browser writes out unescaped: a "<" in there is
+// not a tag.
+constexpr std::array<QLatin1StringView, 7> rawTextTags = {
+    QLatin1StringView("script"),  QLatin1StringView("style"),    QLatin1StringView("xmp"),
+    QLatin1StringView("iframe"),  QLatin1StringView("noembed"),  QLatin1StringView("noframes"),
+    QLatin1StringView("noscript"),
+};
+
+constexpr QLatin1StringView lineBreak("\r\n");
+
+bool isTagSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
+}
+
+bool endsTagName(QChar c)
+{
+    return isTagSpace(c) || c == u'/' || c == u'>';
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool sameName(QStringView name, QLatin1StringView lowerName)
+{
+    return name.compare(lowerName, Qt::CaseInsensitive) == 0;
+}
+
+qsizetype tagNameLength(QStringView text, qsizetype from)
+{
+    qsizetype i = from;
+    while (i < text.size() && !endsTagName(text[i]))
+        ++i;
+    return i - from;
+}
+
+std::optional<QLatin1StringView> controlTag(QStringView name)
+{
+    for (QLatin1StringView tag : controlTags) {
+        if (sameName(name, tag))
+            return tag;
+    }
+    return std::nullopt;
+}
+
+bool isRawTextTag(QStringView name)
+{
+    for (QLatin1StringView tag : rawTextTags) {
+        if (sameName(name, tag))
+            return true;
+    }
+    return false;
+}
+
+// Reads the attributes of a start tag from just after its name, the way the
+// browser's tokenizer does, so that a ">" or "<" in a quoted value does not end
+// the tag. Returns the position after the closing ">" (the end of the text when
+// there is none); the first "type" attribute's value goes to *type.
+qsizetype skipStartTag(QStringView text, qsizetype from, QStringView *type = nullptr)
+{
+    const qsizetype n = text.size();
+    bool typeSeen = false;
+    qsizetype i = from;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c == u'>')
+            return i + 1;
+        if (isTagSpace(c) || c == u'/') {
+            ++i;
+            continue;
+        }
+        const qsizetype nameStart = i++;
+        while (i < n && !endsTagName(text[i]) && text[i] != u'=')
+            ++i;
+        const QStringView name = text.mid(nameStart, i - nameStart);
+        while (i < n && isTagSpace(text[i]))
+            ++i;
+        QStringView value;
+        if (i < n && text[i] == u'=') {
+            ++i;
+            while (i < n && isTagSpace(text[i]))
+                ++i;
+            if (i < n && (text[i] == u'"' || text[i] == u'\'')) {
+                const qsizetype close = text.indexOf(text[i], i + 1);
+                const qsizetype valueEnd = close < 0 ? n : close;
+                value = text.mid(i + 1, valueEnd - i - 1);
+                i = close < 0 ? n : close + 1;
+            } else {
+                const qsizetype valueStart = i;
+                while (i < n && !isTagSpace(text[i]) && text[i] != u'>')
+                    ++i;
+                value = text.mid(valueStart, i - valueStart);
+            }
+        }
+        // A repeated attribute is dropped by the browser: the first one counts.
+        if (!typeSeen && sameName(name, QLatin1StringView("type"))) {
+            typeSeen = true;
+            if (type)
+                *type = value;
+        }
+    }
+    return n;
+}
+
+// Where the raw text of element `name` that starts at `from` ends: at its end
+// tag, or at the end of the text.
+qsizetype rawTextEnd(QStringView text, qsizetype from, QStringView name)
+{
+    qsizetype i = from;
+    while ((i = text.indexOf(QLatin1StringView("</"), i)) >= 0) {
+        const qsizetype nameStart = i + 2;
+        const qsizetype nameEnd = nameStart + name.size();
+        if (nameEnd <= text.size() && text.mid(nameStart, name.size()).compare(name, Qt::CaseInsensitive) == 0
+            && (nameEnd == text.size() || endsTagName(text[nameEnd])))
+            return i;
+        i = nameStart;
+    }
+    return text.size();
+}
+
+qsizetype commentEnd(QStringView text, qsizetype from)
+{
+    // "<!-->" and "<!--->" are complete (empty) comments.
+    if (from < text.size() && text[from] == u'>')
+        return from + 1;
+    if (text.mid(from).startsWith(QLatin1StringView("->")))
+        return from + 2;
+    const qsizetype end = text.indexOf(QLatin1StringView("-->"), from);
+    return end < 0 ? text.size() : end + 3;
+}
+
+bool isFormStartLine(QStringView line)
+{
+    return line.size() >= 5 && line[0] == u'<' && sameName(line.mid(1, tagNameLength(line, 1)), QLatin1StringView("form"));
+}
+
+bool isFormEndLine(QStringView line)
+{
+    return line.startsWith(QLatin1StringView("</form>"), Qt::CaseInsensitive);
+}
+
+bool isControlLine(QStringView line)
+{
+    if (line.isEmpty() || line[0] != u'<')
+        return false;
+    const qsizetype nameLength = tagNameLength(line, 1);
+    const auto tag = controlTag(line.mid(1, nameLength));
+    if (!tag)
+        return false;
+    if (*tag == QLatin1StringView("input")) {
+        // An image button is not in the form's element collection.
+        QStringView type;
+        skipStartTag(line, 1 + nameLength, &type);
+        if (sameName(type, QLatin1StringView("image")))
+            return false;
+    }
+    return true;
+}
+
+bool mentionsTextarea(QStringView line)
+{
+    return line.contains(QLatin1StringView("textarea"), Qt::CaseInsensitive);
+}
+
+std::optional<QString> readWorkFile()
+{
+    QFile file(dataFilePath(QString::fromLatin1(DataFiles::htmlTemp)));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+QString normalizePageHtml(QStringView html, ScanPass pass)
+{
+    const qsizetype n = html.size();
+    QString out;
+    // Room for the added line breaks and the work file's final CR LF, so that
+    // a large page is copied once.
+    out.reserve(n + n / 8 + 64);
+    qsizetype copied = 0; // html before this is already in out
+    auto copyUpTo = [&](qsizetype at) {
+        out.append(html.mid(copied, at - copied));
+        copied = at;
+    };
+    int templateDepth = 0;
+    qsizetype pos = 0;
+    while (pos < n) {
+        const qsizetype lt = html.indexOf(u'<', pos);
+        if (lt < 0 || lt + 1 >= n)
+            break;
+        const QChar next = html[lt + 1];
+        if (next == u'!' && html.mid(lt).startsWith(QLatin1StringView("<!--"))) {
+            pos = commentEnd(html, lt + 4);
+            continue;
+        }
+        if (next == u'!' || next == u'?') {
+            const qsizetype end = html.indexOf(u'>', lt + 2);
+            pos = end < 0 ? n : end + 1;
+            continue;
+        }
+        if (next == u'/') {
+            const qsizetype nameStart = lt + 2;
+            if (nameStart >= n || !isAsciiLetter(html[nameStart])) {
+                pos = nameStart;
+                continue;
+            }
+            const qsizetype nameLength = tagNameLength(html, nameStart);
+            const QStringView name = html.mid(nameStart, nameLength);
+            if (sameName(name, QLatin1StringView("template"))) {
+                if (templateDepth > 0)
+                    --templateDepth;
+            } else if (templateDepth == 0 && sameName(name, QLatin1StringView("form"))) {
+                const qsizetype afterName = nameStart + nameLength;
+                if (pass == ScanPass::OuterHtml) {
+                    copyUpTo(lt);
+                    out += lineBreak + QLatin1StringView("</form>") + lineBreak;
+                    copied = afterName;
+                } else if (afterName < n && html[afterName] == u'>') {
+                    copyUpTo(lt);
+                    out += lineBreak + QLatin1StringView("</form>") + lineBreak;
+                    copied = afterName + 1;
+                }
+            }
+            const qsizetype end = html.indexOf(u'>', nameStart + nameLength);
+            pos = end < 0 ? n : end + 1;
+            continue;
+        }
+        if (!isAsciiLetter(next)) {
+            pos = lt + 1;
+            continue;
+        }
+
+        const qsizetype nameStart = lt + 1;
+        const qsizetype nameLength = tagNameLength(html, nameStart);
+        const QStringView name = html.mid(nameStart, nameLength);
+        pos = skipStartTag(html, nameStart + nameLength);
+        if (sameName(name, QLatin1StringView("template"))) {
+            ++templateDepth;
+            continue;
+        }
+        if (templateDepth == 0) {
+            if (sameName(name, QLatin1StringView("form"))) {
+                copyUpTo(lt);
+                out += lineBreak + QLatin1StringView("<form") + lineBreak;
+                copied = nameStart + nameLength;
+            } else if (const auto tag = controlTag(name)) {
+                copyUpTo(lt);
+                out += lineBreak + QLatin1Char('<') + *tag;
+                copied = nameStart + nameLength;
+            }
+        }
+        if (sameName(name, QLatin1StringView("plaintext")))
+            pos = n;
+        else if (isRawTextTag(name))
+            pos = rawTextEnd(html, pos, name);
+    }
+    copyUpTo(n);
+    return out;
+}
+
+QList<QStringView> splitWorkFileLines(QStringView text)
+{
+    QList<QStringView> lines;
+    qsizetype start = 0;
+    qsizetype cr;
+    while ((cr = text.indexOf(u'\r', start)) >= 0) {
+        lines.append(text.mid(start, cr - start));
+        start = cr + 1;
+        if (start < text.size() && text[start] == u'\n')
+            ++start;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+int scanMessageForm(const QList<QStringView> &lines)
+{
+    int formIndex = -1;
+    bool inForm = false;
+    for (QStringView line : lines) {
+        if (!inForm && isFormStartLine(line)) {
+            ++formIndex;
+            inForm = true;
+        }
+        if (inForm) {
+            if (mentionsTextarea(line))
+                return formIndex;
+            if (isFormEndLine(line))
+                inForm = false;
+        }
+    }
+    return -1;
+}
+
+int scanMessageElement(const QList<QStringView> &lines, int formIndex)
+{
+    if (formIndex < 0)
+        return -1;
+    int elementIndex = -1;
+    int formCount = -1;
+    for (QStringView line : lines) {
+        if (isFormStartLine(line))
+            ++formCount;
+        if (formCount == formIndex) {
+            if (isControlLine(line))
+                ++elementIndex;
+            if (mentionsTextarea(line))
+                return elementIndex;
+        } else if (formCount > formIndex) {
+            break;
+        }
+    }
+    return -1;
+}
+
+int findMessageForm(const BodyHtml &body)
+{
+    const QString path = dataFilePath(QString::fromLatin1(DataFiles::htmlTemp));
+    for (const ScanPass pass : {ScanPass::OuterHtml, ScanPass::InnerHtml}) {
+        QString text = normalizePageHtml(pass == ScanPass::OuterHtml ? body.outerHtml : body.innerHtml, pass);
+        text.append(lineBreak);
+        if (!writeFileAtomically(path, text.toUtf8()).isEmpty())
+            return -1;
+        const std::optional<QString> written = readWorkFile();
+        if (!written)
+            return -1;
+        const int formIndex = scanMessageForm(splitWorkFileLines(*written));
+        if (formIndex >= 0)
+            return formIndex;
+    }
+    return -1;
+}
+
+int findMessageElement(int formIndex)
+{
+    const std::optional<QString> text = readWorkFile();
+    if (!text)
+        return -1;
+    return scanMessageElement(splitWorkFileLines(*text), formIndex);
+}
