@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QLabel>
 #include <QTabBar>
 #include <QToolButton>
 #include <QWebEngineView>
@@ -262,6 +263,9 @@ private Q_SLOTS:
         window->resize(1000, 800);
         QTRY_COMPARE(window->Frame2->width(), twipsToPixels(pixelsToTwips(window->frameGeometry().width()) - 3840 - 240));
         QCOMPARE(window->TabStrip2->height(), twipsToPixels(pixelsToTwips(window->frameGeometry().height())));
+        const int widthTwips = pixelsToTwips(window->frameGeometry().width());
+        QTRY_COMPARE(window->statusBar1->panel(1)->width(), twipsToPixels(3735));
+        QTRY_COMPARE(window->statusBar1->panel(2)->width(), twipsToPixels(widthTwips - 3735 - 3200));
     }
 };
 
