@@ -97,11 +97,20 @@ bool isPictureLabel(const QLabel *label)
     return !label->pixmap().isNull();
 }
 
+const QRegularExpression &twinNamePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^SkinLabel(\\d+)$"));
+    return pattern;
+}
+
 // Labels that the program keeps changing (status bar panels) or that ask to be
-// left alone get no twin: a twin shows the caption it was made with.
+// left alone get no twin: a twin shows the caption it was made with. Labels a
+// window names "SkinLabel<n>" are skinned labels by design, not plain ones.
 bool wantsTwin(QLabel *label, QWidget *window)
 {
     if (qobject_cast<SkinnedLabel *>(label) || isPictureLabel(label))
+        return false;
+    if (twinNamePattern().match(label->objectName()).hasMatch())
         return false;
     if (label->property("skinNoTwin").toBool() || CoveredLabelAccessible::isCovered(label))
         return false;
@@ -112,13 +121,13 @@ bool wantsTwin(QLabel *label, QWidget *window)
     return label->parentWidget() != nullptr;
 }
 
+// The highest n of the window's skinned labels, designed or made as twins.
 int highestTwinIndex(QWidget *window)
 {
-    static const QRegularExpression pattern(QStringLiteral("^SkinLabel(\\d+)$"));
     int highest = 0;
-    const auto twins = window->findChildren<SkinnedLabel *>();
-    for (SkinnedLabel *twin : twins) {
-        const QRegularExpressionMatch m = pattern.match(twin->objectName());
+    const auto labels = window->findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        const QRegularExpressionMatch m = twinNamePattern().match(label->objectName());
         if (m.hasMatch())
             highest = qMax(highest, m.captured(1).toInt());
     }

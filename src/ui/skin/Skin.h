@@ -21,10 +21,14 @@ SkinColours skinColours();
 // keeps its colours.
 void applySkin(QWidget *window);
 
-// Puts a skinned twin (SkinnedLabel) over every plain QLabel of the window
-// that shows text, in the same parent, with the label's geometry, font,
-// caption and visibility. The twin follows later moves, resizes and
-// show/hide of the plain label; screen readers see only the twin.
+// Puts a skinned twin (SkinnedLabel, named "SkinLabel<n>" numbered on from
+// the window's highest) over every plain QLabel of the window, in the same
+// parent, with the label's geometry, font, caption and visibility, raised
+// above it. Not plain: picture labels, SkinnedLabels, labels named
+// "SkinLabel<n>" (skinned by design), labels inside a status bar and labels
+// with the property "skinNoTwin" set. The twin follows later moves, resizes,
+// font changes and show/hide of the plain label, but not caption changes;
+// screen readers see only the twin. Calling it again adds no second twin.
 void addSkinnedLabels(QWidget *window);
 
 // Installs (and removes) the application-wide part of the skin: the Fusion

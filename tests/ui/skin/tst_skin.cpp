@@ -158,6 +158,9 @@ void TestSkin::twinsCoverPlainLabels()
     message->setGeometry(8, 20, 60, 17);
     auto *browser = new QGroupBox(QStringLiteral("Browser"), &window);
     browser->setGeometry(300, 80, 300, 200);
+    // A skinned label by design: a window names those "SkinLabel<n>".
+    auto *designed = new QLabel(QStringLiteral("Username:"), editor);
+    designed->setObjectName(QStringLiteral("SkinLabel4"));
     auto *url = new QLabel(QStringLiteral("URL:"), browser);
     url->setGeometry(8, 20, 40, 17);
     url->setVisible(false);
@@ -196,8 +199,12 @@ void TestSkin::twinsCoverPlainLabels()
         const QObjectList siblings = label->parentWidget()->children();
         QVERIFY(siblings.indexOf(twin) > siblings.indexOf(label));
     }
-    QVERIFY(window.findChild<SkinnedLabel *>(QStringLiteral("SkinLabel1")));
-    QVERIFY(window.findChild<SkinnedLabel *>(QStringLiteral("SkinLabel4")));
+    // Numbered on from the highest skinned label of the window.
+    QStringList names;
+    for (SkinnedLabel *twin : twins)
+        names << twin->objectName();
+    names.sort();
+    QCOMPARE(names, QStringList({QStringLiteral("SkinLabel5"), QStringLiteral("SkinLabel6"), QStringLiteral("SkinLabel7"), QStringLiteral("SkinLabel8")}));
 
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
