@@ -1,0 +1,235 @@
+#include "webforms/ForumsPane.h"
+
+#include "ui/MessageBox.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+// The login's password in protected form (ForumLogin::protectedPassword),
+// kept with the login's item so it moves with the forum. Saves reuse it while
+// the password is unchanged, so a keystroke does not re-seal every password,
+// and a field this user's key cannot open is written back as read.
+constexpr int protectedPasswordRole = Qt::UserRole;
+
+constexpr int addressPanel = 2;
+
+} // namespace
+
+ForumsPane::ForumsPane(Controls controls, QObject *parent)
+    : ForumsPane(std::move(controls), PasswordProtector::defaultKeyFilePath(), parent)
+{
+}
+
+ForumsPane::ForumsPane(Controls controls, const QString &keyFilePath, QObject *parent)
+    : QObject(parent)
+    , m_controls(std::move(controls))
+    , m_protector(keyFilePath)
+{
+    m_controls.lstPosts2->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_controls.lstLogins->hide();
+    // The file has no escape for "|" or a line break in a user name.
+    m_controls.txtUsername->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[^|\\r\\n]*")), m_controls.txtUsername));
+    m_controls.txtPassword->setEchoMode(QLineEdit::Password);
+    for (QLineEdit *box : {m_controls.txtUsername, m_controls.txtPassword}) {
+        box->clear();
+        box->setEnabled(false);
+    }
+    connectControls();
+}
+
+void ForumsPane::connectControls()
+{
+    QListWidget *list = m_controls.lstPosts2;
+    connect(list, &QListWidget::currentRowChanged, this, &ForumsPane::selectForum);
+    // A click on the forum already current selects it again (shows its address).
+    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem *item) {
+        selectForum(list->row(item));
+    });
+    connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+        if (m_controls.navigate)
+            m_controls.navigate(item->text());
+    });
+    connect(m_controls.txtUsername, &QLineEdit::textChanged, this, [this] { loginEdited(false); });
+    connect(m_controls.txtPassword, &QLineEdit::textChanged, this, [this] { loginEdited(true); });
+    if (m_controls.cmdAdd2)
+        connect(m_controls.cmdAdd2, &QPushButton::clicked, this, &ForumsPane::cmdAdd2Click);
+    if (m_controls.cmdDel2)
+        connect(m_controls.cmdDel2, &QPushButton::clicked, this, &ForumsPane::cmdDel2Click);
+}
+
+ForumsPane::LoadReport ForumsPane::loadLogins()
+{
+    LoginFileRead read = readLoginFile(loginFilePath(), m_protector);
+    m_fileUnreadable = !read.ok;
+    m_readError = read.error;
+
+    m_changingList = true;
+    m_controls.lstPosts2->clear();
+    m_controls.lstLogins->clear();
+    QStringList addresses;
+    addresses.reserve(read.forums.size());
+    for (const ForumLogin &forum : std::as_const(read.forums)) {
+        addresses.append(forum.address);
+        auto *login = new QListWidgetItem(forum.login);
+        if (!forum.protectedPassword.isEmpty())
+            login->setData(protectedPasswordRole, forum.protectedPassword);
+        m_controls.lstLogins->addItem(login);
+    }
+    m_controls.lstPosts2->addItems(addresses);
+    m_changingList = false;
+
+    return {read.ok, read.error, read.unopenedPasswords};
+}
+
+QString ForumsPane::unopenedPasswordsText(int count)
+{
+    const QString forums = count == 1 ? QStringLiteral("1 forum") : QStringLiteral("%1 forums").arg(count);
+    return QStringLiteral("The saved password of %1 could not be opened with your password key "
+                          "(it was saved by another user, or the key was lost).\r\n\r\n"
+                          "It is kept unchanged. Type the password again on the \"Your Forums\" tab "
+                          "to replace it.")
+        .arg(forums);
+}
+
+QList<ForumLogin> ForumsPane::forums() const
+{
+    QList<ForumLogin> result;
+    const int count = m_controls.lstPosts2->count();
+    result.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        ForumLogin forum;
+        forum.address = m_controls.lstPosts2->item(row)->text();
+        if (const QListWidgetItem *login = m_controls.lstLogins->item(row)) {
+            forum.login = login->text();
+            forum.protectedPassword = login->data(protectedPasswordRole).toString();
+        }
+        result.append(std::move(forum));
+    }
+    return result;
+}
+
+int ForumsPane::selectedRow() const
+{
+    const int row = m_controls.lstPosts2->currentRow();
+    const QListWidgetItem *item = m_controls.lstPosts2->item(row);
+    return item && item->isSelected() ? row : -1;
+}
+
+bool ForumsPane::saveLogins()
+{
+    LoginSaveResult result;
+    if (m_fileUnreadable) {
+        // Writing now would replace logins that could not even be read.
+        result = {LoginSaveError::FileAccess,
+                  QStringLiteral("The file %1 could not be read at start-up (%2), so it is left as it was.")
+                      .arg(loginFilePath(), m_readError)};
+    } else {
+        QList<ForumLogin> records = forums();
+        result = writeLoginFile(loginFilePath(), records, m_protector);
+        // Keep what was sealed for the next save (valid even if the write failed).
+        for (int row = 0; row < records.size(); ++row) {
+            QListWidgetItem *login = m_controls.lstLogins->item(row);
+            if (login && !records.at(row).protectedPassword.isEmpty()
+                && login->data(protectedPasswordRole).toString().isEmpty())
+                login->setData(protectedPasswordRole, records.at(row).protectedPassword);
+        }
+    }
+    if (result.ok())
+        return true;
+    showMessageBox(m_controls.messageBoxParent, loginSaveErrorText(result));
+    return false;
+}
+
+void ForumsPane::showSelection(int row)
+{
+    if (m_controls.setStatusText)
+        m_controls.setStatusText(addressPanel, m_controls.lstPosts2->item(row)->text());
+    m_controls.txtUsername->setEnabled(true);
+    m_controls.txtPassword->setEnabled(true);
+}
+
+void ForumsPane::selectForum(int row)
+{
+    if (m_changingList || row < 0 || row >= m_controls.lstPosts2->count())
+        return;
+    showSelection(row);
+    const QListWidgetItem *login = m_controls.lstLogins->item(row);
+    if (!login)
+        return;
+    // Both boxes are set before the login is written back, so the forum never
+    // holds the other forum's password in between; the end state is the
+    // login as stored.
+    const QString userName = loginUserName(login->text());
+    const QString password = loginPassword(login->text());
+    const bool changed = m_controls.txtUsername->text() != userName || m_controls.txtPassword->text() != password;
+    m_fillingBoxes = true;
+    m_controls.txtUsername->setText(userName);
+    m_controls.txtPassword->setText(password);
+    m_fillingBoxes = false;
+    if (changed)
+        saveLogins();
+}
+
+void ForumsPane::loginEdited(bool passwordChanged)
+{
+    if (m_fillingBoxes)
+        return;
+    // After "Remove URL" the boxes stay enabled with no forum to belong to:
+    // such an edit changes no login.
+    const int row = selectedRow();
+    QListWidgetItem *login = row < 0 ? nullptr : m_controls.lstLogins->item(row);
+    if (!login)
+        return;
+    // A new password needs sealing anew, and replaces one that could not be
+    // opened; a new user name alone keeps the protected field.
+    if (passwordChanged)
+        login->setData(protectedPasswordRole, QVariant());
+    login->setText(makeLogin(m_controls.txtUsername->text(), m_controls.txtPassword->text()));
+    saveLogins();
+}
+
+void ForumsPane::cmdAdd2Click()
+{
+    const QString address = forumAddress(m_controls.locationUrl ? m_controls.locationUrl() : QString());
+    QListWidget *list = m_controls.lstPosts2;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->text() == address)
+            return; // already listed: nothing shown, nothing written
+    }
+    m_changingList = true;
+    list->addItem(address);
+    m_controls.lstLogins->addItem(QStringLiteral("|"));
+    const int row = list->count() - 1;
+    list->setCurrentRow(row);
+    m_changingList = false;
+    showSelection(row);
+
+    m_fillingBoxes = true;
+    m_controls.txtUsername->setText(QStringLiteral("Enter Username"));
+    m_controls.txtPassword->clear();
+    m_fillingBoxes = false;
+    m_controls.lstLogins->item(row)->setText(
+        makeLogin(m_controls.txtUsername->text(), m_controls.txtPassword->text()));
+    saveLogins();
+}
+
+void ForumsPane::cmdDel2Click()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    m_changingList = true;
+    delete m_controls.lstPosts2->takeItem(row);
+    delete m_controls.lstLogins->takeItem(row);
+    // Afterwards no forum is selected; the boxes keep their text.
+    m_controls.lstPosts2->setCurrentRow(-1);
+    m_controls.lstPosts2->clearSelection();
+    m_changingList = false;
+    saveLogins();
+}

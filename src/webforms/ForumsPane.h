@@ -1,0 +1,89 @@
+#pragma once
+
+#include "webforms/LoginFile.h"
+#include "webforms/PasswordProtector.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QWidget;
+
+// The "Your Forums" tab: the forum list lstPosts2 with its hidden login list
+// lstLogins (entry i belongs to forum i), the login boxes, and the buttons
+// "Add Current URL" and "Remove URL". Every change of a login is written to
+// posts2.txt at once, passwords protected.
+class ForumsPane : public QObject
+{
+    Q_OBJECT
+public:
+    struct Controls {
+        QListWidget *lstPosts2 = nullptr;
+        QListWidget *lstLogins = nullptr; // never shown
+        QLineEdit *txtUsername = nullptr;
+        QLineEdit *txtPassword = nullptr;
+        QPushButton *cmdAdd2 = nullptr;
+        QPushButton *cmdDel2 = nullptr;
+        QWidget *messageBoxParent = nullptr;
+        std::function<void(int panel, const QString &)> setStatusText;
+        std::function<QString()> locationUrl;
+        std::function<void(const QString &)> navigate;
+    };
+
+    // The password key is the user's own (PasswordProtector::defaultKeyFilePath)
+    // unless another path is given.
+    explicit ForumsPane(Controls controls, QObject *parent = nullptr);
+    ForumsPane(Controls controls, const QString &keyFilePath, QObject *parent = nullptr);
+
+    struct LoadReport {
+        // False when posts2.txt exists but could not be read; the pane then
+        // never overwrites it (saveLogins reports an error instead), and the
+        // main window should not save the logins at shutdown either.
+        bool ok = true;
+        QString error;
+        // Protected passwords this user's key could not open; they are kept
+        // as read. The main window tells the user once (unopenedPasswordsText).
+        int unopenedPasswords = 0;
+    };
+
+    // Start-up: fills both lists from posts2.txt.
+    LoadReport loadLogins();
+
+    // The text telling the user about passwords that could not be opened.
+    static QString unopenedPasswordsText(int count);
+
+    // Both lists as records, in list order.
+    QList<ForumLogin> forums() const;
+
+    // The selected forum's row, or -1.
+    int selectedRow() const;
+
+public Q_SLOTS:
+    // Writes both lists to posts2.txt; on failure shows "There was an error
+    // saving your logins." with the error and returns false.
+    bool saveLogins();
+    // "Add Current URL"
+    void cmdAdd2Click();
+    // "Remove URL"
+    void cmdDel2Click();
+
+private:
+    void connectControls();
+    void selectForum(int row);
+    void showSelection(int row);
+    void loginEdited(bool passwordChanged);
+
+    Controls m_controls;
+    PasswordProtector m_protector;
+    // Set while the pane itself changes the boxes or the current row, so
+    // those changes are not taken for the user's.
+    bool m_fillingBoxes = false;
+    bool m_changingList = false;
+    bool m_fileUnreadable = false;
+    QString m_readError;
+};

@@ -1,0 +1,138 @@
+#include "webforms/LoginFile.h"
+
+#include "app/DataFiles.h"
+#include "app/DataFolder.h"
+#include "app/FileIo.h"
+#include "webforms/PasswordProtector.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr QChar separator = QLatin1Char('|');
+
+// The file has no escape for its separator or for line breaks; the user name
+// box refuses them, and anything that slips past is dropped here rather than
+// break the line apart.
+QString storableUserName(QString userName)
+{
+    userName.remove(separator);
+    userName.remove(QLatin1Char('\r'));
+    userName.remove(QLatin1Char('\n'));
+    return userName;
+}
+
+} // namespace
+
+QString loginUserName(const QString &login)
+{
+    const qsizetype bar = login.indexOf(separator);
+    return bar < 0 ? login : login.left(bar);
+}
+
+QString loginPassword(const QString &login)
+{
+    const qsizetype bar = login.indexOf(separator);
+    return bar < 0 ? QString() : login.mid(bar + 1);
+}
+
+QString makeLogin(const QString &userName, const QString &password)
+{
+    return userName + separator + password;
+}
+
+QString forumAddress(const QString &location)
+{
+    QString address = location;
+    address.replace(separator, QLatin1String("%7C"));
+    address.replace(QLatin1Char('\r'), QLatin1String("%0D"));
+    address.replace(QLatin1Char('\n'), QLatin1String("%0A"));
+    return address;
+}
+
+QString loginFilePath()
+{
+    return dataFilePath(QString::fromLatin1(DataFiles::forums));
+}
+
+ParsedLogins parseLoginLines(const QStringList &lines, PasswordProtector &protector)
+{
+    ParsedLogins parsed;
+    for (const QString &line : lines) {
+        if (isSkippedListLine(line))
+            continue;
+        const QStringList fields = line.split(separator);
+        ForumLogin forum;
+        forum.address = fields.at(0);
+        // Lines of one or two fields are never written by the program; they
+        // still get a login each, so every forum keeps its own.
+        const QString userName = fields.size() > 1 ? fields.at(1) : QString();
+        QString password;
+        if (fields.size() > 2) {
+            const PasswordProtector::OpenedField opened = protector.open(fields.at(2));
+            if (opened.kind == PasswordProtector::FieldKind::Unopenable)
+                ++parsed.unopenedPasswords;
+            else
+                password = opened.password;
+            // A clear password gets protected on the next save.
+            if (opened.kind != PasswordProtector::FieldKind::Clear)
+                forum.protectedPassword = fields.at(2);
+        }
+        forum.login = makeLogin(userName, password);
+        parsed.forums.append(std::move(forum));
+    }
+    return parsed;
+}
+
+LoginFileRead readLoginFile(const QString &path, PasswordProtector &protector)
+{
+    LoginFileRead result;
+    const TextFileLines file = readTextFileLines(path);
+    if (!file.ok) {
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            return result; // nothing to read yet: an empty list
+        result.ok = false;
+        result.error = file.error;
+        return result;
+    }
+    ParsedLogins parsed = parseLoginLines(file.lines, protector);
+    result.forums = std::move(parsed.forums);
+    result.unopenedPasswords = parsed.unopenedPasswords;
+    return result;
+}
+
+LoginSaveResult encodeLoginFile(QList<ForumLogin> &forums, PasswordProtector &protector, QByteArray *bytes)
+{
+    QStringList records;
+    records.reserve(forums.size());
+    for (ForumLogin &forum : forums) {
+        if (forum.protectedPassword.isEmpty()) {
+            QString error;
+            if (!protector.protect(loginPassword(forum.login), &forum.protectedPassword, &error))
+                return {LoginSaveError::PasswordKey, error};
+        }
+        records.append(forumAddress(forum.address) + separator + storableUserName(loginUserName(forum.login))
+                       + separator + forum.protectedPassword);
+    }
+    *bytes = encodeRecordList(records);
+    return {};
+}
+
+LoginSaveResult writeLoginFile(const QString &path, QList<ForumLogin> &forums, PasswordProtector &protector)
+{
+    QByteArray bytes;
+    LoginSaveResult result = encodeLoginFile(forums, protector, &bytes);
+    if (!result.ok())
+        return result;
+    const QString error = writeFileAtomically(path, bytes, /*privateToUser=*/true);
+    if (!error.isEmpty())
+        return {LoginSaveError::FileAccess, error};
+    return {};
+}
+
+QString loginSaveErrorText(const LoginSaveResult &result)
+{
+    return QStringLiteral("There was an error saving your logins.\r\n\r\nError Number ")
+        + QString::number(int(result.error)) + QStringLiteral("\r\n") + result.description;
+}

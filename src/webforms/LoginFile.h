@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class PasswordProtector;
+
+// The forum list with its logins, as kept in posts2.txt: one line per forum,
+// address "|" user name "|" protected password, each followed by an empty
+// line (CR LF CR LF). An empty list is a zero-byte file.
+
+// One forum as held in memory.
+struct ForumLogin {
+    QString address;
+    // The user name "|" the password, both in clear; split at the first "|"
+    // only, so a password may hold "|".
+    QString login = QStringLiteral("|");
+    // The password field in protected form, written as it is while the
+    // password stays the same (whoever changes the password clears it):
+    // the field as read from the file, or as the last save protected it.
+    // When this user's key could not open the field, it is kept exactly as
+    // read (nothing lost) and the password part of login is empty, until a
+    // new password is typed for the forum. Empty: protect on the next save.
+    QString protectedPassword;
+
+    friend bool operator==(const ForumLogin &, const ForumLogin &) = default;
+};
+
+// The login's parts around its first "|" (a login without "|" is all user name).
+QString loginUserName(const QString &login);
+QString loginPassword(const QString &login);
+QString makeLogin(const QString &userName, const QString &password);
+
+// The address as a forum entry: "|" (the file's separator) and line breaks
+// are percent-encoded, which a browser reads as the same address.
+QString forumAddress(const QString &location);
+
+// posts2.txt in the data folder.
+QString loginFilePath();
+
+struct ParsedLogins {
+    QList<ForumLogin> forums;
+    int unopenedPasswords = 0; // protected fields the key did not open
+};
+
+// Reads lines of the file (line ends removed). Empty lines and lines of one
+// space are skipped. A line with one field is a forum with the empty login
+// "|", one with two fields that user name with an empty password; fields
+// after the third are ignored. A password field not in the protected form is
+// a clear password.
+ParsedLogins parseLoginLines(const QStringList &lines, PasswordProtector &protector);
+
+struct LoginFileRead {
+    // False when the file exists but could not be read: it must then not be
+    // overwritten, or the logins in it would be lost.
+    bool ok = true;
+    QString error;
+    QList<ForumLogin> forums;
+    int unopenedPasswords = 0;
+};
+
+// A missing file reads as an empty list.
+LoginFileRead readLoginFile(const QString &path, PasswordProtector &protector);
+
+// Error numbers of a failed save, shown in the message box.
+enum class LoginSaveError {
+    None = 0,
+    PasswordKey = 70,  // no key to protect the passwords with
+    FileAccess = 75,   // the file could not be written
+};
+
+struct LoginSaveResult {
+    LoginSaveError error = LoginSaveError::None;
+    QString description;
+    bool ok() const { return error == LoginSaveError::None; }
+};
+
+// The file's bytes with every password in protected form. Passwords without
+// a protectedPassword yet are protected and it is filled in, so the next save
+// reuses it (a save runs on every keystroke). Fails only when a password
+// cannot be protected; no password is ever written in clear.
+LoginSaveResult encodeLoginFile(QList<ForumLogin> &forums, PasswordProtector &protector, QByteArray *bytes);
+
+// Replaces the file atomically, readable by its owner only (0600). Fills in
+// protectedPassword as encodeLoginFile does.
+LoginSaveResult writeLoginFile(const QString &path, QList<ForumLogin> &forums, PasswordProtector &protector);
+
+// "There was an error saving your logins." CR LF CR LF "Error Number " n CR LF description
+QString loginSaveErrorText(const LoginSaveResult &result);

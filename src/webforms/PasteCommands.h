@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QWebEngineView;
+
+// The four paste commands: each types one text into the field of the page
+// that had the page's focus in the embedded browser. The text is delivered as
+// an input-method commit to the browser's input widget, so every character
+// arrives as itself; nothing is read from the page.
+class PasteCommands : public QObject
+{
+    Q_OBJECT
+public:
+    // The texts are read at the moment of the command.
+    struct Texts {
+        std::function<QString()> subject;
+        std::function<QString()> userName;
+        std::function<QString()> password;
+        // The converted outgoing message (the caller converts it).
+        std::function<QString()> message;
+    };
+
+    PasteCommands(QWebEngineView *view, Texts texts, QObject *parent = nullptr);
+
+    // The text as it is typed: CR LF, a lone CR and a lone LF each become one
+    // line break ("\n"); every other character is kept.
+    static QString typedText(const QString &text);
+
+public Q_SLOTS:
+    // 0 subject, 1 user name, 2 password, 3 message; any other index does
+    // nothing. Returns at once: the text is posted, not waited for.
+    void paste(int index);
+
+private:
+    QString textFor(int index) const;
+
+    QPointer<QWebEngineView> m_view;
+    Texts m_texts;
+};
