@@ -11,6 +11,8 @@
 #include "ui/main/BrowserPane.h"
 #include "ui/main/MainWindowLayout.h"
 #include "ui/main/StatusBar1.h"
+#include "ui/skin/Skin.h"
+#include "ui/skin/SkinnedLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,9 +91,11 @@ QToolButton *makePictureButton(QWidget *parent, const char *name, const char *ca
     return button;
 }
 
+template <typename Label = QLabel>
 QLabel *makeLabel(QWidget *parent, const char *name, const char *caption, const QRect &place)
 {
-    auto *label = new QLabel(str(caption), parent);
+    auto *label = new Label(parent);
+    label->setText(str(caption));
     label->setObjectName(str(name));
     label->setGeometry(place);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -238,7 +242,7 @@ void Form1::buildForumsPane()
     cmdAdd2 = makeButton(Frame4, str("cmdAdd2"), "Add Current URL", twipsRect(60, 60, 1680, 375));
     cmdDel2 = makeButton(Frame4, str("cmdDel2"), "Remove URL", twipsRect(1800, 60, 1695, 375));
 
-    SkinLabel4 = makeLabel(Frame4, "SkinLabel4", "Username:", twipsRect(60, 570, 900, 255));
+    SkinLabel4 = makeLabel<SkinnedLabel>(Frame4, "SkinLabel4", "Username:", twipsRect(60, 570, 900, 255));
     txtUsername = new QLineEdit(Frame4);
     txtUsername->setObjectName(QStringLiteral("txtUsername"));
     txtUsername->setAccessibleName(QStringLiteral("Username"));
@@ -249,7 +253,7 @@ void Form1::buildForumsPane()
     giveToolTip(cmdPaste[1], "Click within the Username field on the form you want to paste into, then click here.");
     cmdPaste[1]->setAccessibleName(QStringLiteral("Paste Username"));
 
-    SkinLabel5 = makeLabel(Frame4, "SkinLabel5", "Password:", twipsRect(60, 930, 900, 255));
+    SkinLabel5 = makeLabel<SkinnedLabel>(Frame4, "SkinLabel5", "Password:", twipsRect(60, 930, 900, 255));
     txtPassword = new QLineEdit(Frame4);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setAccessibleName(QStringLiteral("Password"));
@@ -484,6 +488,12 @@ void Form1::load()
     loadTemplates();
     updateInterface();
     restoreComposer();
+
+    // From here on a failing step is skipped and the start goes on.
+    if (processState().skinEnabled) {
+        addSkinnedLabels(this);
+        applySkin(this);
+    }
 
     reportStartupFileProblems();
 }

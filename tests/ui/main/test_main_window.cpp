@@ -10,6 +10,7 @@
 #include "ui/Twips.h"
 #include "ui/main/Form1.h"
 #include "ui/main/StatusBar1.h"
+#include "ui/skin/SkinnedLabel.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -228,6 +229,25 @@ private Q_SLOTS:
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.at(0).text,
                  QStringLiteral("see <a href='http://x.example/a '>http://x.example/a </a>now\r\n\r\n"));
+    }
+
+    void theFourPlainLabelsGetSkinnedTwins()
+    {
+        auto window = startProgram();
+        QStringList captions;
+        for (SkinnedLabel *twin : window->findChildren<SkinnedLabel *>()) {
+            QLabel *label = twin->coveredLabel();
+            if (!label)
+                continue;
+            captions << twin->text();
+            QCOMPARE(twin->geometry(), label->geometry());
+            QCOMPARE(twin->font(), label->font());
+            QCOMPARE(twin->isVisibleTo(window.get()), label->isVisibleTo(window.get()));
+            QCOMPARE(twin->parentWidget(), label->parentWidget());
+        }
+        captions.sort();
+        QCOMPARE(captions, (QStringList{QStringLiteral("Message:"), QStringLiteral("Subject:"), QStringLiteral("URL:"),
+                                        QStringLiteral("as")}));
     }
 
     void tabsShowExactlyOnePane()
