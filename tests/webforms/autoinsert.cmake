@@ -1,0 +1,3 @@
+quorvant_add_test(test_page_scan SOURCES test_page_scan.cpp LIBS quorvant_autoinsert)
+quorvant_add_test(test_posted_message_check SOURCES test_posted_message_check.cpp LIBS quorvant_autoinsert)
+quorvant_add_test(test_auto_insert SOURCES test_auto_insert.cpp LIBS quorvant_autoinsert_ui)

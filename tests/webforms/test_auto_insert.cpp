@@ -1,0 +1,445 @@
+#include <QApplication>
+
+#include "LoopbackHttpServer.h"
+#include "TestMain.h"
+
+#include "ui/MessageBox.h"
+#include "webforms/AutoInsert.h"
+#include "webforms/PageDocument.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+// Auto-insert and the posted-message check in the real browser, on pages
+// served from loopback.
+class TestAutoInsert : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void insertsIntoTheMessageBox_data();
+    void insertsIntoTheMessageBox();
+    void messageArrivesIntact();
+    void pageScriptsSeeTheNewText();
+    void failureShowsTheMessageBox_data();
+    void failureShowsTheMessageBox();
+    void failedAssignmentStillArmsTheCheck_data();
+    void failedAssignmentStillArmsTheCheck();
+    void setFormElementValue_data();
+    void setFormElementValue();
+
+    void thankYouPageIsWatchedOnce();
+    void fourDownloadsWithoutTheMessageEndTheChecks();
+    void emptyPendingTextMatchesTheFirstDownload();
+    void nonHtmlDownloadFindsNothing();
+
+private:
+    bool load(const QString &path);
+    QVariant evaluate(const QString &script);
+    QStringList controlValues();
+    int runAutoInsert();
+
+    LoopbackHttpServer m_server;
+    QWebEngineView *m_view = nullptr;
+    QWidget *m_window = nullptr;
+    AutoInsert *m_autoInsert = nullptr;
+    QString m_outgoing;
+    QList<QUrl> m_watched;
+    QList<MessageBoxRequest> m_boxes;
+};
+
+namespace {
+
+// What the main window hands over: a converted message with a link, followed
+// by the two line breaks every outgoing text ends with.
+const QString linkMessage =
+    QStringLiteral("Hello folks, see <a href=\"http://example.com/\">http://example.com/</a>\r\n\r\n");
+
+QByteArray page(const char *body, const char *title = "Post a reply")
+{
+    return QByteArray("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + title
+        + "</title></head><body>\n" + body + "\n</body></html>";
+}
+
+// A text area gives its value back with LF line ends; a one-line input drops
+// line breaks altogether.
+QString asTextareaValue(QString text)
+{
+    return text.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n")).replace(u'\r', u'\n');
+}
+
+QString asInputValue(QString text)
+{
+    return text.remove(u'\r').remove(u'\n');
+}
+
+const char postingForm[] =
+    "<h1>Reply to: Spring meeting</h1>\n"
+    "<form action=\"/post\" method=\"post\">\n"
+    "<input type=\"hidden\" name=\"thread\" value=\"12\">\n"
+    "<p>Subject: <input type=\"text\" name=\"subject\" value=\"Re: Spring meeting\"></p>\n"
+    "<p>Name: <input type=\"text\" name=\"name\"> Password: <input type=\"password\" name=\"pass\"></p>\n"
+    "<textarea name=\"message\" rows=\"12\" cols=\"60\"></textarea>\n"
+    "<input type=\"submit\" value=\"Post\">\n"
+    "</form>";
+
+const char failureText[] = "Could not auto-insert your message.  Try pasting instead.";
+
+} // namespace
+
+void TestAutoInsert::initTestCase()
+{
+    m_server.setPage(u"/post"_qs, page(postingForm));
+    m_server.setPage(u"/thanks"_qs, page("<p>Thank you for posting.</p>\n<div class=\"post\">HELLO FOLKS, see "
+                                         "<a href=\"http://example.com/\">http://example.com/</a><br><br></div>",
+                                         "Posted"));
+    m_server.setPage(u"/thanks-again"_qs, page("<div class=\"post\">Hello folks, see the link</div>", "Thread"));
+    for (int i = 1; i <= 4; ++i)
+        m_server.setPage(u"/other%1"_qs.arg(i), page("<p>Forum index</p>", "Index"));
+    m_server.setPage(u"/plain"_qs, "Hello folks, see <form><textarea></textarea></form>", "text/plain");
+}
+
+void TestAutoInsert::init()
+{
+    m_window = new QWidget;
+    m_view = new QWebEngineView(m_window);
+    m_view->resize(900, 700);
+    m_window->resize(900, 700);
+    m_window->show();
+    m_outgoing = linkMessage;
+    m_watched.clear();
+    m_boxes.clear();
+    setMessageBoxHandler([this](const MessageBoxRequest &request) { m_boxes.append(request); });
+    m_autoInsert = new AutoInsert(
+        m_view, m_window, [this] { return m_outgoing; }, [this] { m_watched.append(m_view->url()); }, m_window);
+    // As the browser pane does on every completed download.
+    connect(m_view, &QWebEngineView::loadFinished, m_autoInsert, &AutoInsert::checkPostedMessage);
+}
+
+void TestAutoInsert::cleanup()
+{
+    setMessageBoxHandler({});
+    delete m_window;
+    m_window = nullptr;
+    m_view = nullptr;
+    m_autoInsert = nullptr;
+}
+
+bool TestAutoInsert::load(const QString &path)
+{
+    QSignalSpy finished(m_view, &QWebEngineView::loadFinished);
+    m_view->load(QUrl(m_server.url(path)));
+    return finished.wait(30000) && finished.constFirst().constFirst().toBool();
+}
+
+QVariant TestAutoInsert::evaluate(const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    m_view->page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return QStringLiteral("<no answer>");
+    return result;
+}
+
+// name=value of every control of the page, in document order.
+QStringList TestAutoInsert::controlValues()
+{
+    const QVariant json = evaluate(QStringLiteral(
+        "JSON.stringify(Array.from(document.querySelectorAll('input, textarea, select, button, output'))"
+        ".map(function (e) { return (e.name || e.tagName.toLowerCase()) + '=' + e.value; }))"));
+    QStringList values;
+    for (const QJsonValue &value : QJsonDocument::fromJson(json.toString().toUtf8()).array())
+        values.append(value.toString());
+    return values;
+}
+
+// 1 inserted, 0 failed, -1 no answer.
+int TestAutoInsert::runAutoInsert()
+{
+    QSignalSpy finished(m_autoInsert, &AutoInsert::autoInsertFinished);
+    m_autoInsert->autoInsertMessage();
+    if (!finished.wait(20000))
+        return -1;
+    return finished.constFirst().constFirst().toBool() ? 1 : 0;
+}
+
+void TestAutoInsert::insertsIntoTheMessageBox_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    // {text}: the message as a text area holds it; {line}: as an input does.
+    QTest::addColumn<QStringList>("values");
+
+    QTest::newRow("posting page") << page(postingForm)
+                                  << QStringList{u"thread=12"_qs, u"subject=Re: Spring meeting"_qs, u"name="_qs,
+                                                 u"pass="_qs,     u"message={text}"_qs,
+                                                 u"input=Post"_qs};
+    QTest::newRow("search form first")
+        << page("<form action=\"/search\"><input name=\"q\"><input type=\"submit\" value=\"Search\"></form>\n"
+                "<form action=\"/post\" method=\"post\"><input name=\"subject\">"
+                "<textarea name=\"message\"></textarea></form>")
+        << QStringList{u"q="_qs, u"input=Search"_qs, u"subject="_qs, u"message={text}"_qs};
+    QTest::newRow("upper-case tags") << page("<FORM ACTION=\"/search\"><INPUT NAME=\"q\"></FORM>\n"
+                                             "<FORM ACTION=\"/post\"><INPUT TYPE=\"TEXT\" NAME=\"subject\">"
+                                             "<TEXTAREA NAME=\"message\"></TEXTAREA></FORM>")
+                                     << QStringList{u"q="_qs, u"subject="_qs, u"message={text}"_qs};
+    QTest::newRow("textarea only in an input's name")
+        << page("<form><input name=\"subject\"><input name=\"textarea_body\"><input type=\"submit\" value=\"Go\">"
+                "</form>")
+        << QStringList{u"subject="_qs, u"textarea_body={line}"_qs, u"input=Go"_qs};
+    QTest::newRow("select and button before the textarea")
+        << page("<form><input name=\"subject\"><select name=\"icon\"><option>smile</option><option>wink</option>"
+                "</select> <button type=\"button\" name=\"bold\" value=\"b\">B</button>\n"
+                "<textarea name=\"message\"></textarea></form>")
+        << QStringList{u"subject="_qs, u"icon=smile"_qs, u"bold=b"_qs, u"message={text}"_qs};
+    QTest::newRow("image button, fieldset and output before the textarea")
+        << page("<form><fieldset><legend>Reply</legend><input type=\"image\" name=\"go\" alt=\"Go\">"
+                "<input name=\"subject\"><output name=\"count\">0</output>"
+                "<textarea name=\"message\"></textarea></fieldset></form>")
+        << QStringList{u"go="_qs, u"subject="_qs, u"count=0"_qs, u"message={text}"_qs};
+    QTest::newRow("commented-out form and a written input")
+        << page("<!-- <form action=\"/old\"><input name=\"old\"></form> -->\n"
+                "<form><script>document.write('<input type=\"button\" name=\"smile\" value=\":)\">');</script>\n"
+                "<textarea name=\"message\"></textarea></form>")
+        << QStringList{u"smile=:)"_qs, u"message={text}"_qs};
+}
+
+void TestAutoInsert::insertsIntoTheMessageBox()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QStringList, values);
+    m_server.setPage(u"/case"_qs, html);
+    QVERIFY(load(u"/case"_qs));
+
+    QCOMPARE(runAutoInsert(), 1);
+    for (QString &value : values)
+        value.replace(u"{text}"_qs, asTextareaValue(m_outgoing)).replace(u"{line}"_qs, asInputValue(m_outgoing));
+    QCOMPARE(controlValues(), values);
+    QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(m_autoInsert->pendingPostText(), m_outgoing);
+    QCOMPARE(m_autoInsert->pendingPostChecks(), 4);
+}
+
+void TestAutoInsert::messageArrivesIntact()
+{
+    m_outgoing = QStringLiteral("Quotes \" and ' and a backslash \\ and C:\\new\\table\r\n"
+                                "</textarea></script><script>document.title = 'owned';</script>\r\n"
+                                "\"); document.title = 'owned'; (\" ${document.title} `x`\r\n"
+                                "Grüße aus Köln – 日本語 😀 \u2028 separators \u2029 end\r\n\r\n");
+    QVERIFY(load(u"/post"_qs));
+    QCOMPARE(runAutoInsert(), 1);
+    QCOMPARE(evaluate(u"document.getElementsByName('message')[0].value"_qs).toString(), asTextareaValue(m_outgoing));
+    QCOMPARE(evaluate(u"document.title"_qs).toString(), u"Post a reply"_qs);
+    QCOMPARE(evaluate(u"document.getElementsByTagName('script').length"_qs).toInt(), 0);
+}
+
+void TestAutoInsert::pageScriptsSeeTheNewText()
+{
+    m_server.setPage(u"/editor"_qs, page("<form id=\"post\"><input name=\"subject\">"
+                                         "<textarea name=\"message\"></textarea></form>\n"
+                                         "<script>\n"
+                                         "var seen = { input: null, change: null, bubbled: 0 };\n"
+                                         "var box = document.getElementsByName('message')[0];\n"
+                                         "box.addEventListener('input', function (e) { seen.input = e.target.value; });\n"
+                                         "box.addEventListener('change', function (e) { seen.change = e.target.value; });\n"
+                                         "document.getElementById('post').addEventListener('input', function () { ++seen.bubbled; });\n"
+                                         "document.addEventListener('change', function () { ++seen.bubbled; });\n"
+                                         "</script>"));
+    QVERIFY(load(u"/editor"_qs));
+    QCOMPARE(runAutoInsert(), 1);
+    const QString expected = asTextareaValue(m_outgoing);
+    QCOMPARE(evaluate(u"seen.input"_qs).toString(), expected);
+    QCOMPARE(evaluate(u"seen.change"_qs).toString(), expected);
+    QCOMPARE(evaluate(u"seen.bubbled"_qs).toInt(), 2);
+}
+
+void TestAutoInsert::failureShowsTheMessageBox_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::newRow("no form") << page("<p>Reply below</p><textarea name=\"message\"></textarea>")
+                             << QByteArray("text/html");
+    QTest::newRow("forms without a textarea")
+        << page("<form><input name=\"q\"></form><form><input name=\"subject\"><select name=\"s\"></select></form>")
+        << QByteArray("text/html");
+    QTest::newRow("text file") << QByteArray("<form><textarea name=\"message\"></textarea></form>")
+                               << QByteArray("text/plain");
+    QTest::newRow("nothing loaded") << QByteArray() << QByteArray();
+}
+
+void TestAutoInsert::failureShowsTheMessageBox()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QByteArray, contentType);
+    if (!contentType.isEmpty()) {
+        m_server.setPage(u"/case"_qs, html, contentType);
+        QVERIFY(load(u"/case"_qs));
+    }
+    QCOMPARE(runAutoInsert(), 0);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.constFirst().text, QString::fromLatin1(failureText));
+    QCOMPARE(m_boxes.constFirst().title, u"Auto-Insert Error"_qs);
+    // No message box found: the check is not armed.
+    QCOMPARE(m_autoInsert->pendingPostChecks(), 0);
+    QCOMPARE(m_autoInsert->pendingPostText(), QString());
+}
+
+void TestAutoInsert::failedAssignmentStillArmsTheCheck_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::newRow("file input named like a textarea")
+        << page("<form><input type=\"file\" name=\"textarea_upload\"></form>");
+    // The input belongs to the second form, so the posting form's collection
+    // holds only the textarea, at position 0, not 1.
+    QTest::newRow("control of another form")
+        << page("<form id=\"a\"><input name=\"subject\" form=\"b\"><textarea name=\"message\"></textarea></form>"
+                "<form id=\"b\"></form>");
+}
+
+void TestAutoInsert::failedAssignmentStillArmsTheCheck()
+{
+    QFETCH(QByteArray, html);
+    m_server.setPage(u"/case"_qs, html);
+    QVERIFY(load(u"/case"_qs));
+    QCOMPARE(runAutoInsert(), 0);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.constFirst().text, QString::fromLatin1(failureText));
+    QCOMPARE(m_autoInsert->pendingPostChecks(), 4);
+    QCOMPARE(m_autoInsert->pendingPostText(), m_outgoing);
+}
+
+void TestAutoInsert::setFormElementValue_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<int>("element");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QStringList>("values");
+    const QString unchanged = u"elements=e|item=|upload=|out=o|only=x"_qs;
+    auto row = [&](const char *name, int form, int element, bool ok, const QString &values) {
+        QTest::newRow(name) << form << element << ok << values.split(u'|');
+    };
+    // Controls named "elements" and "item" and a form named "forms" would
+    // hide the document's and the form's own properties from a page script.
+    row("input named elements", 0, 0, true, u"elements=new|item=|upload=|out=o|only=x"_qs);
+    row("textarea named item", 0, 1, true, u"elements=e|item=new|upload=|out=o|only=x"_qs);
+    row("fieldset has no value", 0, 2, false, unchanged);
+    row("file input refuses text", 0, 3, false, unchanged);
+    row("output", 0, 4, true, u"elements=e|item=|upload=|out=new|only=x"_qs);
+    row("object has no value", 0, 5, false, unchanged);
+    row("second form", 1, 0, true, u"elements=e|item=|upload=|out=o|only=new"_qs);
+    row("no such form", 2, 0, false, unchanged);
+    row("no such control", 0, 6, false, unchanged);
+    row("negative position", 0, -1, false, unchanged);
+}
+
+void TestAutoInsert::setFormElementValue()
+{
+    QFETCH(int, form);
+    QFETCH(int, element);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, values);
+    m_server.setPage(u"/controls"_qs,
+                     page("<form name=\"forms\"><input name=\"elements\" value=\"e\"><textarea name=\"item\"></textarea>"
+                          "<fieldset name=\"fs\"></fieldset><input type=\"file\" name=\"upload\">"
+                          "<output name=\"out\">o</output><object name=\"obj\"></object></form>"
+                          "<form name=\"body\"><input name=\"only\" value=\"x\"></form>"));
+    QVERIFY(load(u"/controls"_qs));
+    bool answered = false;
+    bool result = !ok;
+    m_autoInsert->document()->setFormElementValue(form, element, u"new"_qs, [&](bool answer) {
+        result = answer;
+        answered = true;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return answered; }, 10000));
+    QCOMPARE(result, ok);
+    QCOMPARE(controlValues(), values);
+}
+
+void TestAutoInsert::thankYouPageIsWatchedOnce()
+{
+    QVERIFY(load(u"/post"_qs));
+    QCOMPARE(runAutoInsert(), 1);
+    QCOMPARE(m_autoInsert->pendingPostChecks(), 4);
+
+    QVERIFY(load(u"/thanks"_qs));
+    QTRY_COMPARE(m_watched.size(), 1);
+    QCOMPARE(m_watched.constFirst(), QUrl(m_server.url(u"/thanks"_qs)));
+    QCOMPARE(m_autoInsert->pendingPostChecks(), 0);
+
+    // The checks ended with the match: the thread page is not examined.
+    QVERIFY(load(u"/thanks-again"_qs));
+    QCOMPARE(m_autoInsert->postedMessageChecksInFlight(), 0);
+    QCOMPARE(m_watched.size(), 1);
+}
+
+void TestAutoInsert::fourDownloadsWithoutTheMessageEndTheChecks()
+{
+    QVERIFY(load(u"/post"_qs));
+    QCOMPARE(runAutoInsert(), 1);
+    for (int i = 1; i <= 4; ++i) {
+        QVERIFY(load(u"/other%1"_qs.arg(i)));
+        QTRY_COMPARE(m_autoInsert->postedMessageChecksInFlight(), 0);
+        QCOMPARE(m_autoInsert->pendingPostChecks(), 4 - i);
+    }
+    QVERIFY(load(u"/thanks"_qs));
+    QCOMPARE(m_autoInsert->postedMessageChecksInFlight(), 0);
+    QCOMPARE(m_watched.size(), 0);
+
+    // Opening a watched thread arms four checks for the same text again.
+    m_autoInsert->armPostedMessageCheck();
+    QCOMPARE(m_autoInsert->pendingPostChecks(), 4);
+    QCOMPARE(m_autoInsert->pendingPostText(), m_outgoing);
+    QVERIFY(load(u"/thanks-again"_qs));
+    QTRY_COMPARE(m_watched.size(), 1);
+    QCOMPARE(m_watched.constFirst(), QUrl(m_server.url(u"/thanks-again"_qs)));
+}
+
+void TestAutoInsert::emptyPendingTextMatchesTheFirstDownload()
+{
+    m_outgoing.clear();
+    QVERIFY(load(u"/post"_qs));
+    QCOMPARE(runAutoInsert(), 1);
+    QCOMPARE(m_autoInsert->pendingPostChecks(), 4);
+    QVERIFY(load(u"/other1"_qs));
+    QTRY_COMPARE(m_watched.size(), 1);
+    QCOMPARE(m_watched.constFirst(), QUrl(m_server.url(u"/other1"_qs)));
+    QCOMPARE(m_autoInsert->pendingPostChecks(), 0);
+}
+
+void TestAutoInsert::nonHtmlDownloadFindsNothing()
+{
+    m_outgoing.clear();
+    QVERIFY(load(u"/post"_qs));
+    QCOMPARE(runAutoInsert(), 1);
+
+    QVERIFY(load(u"/plain"_qs));
+    QTRY_COMPARE(m_autoInsert->postedMessageChecksInFlight(), 0);
+    QCOMPARE(m_watched.size(), 0);
+    QCOMPARE(m_autoInsert->pendingPostChecks(), 3);
+
+    // The text file's body cannot be read as a page either.
+    bool answered = false;
+    bool readOk = true;
+    m_autoInsert->document()->readBodyHtml([&](bool ok, const QString &, const QString &) {
+        readOk = ok;
+        answered = true;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return answered; }, 10000));
+    QVERIFY(!readOk);
+
+    QVERIFY(load(u"/other1"_qs));
+    QTRY_COMPARE(m_watched.size(), 1);
+}
+
+QUORVANT_TEST_WIDGETS_MAIN(TestAutoInsert)
+#include "test_auto_insert.moc"
