@@ -12,6 +12,8 @@
 #include "ui/main/MainWindowLayout.h"
 #include "ui/main/StatusBar1.h"
 #include "ui/skin/Skin.h"
+#include "webforms/ForumsPane.h"
+#include "webforms/PasteCommands.h"
 #include "ui/skin/SkinnedLabel.h"
 
 #include <QAction>
@@ -143,6 +145,7 @@ Form1::Form1(QWidget *parent)
 
     buildMenus();
     connectComposer();
+    createFeatures();
 
     resize(twipsToPixels(MainDesign::clientWidth),
            twipsToPixels(MainDesign::clientHeight) + menuBar()->sizeHint().height());
@@ -396,6 +399,24 @@ void Form1::connectComposer()
     });
 }
 
+void Form1::createFeatures()
+{
+    const auto setStatusText = [this](int panel, const QString &text) { statusBar1->setPanelText(panel, text); };
+    const auto locationUrl = [this] { return Frame2->LocationURL(); };
+    const auto navigate = [this](const QString &address) { Frame2->Navigate(address); };
+
+    m_forums = new ForumsPane(
+        {lstPosts2, lstLogins, txtUsername, txtPassword, cmdAdd2, cmdDel2, this, setStatusText, locationUrl, navigate},
+        this);
+
+    m_paste = new PasteCommands(WebBrowser1,
+                                {[this] { return txtSubject->text(); }, [this] { return txtUsername->text(); },
+                                 [this] { return txtPassword->text(); }, [this] { return convertedOutgoingText(); }},
+                                this);
+    for (int index = 0; index < 4; ++index)
+        connect(cmdPaste[index], &QPushButton::clicked, m_paste, [this, index] { m_paste->paste(index); });
+}
+
 QString Form1::messageBody() const
 {
     QString body = txtMessage->toPlainText();
@@ -485,6 +506,12 @@ void Form1::load()
 
     m_uncreatedFiles = DataFiles::createMissingDataFiles();
 
+    const ForumsPane::LoadReport logins = m_forums->loadLogins();
+    if (!logins.ok)
+        m_unreadableFiles.insert(QString::fromLatin1(DataFiles::forums));
+    if (logins.unopenedPasswords > 0)
+        m_startupNotices << ForumsPane::unopenedPasswordsText(logins.unopenedPasswords);
+
     loadTemplates();
     updateInterface();
     restoreComposer();
@@ -526,6 +553,7 @@ void Form1::reportStartupFileProblems()
         lines << QStringLiteral("These data files could not be read and will be left as they are: %1.")
                      .arg(names.join(QLatin1String(", ")));
     }
+    lines << m_startupNotices;
     if (!lines.isEmpty())
         showMessageBox(this, lines.join(QLatin1String("\r\n\r\n")));
 }
@@ -535,6 +563,10 @@ void Form1::unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // Every step stands alone: a file that cannot be written does not keep
+    // the others from being saved.
+    if (!m_unreadableFiles.contains(QString::fromLatin1(DataFiles::forums)))
+        m_forums->saveLogins();
     const QString data = QStringLiteral("data");
     writeSetting(data, QStringLiteral("lastMessage"), messageBody());
     writeSetting(data, QStringLiteral("lastConvert"), QString::number(selectorListIndex()));

@@ -7,6 +7,8 @@
 #include <functional>
 
 class BrowserPane;
+class ForumsPane;
+class PasteCommands;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -131,12 +133,15 @@ private:
     void buildBrowser(QWidget *client);
     void buildMenus();
     void connectComposer();
+    void createFeatures();
     void applyLayout();
     void restoreComposer();
     void unload();
     void reportStartupFileProblems();
 
-    QString m_lastSubjectSaved;
+    ForumsPane *m_forums = nullptr;
+    PasteCommands *m_paste = nullptr;
+    QStringList m_startupNotices;
     // Data files that existed but could not be read at start-up: they are
     // never overwritten at shutdown, so nothing in them is lost.
     QSet<QString> m_unreadableFiles;
