@@ -1,0 +1,187 @@
+#include "messages/Form3.h"
+
+#include "app/ProductIdentity.h"
+#include "messages/MessageRecord.h"
+#include "messages/SavedMessages.h"
+#include "ui/MessageBox.h"
+#include "ui/Twips.h"
+#include "ui/skin/Skin.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, const QRect &place)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAccessibleName(caption);
+    label->setGeometry(place);
+    return label;
+}
+
+QString forDisplay(const QString &textCrLf)
+{
+    QString text = textCrLf;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+} // namespace
+
+Form3::Form3(Composer composer, QWidget *messageBoxParent, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_composer(std::move(composer))
+    , m_messageBoxParent(messageBoxParent)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("load a saved message"));
+    QFont verdana(QStringLiteral("Verdana"), 8);
+    verdana.setStyleHint(QFont::SansSerif);
+    setFont(verdana);
+    setFixedSize(twipsRect(0, 0, 7410, 5535).size());
+
+    Label2 = makeLabel(this, "Label2", QStringLiteral("Saved Messages"), twipsRect(60, 0, 5415, 255));
+    QFont bold = Label2->font();
+    bold.setBold(true);
+    Label2->setFont(bold);
+
+    // The rule under the title, from (60, 300) to (2220, 300).
+    Line1 = new QFrame(this);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setFrameShadow(QFrame::Plain);
+    Line1->setGeometry(twipsRect(60, 300, 2160, 15));
+
+    Label1[0] = makeLabel(this, "Label1_0", QStringLiteral("double-click the message you wish to load:"),
+                          twipsRect(60, 420, 6795, 255));
+    Label1[2] = makeLabel(this, "Label1_2", QStringLiteral("click once to view the entire message"),
+                          twipsRect(60, 600, 6795, 255));
+
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setAccessibleName(QStringLiteral("Saved messages"));
+    List1->setGeometry(twipsRect(0, 960, 7395, 1620));
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    Label3 = makeLabel(this, "Label3", QStringLiteral("Subject:"), twipsRect(60, 2640, 795, 255));
+
+    // The subject and body boxes only display the clicked message.
+    txtSubject = new QLineEdit(this);
+    txtSubject->setObjectName(QStringLiteral("txtSubject"));
+    txtSubject->setAccessibleName(QStringLiteral("Subject"));
+    txtSubject->setGeometry(twipsRect(900, 2640, 6495, 285));
+    txtSubject->setReadOnly(true);
+    Label3->setBuddy(txtSubject);
+
+    Text1 = new QPlainTextEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setAccessibleName(QStringLiteral("Message"));
+    Text1->setGeometry(twipsRect(0, 2940, 7395, 1635));
+    Text1->setReadOnly(true);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    Command1 = new QPushButton(QStringLiteral("delete message"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setAccessibleName(QStringLiteral("delete message"));
+    Command1->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    Command1->setGeometry(twipsRect(60, 4680, 1395, 795));
+
+    setTabOrder(List1, txtSubject);
+    setTabOrder(txtSubject, Text1);
+    setTabOrder(Text1, Command1);
+
+    // A change of the current entry, by mouse or by keyboard, is a click.
+    connect(List1, &QListWidget::itemSelectionChanged, this, &Form3::List1Click);
+    connect(List1, &QListWidget::itemDoubleClicked, this, &Form3::List1DblClick);
+    // Enter does what a double-click does, for keyboard users.
+    List1->installEventFilter(this);
+    connect(Command1, &QPushButton::clicked, this, &Form3::Command1Click);
+
+    if (processState().skinEnabled) {
+        addSkinnedLabels(this);
+        applySkin(this);
+    }
+}
+
+bool Form3::fillMessageList()
+{
+    List1->clear();
+    const SavedMessageList list = readSavedMessages();
+    if (!list.exists) {
+        showMessageBox(m_messageBoxParent, QStringLiteral("you must first save a message before you can load one"));
+        return false;
+    }
+    if (!list.error.isEmpty()) {
+        showMessageBox(m_messageBoxParent, QStringLiteral("The saved messages could not be read: ") + list.error);
+        return false;
+    }
+    List1->addItems(list.entries);
+    return true;
+}
+
+void Form3::List1Click()
+{
+    const QListWidgetItem *item = List1->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const DecodedMessageRecord record = decodeMessageRecord(item->text());
+    if (!record.hasBody)
+        return;
+    Text1->setPlainText(forDisplay(record.bodyCrLf));
+    if (record.hasSubject)
+        txtSubject->setText(record.subject);
+}
+
+void Form3::List1DblClick()
+{
+    const QListWidgetItem *item = List1->currentItem();
+    const DecodedMessageRecord record = decodeMessageRecord(item ? item->text() : QString());
+    if (record.bodyCrLf.isEmpty()) {
+        showMessageBox(m_messageBoxParent, QStringLiteral("cannot insert a blank message"));
+        return;
+    }
+    if (m_composer.setComposerMessage)
+        m_composer.setComposerMessage(record.bodyCrLf);
+    if (record.hasSubject && m_composer.setComposerSubject)
+        m_composer.setComposerSubject(record.subject);
+}
+
+void Form3::Command1Click()
+{
+    deleteSavedMessage(List1->currentRow());
+}
+
+void Form3::deleteSavedMessage(int position)
+{
+    const QListWidgetItem *item = List1->item(position);
+    const QString entry = item ? item->text() : QString();
+    const QString error = ::deleteSavedMessage(entry);
+    if (!error.isEmpty()) {
+        showMessageBox(m_messageBoxParent, QStringLiteral("The message was not deleted: ") + error);
+        return;
+    }
+    fillMessageList();
+}
+
+bool Form3::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == List1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && List1->currentItem()) {
+            List1DblClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

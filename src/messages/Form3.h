@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+// "load a saved message": lists the lines of messages.txt, shows the clicked
+// one in full, puts the double-clicked one into the composer and deletes the
+// selected one. Modeless; closing it with the close box destroys it.
+class Form3 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // How the dialog reaches the main window's composer.
+    struct Composer {
+        std::function<void(const QString &bodyCrLf)> setComposerMessage;
+        std::function<void(const QString &subject)> setComposerSubject;
+    };
+
+    // Builds the dialog (skinned when skinning is on) without filling it;
+    // messageBoxParent is the window its message boxes belong to.
+    Form3(Composer composer, QWidget *messageBoxParent, QWidget *parent = nullptr);
+
+    // Fills List1 from messages.txt. When there is no file (or it cannot be
+    // read) it says so in a message box and returns false: the dialog is then
+    // not to be shown.
+    bool fillMessageList();
+
+    QLabel *Label2 = nullptr;
+    QFrame *Line1 = nullptr;
+    // A control array of which only elements 0 and 2 exist.
+    std::array<QLabel *, 3> Label1{};
+    QListWidget *List1 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLineEdit *txtSubject = nullptr;
+    QPlainTextEdit *Text1 = nullptr;
+    QPushButton *Command1 = nullptr;
+
+public Q_SLOTS:
+    // Shows the current entry in full; an empty entry changes nothing.
+    void List1Click();
+    // Puts the current entry into the composer; the dialog stays open.
+    void List1DblClick();
+    // "delete message": deletes List1's current entry.
+    void Command1Click();
+    // Removes every line equal to the entry at the position (an empty entry
+    // when nothing is selected) from the file and refills the list.
+    void deleteSavedMessage(int position);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Composer m_composer;
+    QWidget *m_messageBoxParent = nullptr;
+};

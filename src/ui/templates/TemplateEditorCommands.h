@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/templates/frmCustom.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QWidget;
+
+// The main window's "Options" command. The main window keeps one of these;
+// the template editor exists at most once and belongs to it.
+class TemplateEditorCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Controls {
+        // The main window: the editor's parent.
+        QWidget *window = nullptr;
+        // Form1's updateInterface: refills the format selector.
+        std::function<void()> updateInterface;
+    };
+
+    explicit TemplateEditorCommands(Controls controls, QObject *parent = nullptr);
+    ~TemplateEditorCommands() override;
+
+    // The editor while it is loaded (shown or hidden), otherwise nullptr.
+    frmCustom *editor() const;
+
+public Q_SLOTS:
+    // "Options" (also Tools > "&Options", View > "&Templates"): loads the
+    // editor if it is not loaded, then shows it without blocking.
+    void cmdOptionsClick();
+    // Unloads the editor if it is loaded (at shutdown).
+    void unloadEditor();
+
+private:
+    Controls m_controls;
+    QPointer<frmCustom> m_editor;
+};

@@ -1,0 +1,350 @@
+#include <QApplication>
+
+#include "TestMain.h"
+#include "UnwritableFolder.h"
+#include "app/ProductIdentity.h"
+#include "messages/Form3.h"
+#include "messages/SavedMessages.h"
+#include "messages/SavedMessagesCommands.h"
+#include "ui/MessageBox.h"
+#include "ui/skin/SkinnedLabel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+QStringList listEntries(const QListWidget *list)
+{
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i)
+        entries.append(list->item(i)->text());
+    return entries;
+}
+
+} // namespace
+
+// The main window's composer and status bar, as plain widgets.
+class TestLoadDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void missingFileShowsNoDialog();
+    void firstRunFileListsOneEmptyEntry();
+    void zeroByteFileOpensEmpty();
+    void savedMessageComesBack();
+    void deleteRemovesEveryCopyAndLeavesAnEmptyEntry();
+    void recordWithoutSubjectKeepsComposerSubject();
+    void loadWhileOpenOnlyRaises();
+    void closeBoxDestroysTheDialog();
+    void unwritableFileIsNotReportedAsSaved();
+    void skinnedWhenSkinningIsOn();
+    void accessibleNames_data();
+    void accessibleNames();
+
+private:
+    Form3 *openDialog();
+    void click(int row);
+    void doubleClick(int row);
+
+    std::unique_ptr<QWidget> m_window;
+    QPlainTextEdit *m_txtMessage = nullptr;
+    QLineEdit *m_txtSubject = nullptr;
+    QStringList m_status;
+    QList<MessageBoxRequest> m_boxes;
+    std::unique_ptr<SavedMessagesCommands> m_commands;
+    QString m_path;
+};
+
+void TestLoadDialog::init()
+{
+    m_path = savedMessagesPath();
+    QFile::remove(m_path);
+    m_boxes.clear();
+    m_status = QStringList(3);
+    setMessageBoxHandler([this](const MessageBoxRequest &request) { m_boxes.append(request); });
+
+    m_window = std::make_unique<QWidget>();
+    m_txtMessage = new QPlainTextEdit(m_window.get());
+    m_txtSubject = new QLineEdit(m_window.get());
+    SavedMessagesCommands::Controls controls;
+    controls.window = m_window.get();
+    controls.composerMessage = [this] {
+        return m_txtMessage->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    };
+    controls.composerSubject = [this] { return m_txtSubject->text(); };
+    controls.setComposerMessage = [this](const QString &body) {
+        m_txtMessage->setPlainText(QString(body).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    };
+    controls.setComposerSubject = [this](const QString &subject) { m_txtSubject->setText(subject); };
+    controls.setStatusText = [this](int panel, const QString &text) { m_status[panel - 1] = text; };
+    m_commands = std::make_unique<SavedMessagesCommands>(controls);
+}
+
+void TestLoadDialog::cleanup()
+{
+    m_commands.reset();
+    m_window.reset();
+    setMessageBoxHandler({});
+}
+
+Form3 *TestLoadDialog::openDialog()
+{
+    m_commands->cmdLoadClick();
+    Form3 *form = m_commands->form3();
+    if (form && !QTest::qWaitForWindowExposed(form))
+        return nullptr;
+    return form;
+}
+
+void TestLoadDialog::click(int row)
+{
+    QListWidget *list = m_commands->form3()->List1;
+    const QRect rect = list->visualItemRect(list->item(row));
+    QVERIFY(rect.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void TestLoadDialog::doubleClick(int row)
+{
+    QListWidget *list = m_commands->form3()->List1;
+    const QRect rect = list->visualItemRect(list->item(row));
+    QVERIFY(rect.isValid());
+    // What the window system delivers for a double-click.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void TestLoadDialog::missingFileShowsNoDialog()
+{
+    m_commands->cmdLoadClick();
+    QCOMPARE(m_commands->form3(), nullptr);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.at(0).text, QStringLiteral("you must first save a message before you can load one"));
+    QCOMPARE(m_boxes.at(0).title, QStringLiteral("Quorvant"));
+}
+
+void TestLoadDialog::firstRunFileListsOneEmptyEntry()
+{
+    writeBytes(m_path, "\r\n");
+    Form3 *form = openDialog();
+    QVERIFY(form);
+    QVERIFY(form->isVisible());
+    QCOMPARE(listEntries(form->List1), QStringList({QString()}));
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestLoadDialog::zeroByteFileOpensEmpty()
+{
+    writeBytes(m_path, QByteArray());
+    Form3 *form = openDialog();
+    QVERIFY(form);
+    QCOMPARE(form->List1->count(), 0);
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestLoadDialog::savedMessageComesBack()
+{
+    writeBytes(m_path, "\r\n");
+    m_txtMessage->setPlainText(QStringLiteral("Line one\nLine two\nLine three"));
+    m_txtSubject->setText(QStringLiteral("Hi"));
+    QVERIFY(m_commands->cmdSaveClick());
+    QCOMPARE(m_status.at(0), QStringLiteral("MESSAGE SAVED"));
+    QCOMPARE(fileBytes(m_path), QByteArray("Line one[br]Line two[br]Line three|Hi\r\n"));
+
+    m_txtMessage->clear();
+    m_txtSubject->clear();
+    Form3 *form = openDialog();
+    QVERIFY(form);
+    QCOMPARE(listEntries(form->List1), QStringList({QStringLiteral("Line one[br]Line two[br]Line three|Hi")}));
+
+    click(0);
+    QCOMPARE(form->Text1->toPlainText(), QStringLiteral("Line one\nLine two\nLine three"));
+    QCOMPARE(form->txtSubject->text(), QStringLiteral("Hi"));
+    QVERIFY(m_txtMessage->toPlainText().isEmpty());
+
+    doubleClick(0);
+    QCOMPARE(m_txtMessage->toPlainText(), QStringLiteral("Line one\nLine two\nLine three"));
+    QCOMPARE(m_txtSubject->text(), QStringLiteral("Hi"));
+    QVERIFY(form->isVisible());
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestLoadDialog::deleteRemovesEveryCopyAndLeavesAnEmptyEntry()
+{
+    writeBytes(m_path, "twice|A\r\nother|B\r\ntwice|A\r\n");
+    Form3 *form = openDialog();
+    QVERIFY(form);
+    QCOMPARE(form->List1->count(), 3);
+
+    click(2);
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QCOMPARE(fileBytes(m_path), QByteArray("other|B\r\n\r\n"));
+    QCOMPARE(listEntries(form->List1), QStringList({QStringLiteral("other|B"), QString()}));
+    // The boxes keep showing the deleted message.
+    QCOMPARE(form->Text1->toPlainText(), QStringLiteral("twice"));
+    QCOMPARE(form->txtSubject->text(), QStringLiteral("A"));
+
+    // The empty entry: a click changes nothing, a double-click refuses.
+    m_txtMessage->setPlainText(QStringLiteral("composer"));
+    m_txtSubject->setText(QStringLiteral("kept"));
+    click(1);
+    QCOMPARE(form->List1->currentRow(), 1);
+    QCOMPARE(form->Text1->toPlainText(), QStringLiteral("twice"));
+    QCOMPARE(form->txtSubject->text(), QStringLiteral("A"));
+    doubleClick(1);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.at(0).text, QStringLiteral("cannot insert a blank message"));
+    QCOMPARE(m_txtMessage->toPlainText(), QStringLiteral("composer"));
+    QCOMPARE(m_txtSubject->text(), QStringLiteral("kept"));
+}
+
+void TestLoadDialog::recordWithoutSubjectKeepsComposerSubject()
+{
+    // Written by hand: no "|", and a "[BR]" in capitals; then one with an
+    // empty body.
+    writeBytes(m_path, "by hand[BR]second\r\n|subject only\r\n");
+    Form3 *form = openDialog();
+    QVERIFY(form);
+    form->txtSubject->setText(QStringLiteral("shown before"));
+    m_txtSubject->setText(QStringLiteral("composer subject"));
+
+    click(0);
+    QCOMPARE(form->Text1->toPlainText(), QStringLiteral("by hand\nsecond"));
+    QCOMPARE(form->txtSubject->text(), QStringLiteral("shown before"));
+    doubleClick(0);
+    QCOMPARE(m_txtMessage->toPlainText(), QStringLiteral("by hand\nsecond"));
+    QCOMPARE(m_txtSubject->text(), QStringLiteral("composer subject"));
+
+    doubleClick(1);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.at(0).text, QStringLiteral("cannot insert a blank message"));
+    QCOMPARE(m_txtSubject->text(), QStringLiteral("composer subject"));
+}
+
+void TestLoadDialog::loadWhileOpenOnlyRaises()
+{
+    writeBytes(m_path, "first|1\r\n");
+    Form3 *form = openDialog();
+    QVERIFY(form);
+    m_txtMessage->setPlainText(QStringLiteral("second"));
+    QVERIFY(m_commands->cmdSaveClick());
+
+    m_commands->cmdLoadClick();
+    QCOMPARE(m_commands->form3(), form);
+    QCOMPARE(listEntries(form->List1), QStringList({QStringLiteral("first|1")}));
+}
+
+void TestLoadDialog::closeBoxDestroysTheDialog()
+{
+    writeBytes(m_path, "first|1\r\n");
+    QPointer<Form3> form = openDialog();
+    QVERIFY(form);
+    m_txtMessage->setPlainText(QStringLiteral("second"));
+    QVERIFY(m_commands->cmdSaveClick());
+
+    QVERIFY(form->close());
+    QTRY_VERIFY(form.isNull());
+    QCOMPARE(m_commands->form3(), nullptr);
+
+    // Opened again, it reads the file afresh.
+    Form3 *again = openDialog();
+    QVERIFY(again);
+    QCOMPARE(listEntries(again->List1), QStringList({QStringLiteral("first|1"), QStringLiteral("second|")}));
+}
+
+void TestLoadDialog::unwritableFileIsNotReportedAsSaved()
+{
+    const QByteArray before("kept|1\r\n");
+    writeBytes(m_path, before);
+    m_status[0] = QStringLiteral("Complete");
+    m_txtMessage->setPlainText(QStringLiteral("new message"));
+    {
+        UnwritableFolder folder(QFileInfo(m_path).absolutePath());
+        if (!folder.isUnwritable())
+            QSKIP("the data folder cannot be made unwritable here");
+        QVERIFY(!m_commands->cmdSaveClick());
+    }
+    QCOMPARE(m_status.at(0), QStringLiteral("Complete"));
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY2(m_boxes.at(0).text.startsWith(QStringLiteral("The message was not saved")),
+             qPrintable(m_boxes.at(0).text));
+    QCOMPARE(fileBytes(m_path), before);
+}
+
+void TestLoadDialog::skinnedWhenSkinningIsOn()
+{
+    writeBytes(m_path, "\r\n");
+    processState().skinEnabled = true;
+    Form3 *form = openDialog();
+    processState().skinEnabled = false;
+    QVERIFY(form);
+    // Every caption label has its skinned twin.
+    QSet<QLabel *> covered;
+    for (SkinnedLabel *twin : form->findChildren<SkinnedLabel *>())
+        covered.insert(twin->coveredLabel());
+    QCOMPARE(covered, (QSet<QLabel *>{form->Label2, form->Label1[0], form->Label1[2], form->Label3}));
+}
+
+void TestLoadDialog::accessibleNames_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("accessibleName");
+
+    QTest::newRow("title") << QStringLiteral("Label2") << QStringLiteral("Saved Messages");
+    QTest::newRow("first hint") << QStringLiteral("Label1_0")
+                                << QStringLiteral("double-click the message you wish to load:");
+    QTest::newRow("second hint") << QStringLiteral("Label1_2")
+                                 << QStringLiteral("click once to view the entire message");
+    QTest::newRow("list") << QStringLiteral("List1") << QStringLiteral("Saved messages");
+    QTest::newRow("subject label") << QStringLiteral("Label3") << QStringLiteral("Subject:");
+    QTest::newRow("subject") << QStringLiteral("txtSubject") << QStringLiteral("Subject");
+    QTest::newRow("message") << QStringLiteral("Text1") << QStringLiteral("Message");
+    QTest::newRow("delete") << QStringLiteral("Command1") << QStringLiteral("delete message");
+}
+
+void TestLoadDialog::accessibleNames()
+{
+    QFETCH(QString, objectName);
+    QFETCH(QString, accessibleName);
+    writeBytes(m_path, "\r\n");
+    Form3 *form = openDialog();
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), QStringLiteral("load a saved message"));
+    auto *widget = form->findChild<QWidget *>(objectName);
+    QVERIFY(widget);
+    QCOMPARE(widget->accessibleName(), accessibleName);
+}
+
+QUORVANT_TEST_WIDGETS_MAIN(TestLoadDialog)
+#include "tst_loaddialog.moc"

@@ -1,0 +1,207 @@
+#include "TestMain.h"
+
+#include "UnwritableFolder.h"
+#include "app/DataFolder.h"
+#include "messages/MessageRecord.h"
+#include "messages/SavedMessages.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestSavedMessages : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void encode_data();
+    void encode();
+    void decode_data();
+    void decode();
+
+    void savingTwiceThenDeletingRemovesBoth();
+    void firstRunFileListsOneEmptyEntry();
+    void zeroByteFileListsNothing();
+    void missingFile();
+    void savingDropsBlankLines();
+    void unwritableFolderKeepsTheFile();
+
+private:
+    QString m_path;
+};
+
+void TestSavedMessages::init()
+{
+    m_path = savedMessagesPath();
+    QFile::remove(m_path);
+}
+
+void TestSavedMessages::encode_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("three lines") << QStringLiteral("Line one\r\nLine two\r\nLine three") << QStringLiteral("Hi")
+                                 << QStringLiteral("Line one[br]Line two[br]Line three|Hi");
+    QTest::newRow("empty body") << QString() << QStringLiteral("Subject") << QStringLiteral("|Subject");
+    QTest::newRow("empty message") << QString() << QString() << QStringLiteral("|");
+    QTest::newRow("pipe written unchanged") << QStringLiteral("a|b") << QStringLiteral("c|d")
+                                            << QStringLiteral("a|b|c|d");
+    QTest::newRow("trailing line break") << QStringLiteral("a\r\n") << QString() << QStringLiteral("a[br]|");
+    QTest::newRow("empty lines kept") << QStringLiteral("a\r\n\r\nb") << QStringLiteral("s")
+                                      << QStringLiteral("a[br][br]b|s");
+    // A bare LF or CR would split the record over two lines of the file.
+    QTest::newRow("lone LF and CR") << QStringLiteral("a\nb\rc") << QStringLiteral("s")
+                                    << QStringLiteral("a[br]b[br]c|s");
+    QTest::newRow("non-ASCII") << QStringLiteral("caf\u00e9 \u20ac") << QStringLiteral("\u00fc")
+                               << QStringLiteral("caf\u00e9 \u20ac|\u00fc");
+}
+
+void TestSavedMessages::encode()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, subject);
+    QFETCH(QString, line);
+    QCOMPARE(encodeMessageRecord(body, subject), line);
+}
+
+void TestSavedMessages::decode_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("hasBody");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("hasSubject");
+    QTest::addColumn<QString>("subject");
+
+    QTest::newRow("three lines") << QStringLiteral("Line one[br]Line two[br]Line three|Hi") << true
+                                 << QStringLiteral("Line one\r\nLine two\r\nLine three") << true
+                                 << QStringLiteral("Hi");
+    QTest::newRow("[br] typed in the body") << QStringLiteral("see [br] here|s") << true
+                                            << QStringLiteral("see \r\n here") << true << QStringLiteral("s");
+    QTest::newRow("[BR] in any letter case") << QStringLiteral("a[BR]b[Br]c[bR]d|s") << true
+                                             << QStringLiteral("a\r\nb\r\nc\r\nd") << true << QStringLiteral("s");
+    QTest::newRow("pipe in the body") << QStringLiteral("before|middle|after") << true << QStringLiteral("before")
+                                      << true << QStringLiteral("middle");
+    QTest::newRow("no pipe") << QStringLiteral("written by hand[br]two") << true
+                             << QStringLiteral("written by hand\r\ntwo") << false << QString();
+    QTest::newRow("empty line") << QString() << false << QString() << false << QString();
+    QTest::newRow("only a pipe") << QStringLiteral("|") << true << QString() << true << QString();
+    QTest::newRow("empty subject") << QStringLiteral("body|") << true << QStringLiteral("body") << true << QString();
+    QTest::newRow("broken mark") << QStringLiteral("a[br b[/br]|s") << true << QStringLiteral("a[br b[/br]")
+                                 << true << QStringLiteral("s");
+}
+
+void TestSavedMessages::decode()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, hasBody);
+    QFETCH(QString, body);
+    QFETCH(bool, hasSubject);
+    QFETCH(QString, subject);
+
+    const DecodedMessageRecord record = decodeMessageRecord(line);
+    QCOMPARE(record.hasBody, hasBody);
+    QCOMPARE(record.bodyCrLf, body);
+    QCOMPARE(record.hasSubject, hasSubject);
+    QCOMPARE(record.subject, subject);
+}
+
+void TestSavedMessages::savingTwiceThenDeletingRemovesBoth()
+{
+    writeBytes(m_path, "\r\n");
+    QCOMPARE(saveMessage(QStringLiteral("one\r\ntwo"), QStringLiteral("Hi")), QString());
+    QCOMPARE(saveMessage(QStringLiteral("other"), QStringLiteral("x")), QString());
+    QCOMPARE(saveMessage(QStringLiteral("one\r\ntwo"), QStringLiteral("Hi")), QString());
+    QCOMPARE(fileBytes(m_path), QByteArray("one[br]two|Hi\r\nother|x\r\none[br]two|Hi\r\n"));
+    QCOMPARE(readSavedMessages().entries,
+             QStringList({QStringLiteral("one[br]two|Hi"), QStringLiteral("other|x"),
+                          QStringLiteral("one[br]two|Hi")}));
+
+    QCOMPARE(deleteSavedMessage(QStringLiteral("one[br]two|Hi")), QString());
+    QCOMPARE(fileBytes(m_path), QByteArray("other|x\r\n\r\n"));
+    // The list now ends with an empty entry.
+    QCOMPARE(readSavedMessages().entries, QStringList({QStringLiteral("other|x"), QString()}));
+
+    // The next save drops that empty line again.
+    QCOMPARE(saveMessage(QStringLiteral("new"), QString()), QString());
+    QCOMPARE(fileBytes(m_path), QByteArray("other|x\r\nnew|\r\n"));
+}
+
+void TestSavedMessages::firstRunFileListsOneEmptyEntry()
+{
+    writeBytes(m_path, "\r\n");
+    const SavedMessageList list = readSavedMessages();
+    QVERIFY(list.exists);
+    QVERIFY(list.error.isEmpty());
+    QCOMPARE(list.entries, QStringList({QString()}));
+
+    QCOMPARE(saveMessage(QStringLiteral("first"), QStringLiteral("s")), QString());
+    QCOMPARE(fileBytes(m_path), QByteArray("first|s\r\n"));
+}
+
+void TestSavedMessages::zeroByteFileListsNothing()
+{
+    writeBytes(m_path, QByteArray());
+    const SavedMessageList list = readSavedMessages();
+    QVERIFY(list.exists);
+    QVERIFY(list.entries.isEmpty());
+}
+
+void TestSavedMessages::missingFile()
+{
+    QVERIFY(!readSavedMessages().exists);
+
+    // Saving creates the file.
+    QCOMPARE(saveMessage(QStringLiteral("body"), QStringLiteral("subject")), QString());
+    QCOMPARE(fileBytes(m_path), QByteArray("body|subject\r\n"));
+
+    QVERIFY(QFile::remove(m_path));
+    QCOMPARE(deleteSavedMessage(QStringLiteral("body|subject")), QString());
+    QCOMPARE(fileBytes(m_path), QByteArray("\r\n"));
+}
+
+void TestSavedMessages::savingDropsBlankLines()
+{
+    writeBytes(m_path, "a|1\r\n \r\n\r\n\r\nb|2\r\n\r\n");
+    QCOMPARE(saveMessage(QStringLiteral("c"), QStringLiteral("3")), QString());
+    QCOMPARE(fileBytes(m_path), QByteArray("a|1\r\nb|2\r\nc|3\r\n"));
+}
+
+void TestSavedMessages::unwritableFolderKeepsTheFile()
+{
+    const QByteArray before("kept|1\r\n");
+    writeBytes(m_path, before);
+    {
+        UnwritableFolder folder(QFileInfo(m_path).absolutePath());
+        if (!folder.isUnwritable())
+            QSKIP("the data folder cannot be made unwritable here");
+        QVERIFY(!saveMessage(QStringLiteral("lost"), QStringLiteral("2")).isEmpty());
+        QVERIFY(!deleteSavedMessage(QStringLiteral("kept|1")).isEmpty());
+    }
+    QCOMPARE(fileBytes(m_path), before);
+    QCOMPARE(readSavedMessages().entries, QStringList({QStringLiteral("kept|1")}));
+}
+
+QUORVANT_TEST_GUILESS_MAIN(TestSavedMessages)
+#include "tst_savedmessages.moc"
