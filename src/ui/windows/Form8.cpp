@@ -1,0 +1,87 @@
+#include "ui/windows/Form8.h"
+
+#include "app/ProductIdentity.h"
+#include "app/SettingsStore.h"
+#include "ui/Twips.h"
+#include "ui/skin/Skin.h"
+#include "ui/windows/HelpFile.h"
+#include "ui/windows/RtfReader.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+// A help file larger than this is not a help file; reading stops there.
+constexpr qint64 maxHelpFileBytes = 16 * 1024 * 1024;
+
+} // namespace
+
+Form8::Form8(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("Form8"));
+    setWindowTitle(QStringLiteral("Readme/Help"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(twipsToPixels(9000), twipsToPixels(7200));
+
+    rtf1 = new QTextEdit(this);
+    rtf1->setObjectName(QStringLiteral("rtf1"));
+    rtf1->setReadOnly(true);
+    rtf1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    rtf1->setAccessibleName(QStringLiteral("Help text"));
+
+    Check1 = new QCheckBox(QStringLiteral("Show at Startup"), this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    // Only the user's clicks and the load write the setting.
+    connect(Check1, &QCheckBox::clicked, this, &Form8::check1Click);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(twipsToPixels(120), twipsToPixels(120), twipsToPixels(120), twipsToPixels(120));
+    layout->addWidget(rtf1, 1);
+    layout->addWidget(Check1);
+}
+
+bool Form8::load()
+{
+    if (processState().skinEnabled)
+        applySkin(this);
+
+    m_helpFile = helpFilePath();
+    m_hasHelpFile = !m_helpFile.isEmpty();
+    if (!m_hasHelpFile) {
+        hide();
+        return false;
+    }
+
+    // A file that cannot be read leaves the viewer empty; a damaged one shows
+    // what could be read.
+    QFile file(m_helpFile);
+    if (file.open(QIODevice::ReadOnly))
+        RtfReader::read(file.read(maxHelpFileBytes), rtf1->document());
+    rtf1->moveCursor(QTextCursor::Start);
+
+    setAlwaysOnTop(this, true);
+
+    const QString stored = readSetting(showHelpSection, showHelpKey, showHelpDefault);
+    if (const std::optional<bool> ticked = showHelpTicked(stored)) {
+        Check1->setChecked(*ticked);
+        // Setting the box counts as a click: the value is written back.
+        check1Click();
+    }
+    return true;
+}
+
+void Form8::setVisible(bool visible)
+{
+    if (visible && !m_hasHelpFile)
+        return;
+    QWidget::setVisible(visible);
+}
+
+void Form8::check1Click()
+{
+    writeSetting(showHelpSection, showHelpKey, Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}

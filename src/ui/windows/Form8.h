@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QTextEdit;
+
+// "Readme/Help": shows Help.rtf and the "Show at Startup" box. Without a help
+// file it never appears, whoever asks it to show. It stays above the other
+// windows. Closing it discards it.
+class Form8 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Form8(QWidget *parent = nullptr);
+
+    // Skins the window, reads Help.rtf, keeps the window on top and sets
+    // Check1 from "showHelp" (writing the value back). Returns false when
+    // there is no help file: the window then stays hidden.
+    bool load();
+    bool hasHelpFile() const { return m_hasHelpFile; }
+    QString helpFile() const { return m_helpFile; }
+
+    void setVisible(bool visible) override;
+
+    QTextEdit *rtf1 = nullptr;
+    QCheckBox *Check1 = nullptr;
+
+private:
+    void check1Click();
+
+    bool m_hasHelpFile = true;
+    QString m_helpFile;
+};

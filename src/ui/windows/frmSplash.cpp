@@ -1,0 +1,64 @@
+#include "ui/windows/frmSplash.h"
+
+#include "app/ProductIdentity.h"
+#include "ui/Twips.h"
+#include "ui/skin/Skin.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+
+frmSplash::frmSplash(std::function<void()> loadMainWindow, QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+    , m_loadMainWindow(std::move(loadMainWindow))
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowTitle(QStringLiteral("Quorvant"));
+
+    const QPixmap picture(QStringLiteral(":/windows/splash.png"));
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(picture);
+    Image1->setGeometry(0, 0, picture.width(), picture.height());
+    Image1->setAccessibleName(QStringLiteral("Quorvant"));
+
+    Label3 = new QLabel(QStringLiteral("Compose once, post to every forum in its own markup."), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setAlignment(Qt::AlignCenter);
+    Label3->setGeometry(0, picture.height(), picture.width(), twipsToPixels(540));
+
+    setFixedSize(picture.width(), picture.height() + twipsToPixels(540));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setTimerType(Qt::PreciseTimer);
+    Timer2->setInterval(timerIntervalMs);
+    connect(Timer2, &QTimer::timeout, this, &frmSplash::timer2Timer);
+}
+
+void frmSplash::load()
+{
+    ProcessState &state = processState();
+    state.endOnWebsiteClose = false;
+    loadProductIdentity();
+    if (state.skinEnabled) {
+        applySkin(this);
+        startSkinEngine();
+    }
+    Timer2->start();
+}
+
+void frmSplash::timer2Timer()
+{
+    const qint16 before = intTemp;
+    intTemp = qint16(intTemp + 2);
+    if (before != handOverCount)
+        return;
+    Timer2->stop();
+    if (m_loadMainWindow)
+        m_loadMainWindow();
+    hide();
+}

@@ -1,0 +1,197 @@
+#include "ui/windows/frmWebsite.h"
+
+#include "app/ProductIdentity.h"
+#include "ui/Twips.h"
+#include "ui/skin/Skin.h"
+#include "ui/windows/WebsiteBrowserView.h"
+#include "ui/windows/WebsiteLayout.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QUrl>
+
+namespace {
+
+QPushButton *button(QWidget *parent, const char *name, const char *caption, const QRect &place,
+                    QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
+{
+    auto *b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setGeometry(place);
+    if (icon != QStyle::SP_CustomBase)
+        b->setIcon(parent->style()->standardIcon(icon));
+    return b;
+}
+
+} // namespace
+
+frmWebsite::frmWebsite(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_endProcess([] { QCoreApplication::quit(); })
+{
+    setObjectName(QStringLiteral("frmWebsite"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(twipsToPixels(9600), twipsToPixels(7200));
+
+    frmBrowser = new QGroupBox(QStringLiteral("Browser"), this);
+    frmBrowser->setObjectName(QStringLiteral("frmBrowser"));
+    frmBrowser->move(0, 0);
+
+    Label5 = new QLabel(QStringLiteral("URL:"), frmBrowser);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setGeometry(twipsRect(120, 300, 1215, 255));
+
+    Text1 = new QLineEdit(frmBrowser);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(twipsRect(540, 240, 3000, 315));
+    Text1->setAccessibleName(QStringLiteral("URL"));
+    Label5->setBuddy(Text1);
+
+    Command3 = button(frmBrowser, "Command3", "Go", twipsRect(3640, 240, 795, 315));
+    Command4 = button(frmBrowser, "Command4", "Back", twipsRect(540, 600, 1000, 435), QStyle::SP_ArrowBack);
+    Command5 = button(frmBrowser, "Command5", "Forward", twipsRect(1620, 600, 1000, 435), QStyle::SP_ArrowForward);
+    Command6 = button(frmBrowser, "Command6", "Stop", twipsRect(2700, 600, 1000, 435), QStyle::SP_BrowserStop);
+    Command7 = button(frmBrowser, "Command7", "Refresh", twipsRect(3780, 600, 1000, 435), QStyle::SP_BrowserReload);
+
+    WebBrowser1 = new WebsiteBrowserView(frmBrowser);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setGeometry(twipsRect(120, 1140, 4000, 3000));
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    addStatusPanel(); // designed with one panel; load adds the second
+
+    connect(Command3, &QPushButton::clicked, this, &frmWebsite::command3Click);
+    connect(Text1, &QLineEdit::returnPressed, this, &frmWebsite::command3Click);
+    // The browser reports nothing the user needs to see when there is no
+    // earlier page, nothing to stop or nothing to reload.
+    connect(Command4, &QPushButton::clicked, WebBrowser1, &QWebEngineView::back);
+    connect(Command5, &QPushButton::clicked, WebBrowser1, &QWebEngineView::forward);
+    connect(Command6, &QPushButton::clicked, WebBrowser1, &QWebEngineView::stop);
+    connect(Command7, &QPushButton::clicked, WebBrowser1, &QWebEngineView::reload);
+
+    connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
+    connect(WebBrowser1, &QWebEngineView::loadFinished, this, &frmWebsite::webBrowser1DownloadComplete);
+    connect(WebBrowser1, &QWebEngineView::titleChanged, this, &frmWebsite::webBrowser1TitleChange);
+    connect(WebBrowser1->page(), &QWebEnginePage::linkHovered, this, [this](const QString &url) {
+        m_panels.value(0)->setText(url);
+    });
+
+    applyLayout();
+}
+
+void frmWebsite::addStatusPanel()
+{
+    auto *panel = new QLabel(StatusBar1);
+    panel->setObjectName(QStringLiteral("StatusBar1Panel") + QString::number(m_panels.size() + 1));
+    panel->setTextFormat(Qt::PlainText);
+    // Status text changes all the time: it must never be covered by a twin.
+    panel->setProperty("skinNoTwin", true);
+    StatusBar1->addWidget(panel);
+    m_panels << panel;
+}
+
+void frmWebsite::load()
+{
+    const ProductIdentity &identity = loadProductIdentity();
+    addStatusPanel();
+    setWindowTitle(identity.webAddress);
+    setAlwaysOnTop(this, true);
+    if (processState().skinEnabled) {
+        addSkinnedLabels(this);
+        applySkin(this);
+    }
+    m_loading = true;
+    WebBrowser1->load(QUrl::fromUserInput(identity.webAddressUrl()));
+    setWindowState(windowState() | Qt::WindowMaximized);
+    setAlwaysOnTop(this, false);
+}
+
+void frmWebsite::setProcessEnder(std::function<void()> ender)
+{
+    m_endProcess = std::move(ender);
+}
+
+QString frmWebsite::panelText(int panel) const
+{
+    const QLabel *label = m_panels.value(panel - 1);
+    return label ? label->text() : QString();
+}
+
+int frmWebsite::panelWidth(int panel) const
+{
+    const QLabel *label = m_panels.value(panel - 1);
+    return label ? label->width() : 0;
+}
+
+void frmWebsite::command3Click()
+{
+    // The address as typed; a bare host name gets a scheme, as it would in
+    // any browser's address box.
+    m_loading = true;
+    WebBrowser1->load(QUrl::fromUserInput(Text1->text()));
+}
+
+void frmWebsite::webBrowser1DownloadComplete()
+{
+    m_loading = false;
+    Text1->setText(WebBrowser1->url().toString());
+    setWindowTitle(WebBrowser1->title());
+}
+
+void frmWebsite::webBrowser1TitleChange(const QString &title)
+{
+    // A title that arrives after its page finished loading still reaches
+    // the caption; during a load the caption waits for its end.
+    if (!m_loading)
+        setWindowTitle(title);
+}
+
+void frmWebsite::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void frmWebsite::applyLayout()
+{
+    const int statusHeight = StatusBar1->sizeHint().height();
+    WebsiteLayoutInput in;
+    in.windowWidth = pixelsToTwips(width());
+    in.windowHeight = pixelsToTwips(height());
+    in.statusBarHeight = pixelsToTwips(statusHeight);
+    in.text1Left = pixelsToTwips(Text1->x());
+    in.command3Width = pixelsToTwips(Command3->width());
+    in.browserLeft = pixelsToTwips(WebBrowser1->x());
+    in.browserTop = pixelsToTwips(WebBrowser1->y());
+    const WebsiteLayout out = websiteLayout(in);
+
+    StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
+    const int panelWidths[] = {out.panel1Width, out.panel2Width};
+    for (int i = 0; i < m_panels.size() && i < 2; ++i)
+        m_panels[i]->setFixedWidth(twipsToPixels(panelWidths[i]));
+    frmBrowser->resize(twipsToPixels(out.frameWidth), twipsToPixels(out.frameHeight));
+    Text1->resize(twipsToPixels(out.text1Width), Text1->height());
+    Command3->move(twipsToPixels(out.command3Left), Command3->y());
+    WebBrowser1->resize(twipsToPixels(out.browserWidth), twipsToPixels(out.browserHeight));
+}
+
+void frmWebsite::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    if (processState().endOnWebsiteClose) {
+        // The main window is gone: this window was all that kept the program.
+        stopSkinEngine();
+        if (m_endProcess)
+            m_endProcess();
+    }
+}

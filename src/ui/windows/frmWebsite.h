@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class WebsiteBrowserView;
+
+// The stand-alone browser that shows the product's own site. When the main
+// window closed while it was open, closing it ends the program; otherwise
+// closing it discards only this window.
+class frmWebsite : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmWebsite(QWidget *parent = nullptr);
+
+    // Caption, skin, the product's site, maximised; on top only while loading.
+    void load();
+
+    // How the program ends when this window closes last. Tests replace it.
+    void setProcessEnder(std::function<void()> ender);
+
+    // Status bar panels, numbered from 1.
+    QString panelText(int panel) const;
+    int panelWidth(int panel) const;
+
+    QGroupBox *frmBrowser = nullptr;
+    QLabel *Label5 = nullptr;
+    QLineEdit *Text1 = nullptr;
+    QPushButton *Command3 = nullptr; // Go
+    QPushButton *Command4 = nullptr; // Back
+    QPushButton *Command5 = nullptr; // Forward
+    QPushButton *Command6 = nullptr; // Stop
+    QPushButton *Command7 = nullptr; // Refresh
+    WebsiteBrowserView *WebBrowser1 = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void command3Click();
+    void webBrowser1DownloadComplete();
+    void webBrowser1TitleChange(const QString &title);
+    void applyLayout();
+    void addStatusPanel();
+
+    QList<QLabel *> m_panels;
+    bool m_loading = false;
+    std::function<void()> m_endProcess;
+};
