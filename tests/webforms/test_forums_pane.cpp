@@ -1,0 +1,381 @@
+#include <QApplication>
+
+#include "TestMain.h"
+
+#include "app/DataFolder.h"
+#include "ui/MessageBox.h"
+#include "webforms/ForumsPane.h"
+#include "webforms/LoginFile.h"
+#include "webforms/PasswordProtector.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// What a marker left in the file tells: nothing was written since.
+const QByteArray untouched = "untouched\r\n\r\n";
+
+QString sealedWithOtherKey(const QString &password)
+{
+    PasswordProtector other(testRootFolder() + u"/other-user/passwords.key"_s);
+    QString sealed;
+    QString error;
+    if (!other.protect(password, &sealed, &error))
+        qFatal("could not protect with the other key: %s", qPrintable(error));
+    return sealed;
+}
+
+} // namespace
+
+class TestForumsPane : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> m_window;
+    QListWidget *lstPosts2 = nullptr;
+    QListWidget *lstLogins = nullptr;
+    QLineEdit *txtUsername = nullptr;
+    QLineEdit *txtPassword = nullptr;
+    QPushButton *cmdAdd2 = nullptr;
+    QPushButton *cmdDel2 = nullptr;
+    std::unique_ptr<ForumsPane> m_pane;
+
+    QString m_location;
+    QStringList m_navigated;
+    QString m_statusPanel2;
+    QList<int> m_otherPanels;
+    QStringList m_messages;
+
+    void createPane()
+    {
+        m_window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(m_window.get());
+        lstPosts2 = new QListWidget;
+        lstLogins = new QListWidget;
+        txtUsername = new QLineEdit;
+        txtPassword = new QLineEdit;
+        cmdAdd2 = new QPushButton(u"Add Current URL"_s);
+        cmdDel2 = new QPushButton(u"Remove URL"_s);
+        for (QWidget *w : std::initializer_list<QWidget *>{lstPosts2, lstLogins, txtUsername, txtPassword, cmdAdd2, cmdDel2})
+            layout->addWidget(w);
+
+        ForumsPane::Controls controls;
+        controls.lstPosts2 = lstPosts2;
+        controls.lstLogins = lstLogins;
+        controls.txtUsername = txtUsername;
+        controls.txtPassword = txtPassword;
+        controls.cmdAdd2 = cmdAdd2;
+        controls.cmdDel2 = cmdDel2;
+        controls.messageBoxParent = m_window.get();
+        controls.setStatusText = [this](int panel, const QString &text) {
+            if (panel == 2)
+                m_statusPanel2 = text;
+            else
+                m_otherPanels.append(panel);
+        };
+        controls.locationUrl = [this] { return m_location; };
+        controls.navigate = [this](const QString &address) { m_navigated.append(address); };
+        m_pane = std::make_unique<ForumsPane>(std::move(controls));
+        m_window->resize(400, 500);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void loadFile(const QByteArray &bytes, int expectedUnopened = 0)
+    {
+        writeBytes(loginFilePath(), bytes);
+        createPane();
+        const ForumsPane::LoadReport report = m_pane->loadLogins();
+        QVERIFY(report.ok);
+        QCOMPARE(report.unopenedPasswords, expectedUnopened);
+    }
+
+    void clickRow(int row)
+    {
+        const QRect rect = lstPosts2->visualItemRect(lstPosts2->item(row));
+        QTest::mouseClick(lstPosts2->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    // The file as the next start would read it: "address / login".
+    QStringList fileForums()
+    {
+        PasswordProtector protector;
+        const LoginFileRead read = readLoginFile(loginFilePath(), protector);
+        QStringList out;
+        for (const ForumLogin &forum : read.forums)
+            out.append(forum.address + u" / "_s + forum.login);
+        return out;
+    }
+
+    QStringList listItems(QListWidget *list)
+    {
+        QStringList out;
+        for (int row = 0; row < list->count(); ++row)
+            out.append(list->item(row)->text());
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        setDataFolderForTesting(testRootFolder() + u"/files"_s);
+        QFile::remove(loginFilePath());
+        m_location.clear();
+        m_navigated.clear();
+        m_statusPanel2.clear();
+        m_otherPanels.clear();
+        m_messages.clear();
+        setMessageBoxHandler([this](const MessageBoxRequest &request) { m_messages.append(request.text); });
+    }
+
+    void cleanup()
+    {
+        m_pane.reset();
+        m_window.reset();
+        setMessageBoxHandler({});
+        QVERIFY2(m_otherPanels.isEmpty(), "only the second status panel is written");
+    }
+
+    void startsEmptyAndDisabled()
+    {
+        loadFile("http://a/|ann|pw1\r\n\r\n \r\nhttp://b/\r\n\r\nhttp://c/|cid\r\n\r\n");
+        QCOMPARE(listItems(lstPosts2), (QStringList{u"http://a/"_s, u"http://b/"_s, u"http://c/"_s}));
+        QCOMPARE(listItems(lstLogins), (QStringList{u"ann|pw1"_s, u"|"_s, u"cid|"_s}));
+        QVERIFY(lstLogins->isHidden());
+        QCOMPARE(m_pane->selectedRow(), -1);
+        QVERIFY(!txtUsername->isEnabled());
+        QVERIFY(!txtPassword->isEnabled());
+        QVERIFY(txtUsername->text().isEmpty());
+        QVERIFY(txtPassword->text().isEmpty());
+        QCOMPARE(txtPassword->echoMode(), QLineEdit::Password);
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void clickShowsTheLogin_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("login with a bar in the password") << 0 << u"ann"_s << u"p|w1"_s;
+        QTest::newRow("empty login") << 1 << QString() << QString();
+        QTest::newRow("user name only") << 2 << u"cid"_s << QString();
+    }
+    void clickShowsTheLogin()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        loadFile("http://a/|ann|clear\r\n\r\nhttp://b/||\r\n\r\nhttp://c/|cid|\r\n\r\n");
+        // Set the first login through the pane so its password holds a "|".
+        clickRow(0);
+        txtPassword->setText(u"p|w1"_s);
+        const QStringList stored{u"http://a/ / ann|p|w1"_s, u"http://b/ / |"_s, u"http://c/ / cid|"_s};
+        QCOMPARE(fileForums(), stored);
+
+        // Come from another forum so the boxes have to change.
+        clickRow(row == 2 ? 0 : 2);
+        m_statusPanel2.clear();
+        clickRow(row);
+        QCOMPARE(m_pane->selectedRow(), row);
+        QCOMPARE(m_statusPanel2, lstPosts2->item(row)->text());
+        QVERIFY(txtUsername->isEnabled());
+        QVERIFY(txtPassword->isEnabled());
+        QCOMPARE(txtUsername->text(), user);
+        QCOMPARE(txtPassword->text(), password);
+        // Moving between forums never mixes their logins.
+        QCOMPARE(fileForums(), stored);
+        QCOMPARE(listItems(lstLogins), (QStringList{u"ann|p|w1"_s, u"|"_s, u"cid|"_s}));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void everyKeystrokeIsSaved()
+    {
+        loadFile("http://a/|ann|pw\r\n\r\nhttp://b/|bob|\r\n\r\n");
+        clickRow(1);
+        txtPassword->setFocus();
+        QTest::keyClick(txtPassword, Qt::Key_X);
+        QCOMPARE(fileForums(), (QStringList{u"http://a/ / ann|pw"_s, u"http://b/ / bob|x"_s}));
+        QTest::keyClicks(txtPassword, u"yzzy"_s);
+        QTest::keyClicks(txtUsername, u"by"_s);
+        QCOMPARE(fileForums(), (QStringList{u"http://a/ / ann|pw"_s, u"http://b/ / bobby|xyzzy"_s}));
+        const QByteArray bytes = readBytes(loginFilePath());
+        QVERIFY(!bytes.contains("xyzzy"));
+        QVERIFY(!bytes.contains("|pw")); // the clear password read at start is protected now
+    }
+
+    void userNameRefusesTheSeparator()
+    {
+        loadFile("http://a/|ann|\r\n\r\n");
+        clickRow(0);
+        txtUsername->end(false);
+        QTest::keyClicks(txtUsername, u"a|b"_s);
+        QCOMPARE(txtUsername->text(), u"annab"_s);
+        QCOMPARE(fileForums(), QStringList{u"http://a/ / annab|"_s});
+    }
+
+    void doubleClickOpensTheForum()
+    {
+        loadFile("http://a/|ann|\r\n\r\nhttp://b/|bob|\r\n\r\n");
+        const QRect rect = lstPosts2->visualItemRect(lstPosts2->item(1));
+        // A double click is a press and release followed by the double-click event.
+        QTest::mouseClick(lstPosts2->viewport(), Qt::LeftButton, {}, rect.center());
+        QVERIFY(m_navigated.isEmpty());
+        QTest::mouseDClick(lstPosts2->viewport(), Qt::LeftButton, {}, rect.center());
+        QCOMPARE(m_navigated, QStringList{u"http://b/"_s});
+    }
+
+    void addCurrentUrl()
+    {
+        loadFile("http://a/|ann|pw\r\n\r\n");
+        clickRow(0);
+        m_location = u"http://forum.example/post?a=1|2"_s;
+        cmdAdd2->click();
+        QCOMPARE(listItems(lstPosts2), (QStringList{u"http://a/"_s, u"http://forum.example/post?a=1%7C2"_s}));
+        QCOMPARE(listItems(lstLogins), (QStringList{u"ann|pw"_s, u"Enter Username|"_s}));
+        QCOMPARE(m_pane->selectedRow(), 1);
+        QCOMPARE(m_statusPanel2, u"http://forum.example/post?a=1%7C2"_s);
+        QCOMPARE(txtUsername->text(), u"Enter Username"_s);
+        QCOMPARE(txtPassword->text(), QString());
+        QCOMPARE(fileForums(),
+                 (QStringList{u"http://a/ / ann|pw"_s, u"http://forum.example/post?a=1%7C2 / Enter Username|"_s}));
+
+        // Already listed: nothing added, nothing written.
+        writeBytes(loginFilePath(), untouched);
+        cmdAdd2->click();
+        m_location = u"http://a/"_s;
+        cmdAdd2->click();
+        QCOMPARE(lstPosts2->count(), 2);
+        QCOMPARE(lstLogins->count(), 2);
+        QCOMPARE(readBytes(loginFilePath()), untouched);
+        QVERIFY(m_messages.isEmpty());
+
+        // Letter case makes a different forum.
+        m_location = u"http://A/"_s;
+        cmdAdd2->click();
+        QCOMPARE(lstPosts2->count(), 3);
+        QCOMPARE(fileForums().size(), 3);
+    }
+
+    void removeUrl()
+    {
+        loadFile("http://a/|ann|pw\r\n\r\nhttp://b/|bob|pw2\r\n\r\n");
+        // Nothing selected: nothing happens.
+        writeBytes(loginFilePath(), untouched);
+        cmdDel2->click();
+        QCOMPARE(lstPosts2->count(), 2);
+        QCOMPARE(readBytes(loginFilePath()), untouched);
+
+        clickRow(0);
+        m_statusPanel2.clear();
+        cmdDel2->click();
+        QCOMPARE(listItems(lstPosts2), QStringList{u"http://b/"_s});
+        QCOMPARE(listItems(lstLogins), QStringList{u"bob|pw2"_s});
+        QCOMPARE(fileForums(), QStringList{u"http://b/ / bob|pw2"_s});
+        QCOMPARE(m_pane->selectedRow(), -1);
+        QVERIFY(lstPosts2->selectedItems().isEmpty());
+        QCOMPARE(txtUsername->text(), u"ann"_s);
+        QCOMPARE(txtPassword->text(), u"pw"_s);
+        QVERIFY(txtUsername->isEnabled());
+        QVERIFY(txtPassword->isEnabled());
+        QVERIFY(m_statusPanel2.isEmpty());
+
+        // An edit with no forum selected belongs to no forum.
+        writeBytes(loginFilePath(), untouched);
+        QTest::keyClicks(txtUsername, u"x"_s);
+        QTest::keyClicks(txtPassword, u"y"_s);
+        QCOMPARE(listItems(lstLogins), QStringList{u"bob|pw2"_s});
+        QCOMPARE(readBytes(loginFilePath()), untouched);
+
+        // Removing the last forum leaves a zero-byte file, read as an empty list.
+        clickRow(0);
+        cmdDel2->click();
+        QCOMPARE(lstPosts2->count(), 0);
+        QCOMPARE(lstLogins->count(), 0);
+        QCOMPARE(readBytes(loginFilePath()), QByteArray());
+        QCOMPARE(fileForums(), QStringList{});
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void unopenablePasswordIsKeptUntilANewOneIsTyped()
+    {
+        const QString theirs = sealedWithOtherKey(u"theirs"_s);
+        loadFile("http://a/|ann|" + theirs.toLatin1() + "\r\n\r\nhttp://b/|bob|\r\n\r\n", 1);
+        QVERIFY(ForumsPane::unopenedPasswordsText(1).contains(u"1 forum "_s));
+
+        clickRow(1);
+        clickRow(0);
+        QCOMPARE(txtUsername->text(), u"ann"_s);
+        QCOMPARE(txtPassword->text(), QString());
+        QTest::keyClicks(txtUsername, u"e"_s);
+        // A new user name alone keeps the password field exactly as read.
+        const QByteArray kept = "http://a/|anne|" + theirs.toLatin1() + "\r\n\r\n";
+        QVERIFY(readBytes(loginFilePath()).startsWith(kept));
+        QVERIFY(m_pane->saveLogins());
+        QVERIFY(readBytes(loginFilePath()).startsWith(kept));
+
+        QTest::keyClicks(txtPassword, u"new"_s);
+        QVERIFY(!readBytes(loginFilePath()).contains(theirs.toLatin1()));
+        QCOMPARE(fileForums(), (QStringList{u"http://a/ / anne|new"_s, u"http://b/ / bob|"_s}));
+    }
+
+    void failedSaveShowsTheError()
+    {
+        loadFile("http://a/|ann|\r\n\r\n");
+        // A data folder that cannot exist: its parent is a file.
+        const QString blocker = testRootFolder() + u"/not-a-folder"_s;
+        writeBytes(blocker, "x");
+        setDataFolderForTesting(blocker + u"/files"_s);
+        m_location = u"http://b/"_s;
+        cmdAdd2->click();
+        QCOMPARE(lstPosts2->count(), 2);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages.at(0).startsWith(
+                     u"There was an error saving your logins.\r\n\r\nError Number 75\r\n"_s),
+                 qPrintable(m_messages.at(0)));
+        QVERIFY(m_messages.at(0).size() > 60); // the description follows
+    }
+
+    void unreadableFileIsNeverOverwritten()
+    {
+        QVERIFY(QDir().mkpath(loginFilePath()));
+        createPane();
+        const ForumsPane::LoadReport report = m_pane->loadLogins();
+        QVERIFY(!report.ok);
+        QVERIFY(!report.error.isEmpty());
+        m_location = u"http://b/"_s;
+        cmdAdd2->click();
+        QVERIFY(QFileInfo(loginFilePath()).isDir());
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages.at(0).startsWith(u"There was an error saving your logins.\r\n\r\nError Number 75\r\n"_s));
+        QVERIFY(m_messages.at(0).contains(u"could not be read at start-up"_s));
+        QVERIFY(QDir().rmdir(loginFilePath()));
+    }
+};
+
+QUORVANT_TEST_WIDGETS_MAIN(TestForumsPane)
+#include "test_forums_pane.moc"

@@ -1,0 +1,193 @@
+#include <QApplication>
+
+#include "LoopbackHttpServer.h"
+#include "TestMain.h"
+
+#include "webforms/PasteCommands.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <array>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray formPage = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Post</title></head><body>
+<form>
+<input id="subject" type="text" name="subject">
+<input id="user" type="text" name="user">
+<input id="pass" type="password" name="pass">
+<textarea id="message" name="message" rows="5" cols="40"></textarea>
+</form>
+</body></html>)";
+
+const QStringList fieldIds{u"subject"_s, u"user"_s, u"pass"_s, u"message"_s};
+
+} // namespace
+
+class TestPaste : public QObject
+{
+    Q_OBJECT
+
+    LoopbackHttpServer m_server;
+    std::unique_ptr<QWidget> m_window;
+    QWebEngineView *m_view = nullptr;
+    QPushButton *m_pasteButton = nullptr;
+    std::array<QString, 4> m_texts;
+    std::unique_ptr<PasteCommands> m_commands;
+
+    // Runs a script in the page and waits for its result.
+    QVariant evaluate(const QString &script)
+    {
+        QVariant result;
+        bool done = false;
+        QPointer<QWebEngineView> view = m_view;
+        m_view->page()->runJavaScript(script, [&result, &done, view](const QVariant &value) {
+            if (!view)
+                return;
+            result = value;
+            done = true;
+        });
+        if (!QTest::qWaitFor([&done] { return done; }, 10000))
+            qWarning("script did not answer: %s", qPrintable(script));
+        return result;
+    }
+
+    QString fieldValue(const QString &id)
+    {
+        return evaluate(u"document.getElementById('%1').value"_s.arg(id)).toString();
+    }
+
+    // The user clicks into a field of the page, then on a paste button, which
+    // takes the keyboard focus away from the browser.
+    void focusFieldThenButton(const QString &id)
+    {
+        QCOMPARE(evaluate(u"(function(){ for (const f of document.querySelectorAll('input,textarea')) f.value='';"
+                          " document.getElementById('%1').focus(); return document.activeElement.id; })()"_s.arg(id))
+                     .toString(),
+                 id);
+        m_pasteButton->setFocus(Qt::MouseFocusReason);
+        QVERIFY(m_pasteButton->hasFocus());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server.setPage(u"/post"_s, formPage);
+        m_window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(m_window.get());
+        m_view = new QWebEngineView;
+        m_pasteButton = new QPushButton(u"Paste"_s);
+        layout->addWidget(m_view);
+        layout->addWidget(m_pasteButton);
+        m_window->resize(640, 480);
+
+        PasteCommands::Texts texts;
+        texts.subject = [this] { return m_texts[0]; };
+        texts.userName = [this] { return m_texts[1]; };
+        texts.password = [this] { return m_texts[2]; };
+        texts.message = [this] { return m_texts[3]; };
+        m_commands = std::make_unique<PasteCommands>(m_view, std::move(texts));
+
+        QSignalSpy loaded(m_view, &QWebEngineView::loadFinished);
+        m_view->load(QUrl(m_server.url(u"/post"_s)));
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 30000);
+        QCOMPARE(loaded.at(0).at(0).toBool(), true);
+        QVERIFY(m_view->focusProxy());
+    }
+
+    void cleanupTestCase()
+    {
+        m_commands.reset();
+        m_window.reset();
+    }
+
+    void typedText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("plain") << u"abc"_s << u"abc"_s;
+        QTest::newRow("crlf") << u"a\r\nb"_s << u"a\nb"_s;
+        QTest::newRow("lone cr") << u"a\rb"_s << u"a\nb"_s;
+        QTest::newRow("lone lf") << u"a\nb"_s << u"a\nb"_s;
+        QTest::newRow("lf cr is two breaks") << u"a\n\rb"_s << u"a\n\nb"_s;
+        QTest::newRow("two crlf at the end") << u"x\r\n\r\n"_s << u"x\n\n"_s;
+        QTest::newRow("specials kept") << u"+^%~(){}[]\t"_s << u"+^%~(){}[]\t"_s;
+    }
+    void typedText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, typed);
+        QCOMPARE(PasteCommands::typedText(text), typed);
+    }
+
+    void pasteIntoTheFocusedField_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("arrives");
+        const QString subject = u"Sale (50% off) ~ a+b^c {x} [y] Ünïcödé ñ 日本語 👍"_s;
+        QTest::newRow("subject") << 0 << subject << subject;
+        QTest::newRow("user name") << 1 << u"Bjørn_99"_s << u"Bjørn_99"_s;
+        QTest::newRow("password") << 2 << u"p@ss|w0rd%~+^{}"_s << u"p@ss|w0rd%~+^{}"_s;
+        QTest::newRow("message")
+            << 3 << u"<a href=\"http://x.example/\">link</a>\r\nline two\rline three\nend\r\n\r\n"_s
+            << u"<a href=\"http://x.example/\">link</a>\nline two\nline three\nend\n\n"_s;
+    }
+    void pasteIntoTheFocusedField()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, text);
+        QFETCH(QString, arrives);
+        m_texts.fill(QString());
+        m_texts[size_t(index)] = text;
+        const QString id = fieldIds.at(index);
+        focusFieldThenButton(id);
+
+        m_commands->paste(index);
+        // The browser has the keyboard again.
+        QCOMPARE(QApplication::focusWidget(), m_view->focusProxy());
+        QTRY_COMPARE_WITH_TIMEOUT(fieldValue(id), arrives, 10000);
+        for (const QString &other : fieldIds) {
+            if (other != id)
+                QCOMPARE(fieldValue(other), QString());
+        }
+    }
+
+    void textGoesWhereThePageFocusIs()
+    {
+        // The command does not pick the field: the user-name text goes into
+        // the subject field when that is the one clicked.
+        m_texts = {u"subject"_s, u"name"_s, u"secret"_s, u"message"_s};
+        focusFieldThenButton(u"subject"_s);
+        m_commands->paste(1);
+        QTRY_COMPARE_WITH_TIMEOUT(fieldValue(u"subject"_s), u"name"_s, 10000);
+    }
+
+    void indexOutsideTheRangeDoesNothing()
+    {
+        m_texts = {u"S"_s, u"U"_s, u"P"_s, u"M"_s};
+        focusFieldThenButton(u"message"_s);
+        m_commands->paste(4);
+        m_commands->paste(-1);
+        QVERIFY(m_pasteButton->hasFocus());
+        // Commands are delivered in order: had the ones above typed anything,
+        // it would come before this.
+        m_commands->paste(0);
+        QTRY_COMPARE_WITH_TIMEOUT(fieldValue(u"message"_s), u"S"_s, 10000);
+    }
+};
+
+QUORVANT_TEST_WIDGETS_MAIN(TestPaste)
+#include "test_paste.moc"
