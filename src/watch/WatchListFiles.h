@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// posts.txt and sizes.txt in the data folder: each entry followed by an empty
+// line; lines that are empty or a single space are skipped when read.
+struct WatchListFileContents {
+    QStringList posts;
+    // Exactly as long as posts: missing sizes read as "0", extra ones are
+    // dropped, so an entry's size is always the one at its position.
+    QStringList sizes;
+    // Names of files that exist but could not be read. Writing the lists back
+    // would then replace what the user still has on disk, so nothing is
+    // written at shutdown and the user is told once.
+    QStringList unreadableFiles;
+    // One line per unreadable file: "<name>: <reason>".
+    QStringList problems;
+
+    bool readable() const { return unreadableFiles.isEmpty(); }
+};
+
+// A missing file reads as an empty list.
+WatchListFileContents loadWatchListFiles();
+
+// Makes the sizes as long as the posts ("0" for a missing size).
+void pairSizesWithPosts(QStringList &sizes, qsizetype postCount);
+
+// Rewrites posts.txt, then sizes.txt, each as a whole (an empty list gives a
+// zero-byte file). When posts.txt cannot be written, sizes.txt is left alone
+// too, so the two files on disk still belong together. Returns an empty
+// string on success, otherwise what failed.
+QString saveWatchListFiles(const QStringList &posts, const QStringList &sizes);

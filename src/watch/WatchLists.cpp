@@ -1,0 +1,3 @@
+#include "watch/WatchLists.h"
+
+WatchLists::~WatchLists() = default;

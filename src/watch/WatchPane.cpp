@@ -1,0 +1,175 @@
+#include "watch/WatchPane.h"
+
+#include "watch/PageSizeProbe.h"
+#include "watch/ReplyChecker.h"
+#include "watch/WatchListRules.h"
+
+#include "ui/MessageBox.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+
+WatchPane::WatchPane(const Controls &controls, quint16 remotePort, QObject *parent)
+    : QObject(parent)
+    , m_controls(controls)
+    , m_lists(controls.lstPosts, controls.lstSizes)
+    , m_sizeProbe(new PageSizeProbe(remotePort, this))
+    , m_replyChecker(new ReplyChecker(m_lists, remotePort, this))
+{
+    m_controls.lstSizes->setVisible(false);
+
+    connect(m_controls.cmdAdd, &QPushButton::clicked, this, &WatchPane::cmdAddClick);
+    connect(m_controls.cmdDel, &QPushButton::clicked, this, &WatchPane::cmdDelClick);
+    connect(m_controls.cmdReplies, &QPushButton::clicked, this, &WatchPane::startReplyCheck);
+    connect(m_controls.TabStrip1, &QTabBar::currentChanged, this, &WatchPane::applyView);
+    // A click on the tab already selected shows its view again, like any click.
+    connect(m_controls.TabStrip1, &QTabBar::tabBarClicked, this, &WatchPane::applyView);
+
+    for (QListWidget *list : {m_controls.lstPosts, m_controls.lstNew}) {
+        connect(list, &QListWidget::itemClicked, this, &WatchPane::showEntryAddress);
+        connect(list, &QListWidget::itemDoubleClicked, this, &WatchPane::openEntry);
+    }
+
+    for (PageSizeProbe *probe : {m_sizeProbe, m_replyChecker->probe()}) {
+        connect(probe, &PageSizeProbe::stageChanged, this, [this](const QString &text) { showStatus(2, text); });
+        connect(probe, &PageSizeProbe::progressChanged, this, [this](const QString &text) { showStatus(3, text); });
+        connect(probe, &PageSizeProbe::failed, this, &WatchPane::showProbeError);
+    }
+    connect(m_sizeProbe, &PageSizeProbe::completed, this, &WatchPane::onSizeMeasured);
+
+    connect(m_replyChecker, &ReplyChecker::newRepliesCleared, m_controls.lstNew, &QListWidget::clear);
+    connect(m_replyChecker, &ReplyChecker::newReplyFound, this,
+            [this](const QString &address) { m_controls.lstNew->addItem(address); });
+    connect(m_replyChecker, &ReplyChecker::statusText, this, [this](const QString &text) { showStatus(1, text); });
+
+    applyView(m_controls.TabStrip1->currentIndex());
+}
+
+WatchListFileContents WatchPane::loadWatchList()
+{
+    WatchListFileContents contents = loadWatchListFiles();
+    m_controls.lstPosts->clear();
+    m_controls.lstSizes->clear();
+    m_controls.lstPosts->addItems(contents.posts);
+    m_controls.lstSizes->addItems(contents.sizes);
+    m_saveBlocked = !contents.readable();
+    m_loadProblems = contents.problems;
+    return contents;
+}
+
+QString WatchPane::saveWatchList()
+{
+    // The two files belong together: when either could not be read, writing
+    // the lists back would replace what is still on disk.
+    if (m_saveBlocked) {
+        return QStringLiteral("The watch list was not saved because it could not be read at start-up:\n")
+            + m_loadProblems.join(QLatin1Char('\n'));
+    }
+    QStringList posts;
+    QStringList sizes;
+    for (int i = 0; i < m_lists.postCount(); ++i)
+        posts.append(m_lists.postAt(i));
+    for (int i = 0; i < m_lists.sizeCount(); ++i)
+        sizes.append(m_lists.sizeAt(i));
+    pairSizesWithPosts(sizes, posts.size());
+    return saveWatchListFiles(posts, sizes);
+}
+
+bool WatchPane::isWatched(const QString &address) const
+{
+    return ::isWatched(m_lists, address);
+}
+
+int WatchPane::watchIndexOf(const QString &address) const
+{
+    return ::watchIndexOf(m_lists, address);
+}
+
+void WatchPane::cmdAddClick()
+{
+    const QString address = m_controls.locationUrl ? m_controls.locationUrl() : QString();
+    const int target = watchThisPost(m_lists, address);
+    if (target < 0)
+        return;
+    m_probeTarget = target;
+    m_probeAddress = address;
+    m_sizeProbe->start(address);
+}
+
+void WatchPane::onSizeMeasured(qint32 size)
+{
+    storeWatchedSize(m_lists, m_probeTarget, m_probeAddress, size);
+    showStatus(2, QStringLiteral("Response completed"));
+}
+
+void WatchPane::cmdDelClick()
+{
+    QListWidget *list = m_controls.lstPosts;
+    const int row = list->currentRow();
+    const QListWidgetItem *item = list->currentItem();
+    if (row < 0 || !item || !item->isSelected())
+        return;
+    m_lists.removeEntry(row);
+    // No entry is selected afterwards, so a second click removes nothing.
+    list->setCurrentRow(-1);
+    list->clearSelection();
+}
+
+void WatchPane::startReplyCheck()
+{
+    m_replyChecker->startReplyCheck();
+}
+
+void WatchPane::selectView(int tabIndex)
+{
+    if (tabIndex < 0 || tabIndex >= m_controls.TabStrip1->count())
+        return;
+    if (m_controls.TabStrip1->currentIndex() == tabIndex)
+        applyView(tabIndex);
+    else
+        m_controls.TabStrip1->setCurrentIndex(tabIndex); // currentChanged shows the view
+}
+
+void WatchPane::applyView(int tabIndex)
+{
+    const QString caption = m_controls.TabStrip1->tabText(tabIndex);
+    bool showAll = false;
+    if (caption == QLatin1String("Show All"))
+        showAll = true;
+    else if (caption != QLatin1String("New Replies "))
+        return;
+    m_controls.cmdDel->setVisible(showAll);
+    m_controls.cmdAdd->setVisible(showAll);
+    m_controls.cmdReplies->setVisible(!showAll);
+    m_controls.lstPosts->setVisible(showAll);
+    m_controls.lstNew->setVisible(!showAll);
+}
+
+void WatchPane::showStatus(int panel, const QString &text)
+{
+    if (m_controls.setStatusText)
+        m_controls.setStatusText(panel, text);
+}
+
+void WatchPane::showProbeError(const QString &message)
+{
+    showMessageBox(m_controls.messageBoxParent, message, QStringLiteral("Error"), QMessageBox::Warning);
+}
+
+void WatchPane::showEntryAddress(QListWidgetItem *item)
+{
+    if (item)
+        showStatus(2, item->text());
+}
+
+void WatchPane::openEntry(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QString address = item->text();
+    if (m_controls.armPostedMessageCheck)
+        m_controls.armPostedMessageCheck();
+    if (m_controls.navigate)
+        m_controls.navigate(address);
+}

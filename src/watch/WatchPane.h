@@ -1,0 +1,88 @@
+#pragma once
+
+#include "watch/WatchListFiles.h"
+#include "watch/WidgetWatchLists.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class PageSizeProbe;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QTabBar;
+class QWidget;
+class ReplyChecker;
+
+// Drives the "Your Posts" pane of the main window: the watch list with its
+// hidden sizes, "Watch This Post", "Remove Watch", the view switch of
+// TabStrip1 and "Check for new replies". Its two probes ("Watch This Post"
+// and the reply checker) run independently of each other.
+class WatchPane : public QObject
+{
+    Q_OBJECT
+public:
+    struct Controls {
+        QListWidget *lstPosts = nullptr;
+        QListWidget *lstSizes = nullptr; // never visible
+        QListWidget *lstNew = nullptr;
+        QTabBar *TabStrip1 = nullptr;    // "Show All" (data "all"), "New Replies " (data "replies")
+        QPushButton *cmdAdd = nullptr;
+        QPushButton *cmdDel = nullptr;
+        QPushButton *cmdReplies = nullptr;
+        QWidget *messageBoxParent = nullptr;
+        std::function<void(int panel, const QString &text)> setStatusText;
+        std::function<QString()> locationUrl;
+        std::function<void(const QString &)> navigate;
+        // Arms the posted-message check for the next four page loads.
+        std::function<void()> armPostedMessageCheck;
+    };
+
+    explicit WatchPane(const Controls &controls, quint16 remotePort = 80, QObject *parent = nullptr);
+
+    // Start-up: fills lstPosts and lstSizes from posts.txt and sizes.txt. The
+    // result names any file that exists but could not be read; the caller
+    // tells the user, and saveWatchList() then leaves both files alone.
+    WatchListFileContents loadWatchList();
+    // Shutdown: writes both files. Returns an empty string on success,
+    // otherwise why nothing (or not everything) was written.
+    QString saveWatchList();
+
+    bool isWatched(const QString &address) const;
+    int watchIndexOf(const QString &address) const;
+
+    WatchLists &lists() { return m_lists; }
+    PageSizeProbe *sizeProbe() const { return m_sizeProbe; }
+    ReplyChecker *replyChecker() const { return m_replyChecker; }
+
+public Q_SLOTS:
+    // "Watch This Post": watches the page shown in the browser, or measures it
+    // again when it is already watched. Also run by the posted-message check.
+    void cmdAddClick();
+    // "Remove Watch": removes the selected post (lstNew is left as it is).
+    void cmdDelClick();
+    // "Check for new replies".
+    void startReplyCheck();
+    // Selects a tab of TabStrip1 and shows its view, as a click does.
+    void selectView(int tabIndex);
+
+private:
+    void applyView(int tabIndex);
+    void showStatus(int panel, const QString &text);
+    void showProbeError(const QString &message);
+    void onSizeMeasured(qint32 size);
+    void showEntryAddress(QListWidgetItem *item);
+    void openEntry(QListWidgetItem *item);
+
+    Controls m_controls;
+    WidgetWatchLists m_lists;
+    PageSizeProbe *m_sizeProbe;
+    ReplyChecker *m_replyChecker;
+    // The "Watch This Post" request in flight: where its size goes.
+    int m_probeTarget = -1;
+    QString m_probeAddress;
+    bool m_saveBlocked = false;
+    QStringList m_loadProblems;
+};

@@ -1,0 +1,239 @@
+// The reply checker walking a watch list against a loopback server.
+#include "TestMain.h"
+
+#include "RawHttpServer.h"
+
+#include "watch/PageSizeProbe.h"
+#include "watch/ReplyChecker.h"
+#include "watch/StringWatchLists.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+QStringList texts(const QSignalSpy &spy)
+{
+    QStringList out;
+    for (const QList<QVariant> &args : spy)
+        out.append(args.at(0).toString());
+    return out;
+}
+
+QString post(int n)
+{
+    return QStringLiteral("http://127.0.0.1/thread/") + QString::number(n);
+}
+
+QByteArray postPath(int n)
+{
+    return "/thread/" + QByteArray::number(n);
+}
+
+// Records what a run shows, as the main window would.
+struct RunRecord {
+    explicit RunRecord(ReplyChecker &checker)
+        : status(&checker, &ReplyChecker::statusText)
+        , found(&checker, &ReplyChecker::newReplyFound)
+        , finished(&checker, &ReplyChecker::finished)
+        , failed(&checker, &ReplyChecker::failed)
+        , cleared(&checker, &ReplyChecker::newRepliesCleared)
+    {
+    }
+    QSignalSpy status;
+    QSignalSpy found;
+    QSignalSpy finished;
+    QSignalSpy failed;
+    QSignalSpy cleared;
+};
+
+} // namespace
+
+class TestReplyChecker : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void emptyListFinishesAtOnce();
+    void threshold_data();
+    void threshold();
+    void threePostsSecondGrew();
+    void secondRunReportsTheSamePosts();
+    void failureStopsTheRunAtThatPost_data();
+    void failureStopsTheRunAtThatPost();
+    void newRunWhileWaitingStartsOver();
+    void postAddedDuringTheRunIsChecked();
+};
+
+void TestReplyChecker::emptyListFinishesAtOnce()
+{
+    StringWatchLists lists;
+    ReplyChecker checker(lists, RawHttpServer::closedPort());
+    RunRecord run(checker);
+    checker.startReplyCheck();
+    QCOMPARE(run.cleared.count(), 1);
+    QCOMPARE(texts(run.status), (QStringList{QStringLiteral("checking post 1"),
+                                             QStringLiteral("finished - 0 new replies found")}));
+    QCOMPARE(run.finished.count(), 1);
+    QCOMPARE(run.finished.at(0).at(0).toInt(), 0);
+    QVERIFY(!checker.isRunning());
+}
+
+void TestReplyChecker::threshold_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("bodySize");
+    QTest::addColumn<bool>("listed");
+
+    QTest::newRow("grew by 500") << "1000" << 1500 << false;
+    QTest::newRow("grew by 501") << "1000" << 1501 << true;
+    QTest::newRow("shrank") << "5000" << 1000 << false;
+    QTest::newRow("size not a number, 501") << "n/a" << 501 << true;
+    QTest::newRow("size not a number, 500") << "n/a" << 500 << false;
+}
+
+void TestReplyChecker::threshold()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, bodySize);
+    QFETCH(bool, listed);
+
+    RawHttpServer server;
+    server.setResponse(postPath(1), pageResponse(pageBody(bodySize)));
+    server.setResponse(postPath(2), pageResponse(pageBody(10)));
+    StringWatchLists lists({post(1), post(2)}, {stored, QStringLiteral("10")});
+    ReplyChecker checker(lists, server.port());
+    RunRecord run(checker);
+    checker.startReplyCheck();
+    QTRY_COMPARE(run.finished.count(), 1);
+    // The run goes on past a post whatever its stored size holds.
+    QCOMPARE(server.requestedPaths(), (QList<QByteArray>{postPath(1), postPath(2)}));
+    QCOMPARE(texts(run.found), listed ? QStringList{post(1)} : QStringList{});
+    QCOMPARE(run.finished.at(0).at(0).toInt(), listed ? 1 : 0);
+    // The checker never changes stored sizes.
+    QCOMPARE(lists.sizes, (QStringList{stored, QStringLiteral("10")}));
+}
+
+void TestReplyChecker::threePostsSecondGrew()
+{
+    RawHttpServer server;
+    server.setResponse(postPath(1), pageResponse(pageBody(2000)));
+    server.setResponse(postPath(2), pageResponse(pageBody(9000)));
+    server.setResponse(postPath(3), pageResponse(pageBody(2600)));
+    StringWatchLists lists({post(1), post(2), post(3)},
+                           {QStringLiteral("2000"), QStringLiteral("3000"), QStringLiteral("2100")});
+    ReplyChecker checker(lists, server.port());
+    RunRecord run(checker);
+    checker.startReplyCheck();
+    QVERIFY(checker.isRunning());
+    QTRY_COMPARE(run.finished.count(), 1);
+
+    QCOMPARE(server.requestedPaths(), (QList<QByteArray>{postPath(1), postPath(2), postPath(3)}));
+    QCOMPARE(texts(run.found), QStringList{post(2)});
+    QCOMPARE(texts(run.status),
+             (QStringList{QStringLiteral("checking post 1"), QStringLiteral("checking post 2"),
+                          QStringLiteral("checking post 3"), QStringLiteral("checking post 4"),
+                          QStringLiteral("finished - 1 new replies found")}));
+    QCOMPARE(run.failed.count(), 0);
+    QVERIFY(!checker.isRunning());
+}
+
+void TestReplyChecker::secondRunReportsTheSamePosts()
+{
+    RawHttpServer server;
+    for (int n = 1; n <= 4; ++n)
+        server.setResponse(postPath(n), pageResponse(pageBody(n % 2 ? 5000 : 100)));
+    StringWatchLists lists({post(1), post(2), post(3), post(4)},
+                           {QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("100")});
+    ReplyChecker checker(lists, server.port());
+    RunRecord run(checker);
+    for (int round = 1; round <= 2; ++round) {
+        checker.startReplyCheck();
+        QCOMPARE(run.cleared.count(), round);
+        QTRY_COMPARE(run.finished.count(), round);
+        QCOMPARE(texts(run.found).mid((round - 1) * 2), (QStringList{post(1), post(3)}));
+        QCOMPARE(texts(run.status).last(), QStringLiteral("finished - 2 new replies found"));
+    }
+    QCOMPARE(run.found.count(), 4);
+}
+
+void TestReplyChecker::failureStopsTheRunAtThatPost_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("unresolvable host") << false << "Error occurred.\r\nError #: 2\r\nHost not found";
+    QTest::newRow("refused connection") << true << "Error occurred.\r\nError #: 0\r\nConnection refused";
+}
+
+void TestReplyChecker::failureStopsTheRunAtThatPost()
+{
+    QFETCH(bool, refused);
+    QFETCH(QString, message);
+
+    RawHttpServer server;
+    server.setResponse(postPath(1), pageResponse(pageBody(5000)));
+    server.setResponse(postPath(3), pageResponse(pageBody(5000)));
+    // Post 2 fails: its host cannot be resolved, or the server has stopped
+    // listening by then and the connection is refused.
+    StringWatchLists lists({post(1), QStringLiteral("HTTP://127.0.0.1/thread/2"), post(3)},
+                           {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
+    ReplyChecker checker(lists, server.port());
+    RunRecord run(checker);
+    if (refused) {
+        lists.posts[1] = post(2);
+        // Once post 1 is in, the server goes away.
+        connect(&checker, &ReplyChecker::newReplyFound, &server, [&server] { server.stopListening(); });
+    }
+    checker.startReplyCheck();
+    QTRY_COMPARE(run.failed.count(), 1);
+    QCOMPARE(run.failed.at(0).at(0).toString(), message);
+    QCOMPARE(texts(run.found), QStringList{post(1)});
+    QCOMPARE(texts(run.status).last(), QStringLiteral("checking post 2"));
+    QCOMPARE(run.finished.count(), 0);
+    QCOMPARE(checker.checkIndex(), 1);
+    QVERIFY(!checker.isRunning());
+}
+
+void TestReplyChecker::newRunWhileWaitingStartsOver()
+{
+    RawHttpServer server;
+    server.setResponse(postPath(2), pageResponse(pageBody(900)));
+    StringWatchLists lists({post(1), post(2)}, {QStringLiteral("100"), QStringLiteral("100")});
+    ReplyChecker checker(lists, server.port());
+    RunRecord run(checker);
+    checker.startReplyCheck();
+    QTcpSocket *held = server.nextHeldConnection(); // post 1 never answers
+    QVERIFY(held);
+
+    // The way out of a server that never closes: post 1 now answers at once.
+    server.setResponse(postPath(1), pageResponse(pageBody(50)));
+    checker.startReplyCheck();
+    QTRY_COMPARE(run.finished.count(), 1);
+    QTRY_COMPARE(held->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(run.cleared.count(), 2);
+    QCOMPARE(texts(run.found), QStringList{post(2)});
+    QCOMPARE(server.requestedPaths(), (QList<QByteArray>{postPath(1), postPath(1), postPath(2)}));
+    QCOMPARE(texts(run.status).last(), QStringLiteral("finished - 1 new replies found"));
+}
+
+// The lists are read at each step: a post appended during the run (its size
+// still the placeholder) is reached and compared like the others.
+void TestReplyChecker::postAddedDuringTheRunIsChecked()
+{
+    RawHttpServer server;
+    server.setResponse(postPath(2), pageResponse(pageBody(800)));
+    StringWatchLists lists({post(1)}, {QStringLiteral("100")});
+    ReplyChecker checker(lists, server.port());
+    RunRecord run(checker);
+    checker.startReplyCheck();
+    QTcpSocket *held = server.nextHeldConnection();
+    QVERIFY(held);
+    lists.appendEntry(post(2), QStringLiteral("0"));
+    RawHttpServer::send(held, pageResponse(pageBody(100)));
+    held->disconnectFromHost();
+    QTRY_COMPARE(run.finished.count(), 1);
+    QCOMPARE(texts(run.found), QStringList{post(2)});
+    QCOMPARE(texts(run.status).last(), QStringLiteral("finished - 1 new replies found"));
+}
+
+QUORVANT_TEST_GUILESS_MAIN(TestReplyChecker)
+#include "TestReplyChecker.moc"

@@ -1,0 +1,304 @@
+// The watch list files and the rules that keep addresses and sizes paired.
+#include "TestMain.h"
+
+#include "watch/StringWatchLists.h"
+#include "watch/WatchListFiles.h"
+#include "watch/WatchListRules.h"
+
+#include "app/DataFiles.h"
+#include "app/DataFolder.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QString postsPath()
+{
+    return dataFilePath(QString::fromLatin1(DataFiles::posts));
+}
+
+QString sizesPath()
+{
+    return dataFilePath(QString::fromLatin1(DataFiles::sizes));
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void removeListFiles()
+{
+    for (const QString &path : {postsPath(), sizesPath()}) {
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+    }
+}
+
+} // namespace
+
+class TestWatchList : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { removeListFiles(); }
+
+    void savesAndLoadsBack();
+    void emptyListsAreZeroByteFiles();
+    void missingFilesLoadEmpty();
+    void loadsFileLines_data();
+    void loadsFileLines();
+    void unreadableFileIsReported();
+    void failedPostsWriteLeavesSizesAlone();
+
+    void watchThisPost_data();
+    void watchThisPost();
+    void storesSizeWhereTheAddressIs_data();
+    void storesSizeWhereTheAddressIs();
+    void failedFirstProbeKeepsPairsAcrossRestart();
+    void newReplyThreshold_data();
+    void newReplyThreshold();
+};
+
+void TestWatchList::savesAndLoadsBack()
+{
+    const QStringList posts{QStringLiteral("http://forum.example/t?id=1"), QStringLiteral("http://Forum.example/t?id=1")};
+    const QStringList sizes{QStringLiteral("12345"), QStringLiteral("0")};
+    QCOMPARE(saveWatchListFiles(posts, sizes), QString());
+    QCOMPARE(readBytes(postsPath()), QByteArray("http://forum.example/t?id=1\r\n\r\nhttp://Forum.example/t?id=1\r\n\r\n"));
+    QCOMPARE(readBytes(sizesPath()), QByteArray("12345\r\n\r\n0\r\n\r\n"));
+
+    const WatchListFileContents loaded = loadWatchListFiles();
+    QCOMPARE(loaded.posts, posts);
+    QCOMPARE(loaded.sizes, sizes);
+    QVERIFY(loaded.readable());
+}
+
+void TestWatchList::emptyListsAreZeroByteFiles()
+{
+    writeBytes(postsPath(), "http://old\r\n\r\n");
+    writeBytes(sizesPath(), "5\r\n\r\n");
+    QCOMPARE(saveWatchListFiles({}, {}), QString());
+    QCOMPARE(QFileInfo(postsPath()).size(), 0);
+    QCOMPARE(QFileInfo(sizesPath()).size(), 0);
+    const WatchListFileContents loaded = loadWatchListFiles();
+    QVERIFY(loaded.posts.isEmpty());
+    QVERIFY(loaded.sizes.isEmpty());
+    QVERIFY(loaded.readable());
+}
+
+void TestWatchList::missingFilesLoadEmpty()
+{
+    const WatchListFileContents loaded = loadWatchListFiles();
+    QVERIFY(loaded.posts.isEmpty());
+    QVERIFY(loaded.sizes.isEmpty());
+    QVERIFY(loaded.readable());
+    QVERIFY(loaded.problems.isEmpty());
+}
+
+void TestWatchList::loadsFileLines_data()
+{
+    QTest::addColumn<QByteArray>("postsFile");
+    QTest::addColumn<QByteArray>("sizesFile");
+    QTest::addColumn<QStringList>("posts");
+    QTest::addColumn<QStringList>("sizes");
+
+    QTest::newRow("created at start-up") << QByteArray("\r\n") << QByteArray("\r\n") << QStringList{}
+                                         << QStringList{};
+    QTest::newRow("one-space lines skipped, other blanks kept")
+        << QByteArray("a\r\n \r\n  b\r\n\r\n c \r\n") << QByteArray("1\r\n \r\n2\r\n\r\n3\r\n")
+        << QStringList{QStringLiteral("a"), QStringLiteral("  b"), QStringLiteral(" c ")}
+        << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    QTest::newRow("missing sizes become 0")
+        << QByteArray("a\r\n\r\nb\r\n\r\nc\r\n\r\n") << QByteArray("7\r\n\r\n")
+        << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}
+        << QStringList{QStringLiteral("7"), QStringLiteral("0"), QStringLiteral("0")};
+    QTest::newRow("extra sizes dropped")
+        << QByteArray("a\r\n\r\n") << QByteArray("7\r\n\r\n8\r\n\r\n9\r\n\r\n")
+        << QStringList{QStringLiteral("a")} << QStringList{QStringLiteral("7")};
+    QTest::newRow("sizes without posts") << QByteArray() << QByteArray("7\r\n\r\n") << QStringList{}
+                                         << QStringList{};
+    QTest::newRow("last line without line end, lone LF")
+        << QByteArray("a\nb") << QByteArray("1\n2")
+        << QStringList{QStringLiteral("a"), QStringLiteral("b")} << QStringList{QStringLiteral("1"), QStringLiteral("2")};
+    QTest::newRow("sizes kept as written")
+        << QByteArray("a\r\n\r\nb\r\n\r\n") << QByteArray("abc\r\n\r\n-4\r\n\r\n")
+        << QStringList{QStringLiteral("a"), QStringLiteral("b")}
+        << QStringList{QStringLiteral("abc"), QStringLiteral("-4")};
+}
+
+void TestWatchList::loadsFileLines()
+{
+    QFETCH(QByteArray, postsFile);
+    QFETCH(QByteArray, sizesFile);
+    QFETCH(QStringList, posts);
+    QFETCH(QStringList, sizes);
+
+    writeBytes(postsPath(), postsFile);
+    writeBytes(sizesPath(), sizesFile);
+    const WatchListFileContents loaded = loadWatchListFiles();
+    QCOMPARE(loaded.posts, posts);
+    QCOMPARE(loaded.sizes, sizes);
+    QVERIFY(loaded.readable());
+}
+
+// A file that is there but cannot be read is not an empty list: the caller
+// must learn of it so that it does not overwrite the file at shutdown.
+void TestWatchList::unreadableFileIsReported()
+{
+    writeBytes(postsPath(), "http://a\r\n\r\n");
+    QVERIFY(QDir().mkpath(sizesPath())); // a folder where the file should be
+    const WatchListFileContents loaded = loadWatchListFiles();
+    QVERIFY(!loaded.readable());
+    QCOMPARE(loaded.unreadableFiles, QStringList{QStringLiteral("sizes.txt")});
+    QCOMPARE(loaded.problems.size(), 1);
+    QVERIFY(loaded.problems.at(0).startsWith(QStringLiteral("sizes.txt: ")));
+    QCOMPARE(loaded.posts, QStringList{QStringLiteral("http://a")});
+    QCOMPARE(loaded.sizes, QStringList{QStringLiteral("0")});
+}
+
+void TestWatchList::failedPostsWriteLeavesSizesAlone()
+{
+    QVERIFY(QDir().mkpath(postsPath()));
+    writeBytes(sizesPath(), "5\r\n\r\n");
+    const QString error = saveWatchListFiles({QStringLiteral("http://a")}, {QStringLiteral("9")});
+    QVERIFY(error.startsWith(QStringLiteral("posts.txt: ")));
+    QCOMPARE(readBytes(sizesPath()), QByteArray("5\r\n\r\n"));
+}
+
+void TestWatchList::watchThisPost_data()
+{
+    QTest::addColumn<QStringList>("posts");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<QStringList>("postsAfter");
+    QTest::addColumn<QStringList>("sizesAfter");
+
+    const QString a = QStringLiteral("http://forum.example/a");
+    const QString b = QStringLiteral("http://forum.example/b");
+    QTest::newRow("new address with placeholder") << QStringList{a} << b << 1 << QStringList{a, b}
+                                                  << QStringList{QStringLiteral("10"), QStringLiteral("0")};
+    QTest::newRow("watched address measured again") << QStringList{a, b} << b << 1 << QStringList{a, b}
+                                                    << QStringList{QStringLiteral("10"), QStringLiteral("20")};
+    QTest::newRow("first of duplicates") << QStringList{b, a, b} << b << 0 << QStringList{b, a, b}
+                                         << QStringList{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")};
+    QTest::newRow("letter case differs") << QStringList{a} << a.toUpper() << 1 << QStringList{a, a.toUpper()}
+                                         << QStringList{QStringLiteral("10"), QStringLiteral("0")};
+    QTest::newRow("empty list") << QStringList{} << a << 0 << QStringList{a} << QStringList{QStringLiteral("0")};
+    // Addresses the list files could not hold as one entry.
+    QTest::newRow("empty address") << QStringList{a} << QString() << -1 << QStringList{a}
+                                   << QStringList{QStringLiteral("10")};
+    QTest::newRow("one space") << QStringList{a} << QStringLiteral(" ") << -1 << QStringList{a}
+                               << QStringList{QStringLiteral("10")};
+    QTest::newRow("line break") << QStringList{a} << QStringLiteral("http://x/\r\ny") << -1 << QStringList{a}
+                                << QStringList{QStringLiteral("10")};
+}
+
+void TestWatchList::watchThisPost()
+{
+    QFETCH(QStringList, posts);
+    QFETCH(QString, address);
+    QFETCH(int, target);
+    QFETCH(QStringList, postsAfter);
+    QFETCH(QStringList, sizesAfter);
+
+    QStringList sizes;
+    for (qsizetype i = 0; i < posts.size(); ++i)
+        sizes.append(QString::number((i + 1) * 10));
+    StringWatchLists lists(posts, sizes);
+    QCOMPARE(::watchThisPost(lists, address), target);
+    QCOMPARE(lists.posts, postsAfter);
+    QCOMPARE(lists.sizes, sizesAfter);
+}
+
+void TestWatchList::storesSizeWhereTheAddressIs_data()
+{
+    QTest::addColumn<QStringList>("posts");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("storedAt");
+    QTest::addColumn<QStringList>("sizesAfter");
+
+    // The probe was started for "p" at position 1.
+    QTest::newRow("target still holds it") << QStringList{QStringLiteral("x"), QStringLiteral("p")} << 1 << 1
+                                           << QStringList{QStringLiteral("0"), QStringLiteral("777")};
+    QTest::newRow("an earlier entry was removed") << QStringList{QStringLiteral("p"), QStringLiteral("y")} << 1 << 0
+                                                  << QStringList{QStringLiteral("777"), QStringLiteral("0")};
+    QTest::newRow("the post was removed") << QStringList{QStringLiteral("x"), QStringLiteral("y")} << 1 << -1
+                                          << QStringList{QStringLiteral("0"), QStringLiteral("0")};
+    QTest::newRow("list emptied") << QStringList{} << 1 << -1 << QStringList{};
+    QTest::newRow("target past the end") << QStringList{QStringLiteral("p")} << 5 << 0
+                                         << QStringList{QStringLiteral("777")};
+}
+
+void TestWatchList::storesSizeWhereTheAddressIs()
+{
+    QFETCH(QStringList, posts);
+    QFETCH(int, target);
+    QFETCH(int, storedAt);
+    QFETCH(QStringList, sizesAfter);
+
+    QStringList sizes;
+    for (qsizetype i = 0; i < posts.size(); ++i)
+        sizes.append(QStringLiteral("0"));
+    StringWatchLists lists(posts, sizes);
+    QCOMPARE(storeWatchedSize(lists, target, QStringLiteral("p"), 777), storedAt);
+    QCOMPARE(lists.sizes, sizesAfter);
+    QCOMPARE(lists.posts, posts);
+}
+
+// The first measurement of a new post never arrives (a failed or abandoned
+// probe): the next post's size must still land next to its own address, in
+// memory and after a restart.
+void TestWatchList::failedFirstProbeKeepsPairsAcrossRestart()
+{
+    StringWatchLists lists({QStringLiteral("http://a")}, {QStringLiteral("100")});
+    const int lost = ::watchThisPost(lists, QStringLiteral("http://b")); // its probe fails
+    QCOMPARE(lost, 1);
+    const int target = ::watchThisPost(lists, QStringLiteral("http://c"));
+    QCOMPARE(storeWatchedSize(lists, target, QStringLiteral("http://c"), 3000), 2);
+    QCOMPARE(lists.sizes, (QStringList{QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("3000")}));
+
+    QCOMPARE(saveWatchListFiles(lists.posts, lists.sizes), QString());
+    const WatchListFileContents loaded = loadWatchListFiles();
+    QCOMPARE(loaded.posts, (QStringList{QStringLiteral("http://a"), QStringLiteral("http://b"), QStringLiteral("http://c")}));
+    QCOMPARE(loaded.sizes, (QStringList{QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("3000")}));
+}
+
+void TestWatchList::newReplyThreshold_data()
+{
+    QTest::addColumn<qint32>("measured");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("grown");
+
+    QTest::newRow("grew by 500") << 1500 << "1000" << false;
+    QTest::newRow("grew by 501") << 1501 << "1000" << true;
+    QTest::newRow("shrank") << 200 << "1000" << false;
+    QTest::newRow("unchanged") << 1000 << "1000" << false;
+    QTest::newRow("placeholder") << 501 << "0" << true;
+    QTest::newRow("not a number counts as 0, 501") << 501 << "12abc" << true;
+    QTest::newRow("not a number counts as 0, 500") << 500 << "abc" << false;
+    QTest::newRow("missing size") << 501 << "" << true;
+    QTest::newRow("blanks around") << 1500 << " 1000 " << false;
+    QTest::newRow("stored beyond 32 bits") << 2147483647 << "3000000000" << false;
+    QTest::newRow("negative stored") << 0 << "-501" << true;
+}
+
+void TestWatchList::newReplyThreshold()
+{
+    QFETCH(qint32, measured);
+    QFETCH(QString, stored);
+    QFETCH(bool, grown);
+    QCOMPARE(hasNewReplies(measured, stored), grown);
+}
+
+QUORVANT_TEST_GUILESS_MAIN(TestWatchList)
+#include "TestWatchList.moc"

@@ -1,0 +1,442 @@
+// The "Your Posts" pane on plain widgets: views, watching, removing, the
+// check run and the list files, with probes on a loopback server.
+#include <QApplication>
+
+#include "TestMain.h"
+
+#include "RawHttpServer.h"
+
+#include "watch/WatchPane.h"
+
+#include "app/DataFiles.h"
+#include "app/DataFolder.h"
+#include "ui/MessageBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+using StatusLine = std::pair<int, QString>;
+
+QStringList itemTexts(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out.append(list->item(i)->text());
+    return out;
+}
+
+QString page(const char *name)
+{
+    return QStringLiteral("http://127.0.0.1/") + QLatin1String(name);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// The pane's controls as the main window lays them out.
+struct PaneFixture {
+    explicit PaneFixture(quint16 port)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        for (QWidget *w : std::initializer_list<QWidget *>{TabStrip1, lstPosts, lstSizes, lstNew, cmdAdd, cmdDel,
+                                                           cmdReplies})
+            layout->addWidget(w);
+        TabStrip1->addTab(QStringLiteral("Show All"));
+        TabStrip1->setTabData(0, QStringLiteral("all"));
+        TabStrip1->addTab(QStringLiteral("New Replies "));
+        TabStrip1->setTabData(1, QStringLiteral("replies"));
+        WatchPane::Controls controls;
+        controls.lstPosts = lstPosts;
+        controls.lstSizes = lstSizes;
+        controls.lstNew = lstNew;
+        controls.TabStrip1 = TabStrip1;
+        controls.cmdAdd = cmdAdd;
+        controls.cmdDel = cmdDel;
+        controls.cmdReplies = cmdReplies;
+        controls.messageBoxParent = &window;
+        controls.setStatusText = [this](int panel, const QString &text) { status.append({panel, text}); };
+        controls.locationUrl = [this] { return location; };
+        controls.navigate = [this](const QString &address) { navigated.append(address); };
+        controls.armPostedMessageCheck = [this] { ++armed; };
+        pane = std::make_unique<WatchPane>(controls, port);
+        window.show();
+        setMessageBoxHandler([this](const MessageBoxRequest &request) { boxes.append(request); });
+    }
+    ~PaneFixture() { setMessageBoxHandler({}); }
+
+    void setLists(const QStringList &posts, const QStringList &sizes)
+    {
+        lstPosts->clear();
+        lstPosts->addItems(posts);
+        lstSizes->clear();
+        lstSizes->addItems(sizes);
+    }
+    QStringList panel(int n) const
+    {
+        QStringList out;
+        for (const StatusLine &line : status) {
+            if (line.first == n)
+                out.append(line.second);
+        }
+        return out;
+    }
+
+    QWidget window;
+    QTabBar *TabStrip1 = new QTabBar;
+    QListWidget *lstPosts = new QListWidget;
+    QListWidget *lstSizes = new QListWidget;
+    QListWidget *lstNew = new QListWidget;
+    QPushButton *cmdAdd = new QPushButton(QStringLiteral("Watch This Post"));
+    QPushButton *cmdDel = new QPushButton(QStringLiteral("Remove Watch"));
+    QPushButton *cmdReplies = new QPushButton(QStringLiteral("Check for new replies"));
+    QString location;
+    QList<StatusLine> status;
+    QStringList navigated;
+    int armed = 0;
+    QList<MessageBoxRequest> boxes;
+    std::unique_ptr<WatchPane> pane;
+};
+
+} // namespace
+
+class TestWatchPane : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+
+    void switchesViews_data();
+    void switchesViews();
+    void watchesANewPost();
+    void watchingAgainReplacesTheSize();
+    void secondWatchAbandonsTheFirst();
+    void sizeFollowsItsPostWhenTheListChanges();
+    void failedProbeShowsTheErrorBox_data();
+    void failedProbeShowsTheErrorBox();
+    void removeWatch_data();
+    void removeWatch();
+    void clicksShowAndOpenEntries_data();
+    void clicksShowAndOpenEntries();
+    void checkRunFillsNewReplies();
+    void loadsAndSavesTheLists();
+    void unreadableListIsNeverOverwritten();
+};
+
+void TestWatchPane::init()
+{
+    for (const char *name : {DataFiles::posts, DataFiles::sizes}) {
+        const QString path = dataFilePath(QString::fromLatin1(name));
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+    }
+}
+
+void TestWatchPane::switchesViews_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QList<int>>("tabs");
+    QTest::addColumn<bool>("showAll");
+
+    QTest::newRow("initial view") << "code" << QList<int>{} << true;
+    QTest::newRow("New Replies by code") << "code" << QList<int>{1} << false;
+    QTest::newRow("back to Show All by code") << "code" << QList<int>{1, 0} << true;
+    QTest::newRow("New Replies by click") << "click" << QList<int>{1} << false;
+    QTest::newRow("back to Show All by click") << "click" << QList<int>{1, 0} << true;
+    QTest::newRow("tab bar's own selection") << "tabbar" << QList<int>{1} << false;
+    QTest::newRow("same tab again") << "code" << QList<int>{1, 1} << false;
+    // A tab whose caption is neither changes nothing.
+    QTest::newRow("other caption keeps New Replies") << "code" << QList<int>{1, 2} << false;
+    QTest::newRow("other caption keeps Show All") << "click" << QList<int>{2} << true;
+}
+
+void TestWatchPane::switchesViews()
+{
+    QFETCH(QString, how);
+    QFETCH(QList<int>, tabs);
+    QFETCH(bool, showAll);
+
+    PaneFixture f(RawHttpServer::closedPort());
+    f.TabStrip1->addTab(QStringLiteral("Other"));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    for (const int tab : tabs) {
+        if (how == QLatin1String("code"))
+            f.pane->selectView(tab);
+        else if (how == QLatin1String("tabbar"))
+            f.TabStrip1->setCurrentIndex(tab);
+        else
+            QTest::mouseClick(f.TabStrip1, Qt::LeftButton, {}, f.TabStrip1->tabRect(tab).center());
+    }
+    if (!tabs.isEmpty())
+        QCOMPARE(f.TabStrip1->currentIndex(), tabs.last());
+    QCOMPARE(f.cmdDel->isVisible(), showAll);
+    QCOMPARE(f.cmdAdd->isVisible(), showAll);
+    QCOMPARE(f.lstPosts->isVisible(), showAll);
+    QCOMPARE(f.cmdReplies->isVisible(), !showAll);
+    QCOMPARE(f.lstNew->isVisible(), !showAll);
+    QVERIFY(!f.lstSizes->isVisible());
+}
+
+void TestWatchPane::watchesANewPost()
+{
+    RawHttpServer server;
+    server.setResponse("/t1", pageResponse(pageBody(4321)));
+    PaneFixture f(server.port());
+    f.setLists({page("t0")}, {QStringLiteral("99")});
+    f.location = page("t1");
+
+    QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
+    // Address and placeholder size are added together, at once.
+    QCOMPARE(itemTexts(f.lstPosts), (QStringList{page("t0"), page("t1")}));
+    QCOMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("99"), QStringLiteral("0")}));
+    QCOMPARE(f.panel(2).value(0), QStringLiteral("Connecting to the web server"));
+    QCOMPARE(f.panel(3).value(0), QString());
+
+    QTRY_COMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("99"), QStringLiteral("4321")}));
+    QCOMPARE(f.panel(2).last(), QStringLiteral("Response completed"));
+    QVERIFY(f.panel(2).contains(QStringLiteral("Request completed")));
+    QCOMPARE(server.requestedPaths(), QList<QByteArray>{"/t1"});
+    QVERIFY(f.boxes.isEmpty());
+}
+
+void TestWatchPane::watchingAgainReplacesTheSize()
+{
+    RawHttpServer server;
+    server.setResponse("/t1", pageResponse(pageBody(5000)));
+    PaneFixture f(server.port());
+    f.setLists({page("t0"), page("t1"), page("T1")}, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    f.location = page("t1");
+    f.pane->cmdAddClick();
+    QCOMPARE(f.lstPosts->count(), 3);
+    QTRY_COMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("1"), QStringLiteral("5000"), QStringLiteral("3")}));
+    QCOMPARE(itemTexts(f.lstPosts), (QStringList{page("t0"), page("t1"), page("T1")}));
+}
+
+void TestWatchPane::secondWatchAbandonsTheFirst()
+{
+    RawHttpServer server;
+    server.setResponse("/second", pageResponse(pageBody(800)));
+    PaneFixture f(server.port());
+    f.location = page("first");
+    f.pane->cmdAddClick();
+    QTcpSocket *first = server.nextHeldConnection();
+    QVERIFY(first);
+
+    f.location = page("second");
+    f.pane->cmdAddClick();
+    QTRY_COMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("0"), QStringLiteral("800")}));
+    QCOMPARE(itemTexts(f.lstPosts), (QStringList{page("first"), page("second")}));
+    // The first request was closed from our side; its size never arrives.
+    QTRY_COMPARE(first->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(f.panel(2).count(QStringLiteral("Response completed")), 1);
+    QCOMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("0"), QStringLiteral("800")}));
+}
+
+// The user removes an earlier post while the new one is measured: the size
+// still goes to the new post, now one place up.
+void TestWatchPane::sizeFollowsItsPostWhenTheListChanges()
+{
+    RawHttpServer server;
+    PaneFixture f(server.port());
+    f.setLists({page("old")}, {QStringLiteral("5")});
+    f.location = page("new");
+    f.pane->cmdAddClick();
+    QTcpSocket *held = server.nextHeldConnection();
+    QVERIFY(held);
+    QCOMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("5"), QStringLiteral("0")}));
+
+    f.lstPosts->setCurrentRow(0);
+    f.pane->cmdDelClick();
+    QCOMPARE(itemTexts(f.lstPosts), QStringList{page("new")});
+
+    RawHttpServer::send(held, pageResponse(pageBody(1234)));
+    held->disconnectFromHost();
+    QTRY_COMPARE(itemTexts(f.lstSizes), QStringList{QStringLiteral("1234")});
+}
+
+void TestWatchPane::failedProbeShowsTheErrorBox_data()
+{
+    QTest::addColumn<bool>("checkRun");
+    QTest::newRow("Watch This Post") << false;
+    QTest::newRow("check run") << true;
+}
+
+void TestWatchPane::failedProbeShowsTheErrorBox()
+{
+    QFETCH(bool, checkRun);
+
+    PaneFixture f(RawHttpServer::closedPort());
+    f.setLists({page("a"), page("b")}, {QStringLiteral("10"), QStringLiteral("20")});
+    f.location = page("c");
+    if (checkRun)
+        f.pane->startReplyCheck();
+    else
+        f.pane->cmdAddClick();
+    QTRY_COMPARE(f.boxes.size(), 1);
+    QCOMPARE(f.boxes.at(0).title, QStringLiteral("Error"));
+    QCOMPARE(f.boxes.at(0).icon, QMessageBox::Warning);
+    QCOMPARE(f.boxes.at(0).text, QStringLiteral("Error occurred.\r\nError #: 0\r\nConnection refused"));
+    if (checkRun) {
+        QCOMPARE(f.panel(1).last(), QStringLiteral("checking post 1"));
+        QCOMPARE(itemTexts(f.lstPosts), (QStringList{page("a"), page("b")}));
+    } else {
+        // The placeholder stays with its address.
+        QCOMPARE(itemTexts(f.lstPosts), (QStringList{page("a"), page("b"), page("c")}));
+        QCOMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("0")}));
+    }
+    QVERIFY(!f.panel(2).contains(QStringLiteral("Response completed")));
+}
+
+void TestWatchPane::removeWatch_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QStringList>("posts");
+    QTest::addColumn<QStringList>("sizes");
+
+    QTest::newRow("nothing selected") << -1 << QStringList{page("a"), page("b"), page("c")}
+                                      << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    QTest::newRow("middle") << 1 << QStringList{page("a"), page("c")}
+                            << QStringList{QStringLiteral("1"), QStringLiteral("3")};
+    QTest::newRow("last") << 2 << QStringList{page("a"), page("b")}
+                          << QStringList{QStringLiteral("1"), QStringLiteral("2")};
+}
+
+void TestWatchPane::removeWatch()
+{
+    QFETCH(int, selected);
+    QFETCH(QStringList, posts);
+    QFETCH(QStringList, sizes);
+
+    PaneFixture f(RawHttpServer::closedPort());
+    f.setLists({page("a"), page("b"), page("c")}, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    f.lstNew->addItems({page("b"), page("c")});
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    if (selected >= 0)
+        QTest::mouseClick(f.lstPosts->viewport(), Qt::LeftButton, {},
+                          f.lstPosts->visualItemRect(f.lstPosts->item(selected)).center());
+    QTest::mouseClick(f.cmdDel, Qt::LeftButton);
+    QCOMPARE(itemTexts(f.lstPosts), posts);
+    QCOMPARE(itemTexts(f.lstSizes), sizes);
+    QCOMPARE(itemTexts(f.lstNew), (QStringList{page("b"), page("c")}));
+    // Nothing is selected afterwards: a second click removes nothing more.
+    f.pane->cmdDelClick();
+    QCOMPARE(itemTexts(f.lstPosts), posts);
+    // Nothing is written to disk.
+    QVERIFY(!QFile::exists(dataFilePath(QString::fromLatin1(DataFiles::posts))));
+}
+
+void TestWatchPane::clicksShowAndOpenEntries_data()
+{
+    QTest::addColumn<bool>("newReplies");
+    QTest::newRow("lstPosts") << false;
+    QTest::newRow("lstNew") << true;
+}
+
+void TestWatchPane::clicksShowAndOpenEntries()
+{
+    QFETCH(bool, newReplies);
+
+    PaneFixture f(RawHttpServer::closedPort());
+    f.setLists({page("a"), page("b")}, {QStringLiteral("1"), QStringLiteral("2")});
+    f.lstNew->addItems({page("n1"), page("n2")});
+    f.pane->selectView(newReplies ? 1 : 0);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QListWidget *list = newReplies ? f.lstNew : f.lstPosts;
+    const QString address = list->item(1)->text();
+    const QPoint at = list->visualItemRect(list->item(1)).center();
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(f.status.last(), StatusLine(2, address));
+    QCOMPARE(f.armed, 0);
+    QVERIFY(f.navigated.isEmpty());
+
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(f.armed, 1);
+    QCOMPARE(f.navigated, QStringList{address});
+}
+
+void TestWatchPane::checkRunFillsNewReplies()
+{
+    RawHttpServer server;
+    server.setResponse("/a", pageResponse(pageBody(3000)));
+    server.setResponse("/b", pageResponse(pageBody(3000)));
+    PaneFixture f(server.port());
+    f.setLists({page("a"), page("b")}, {QStringLiteral("3000"), QStringLiteral("2000")});
+    f.lstNew->addItem(QStringLiteral("from the last run"));
+    f.pane->selectView(1);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QTest::mouseClick(f.cmdReplies, Qt::LeftButton);
+    QVERIFY(f.lstNew->count() == 0);
+    QTRY_COMPARE(f.panel(1).last(), QStringLiteral("finished - 1 new replies found"));
+    QCOMPARE(itemTexts(f.lstNew), QStringList{page("b")});
+    QCOMPARE(f.panel(1), (QStringList{QStringLiteral("checking post 1"), QStringLiteral("checking post 2"),
+                                      QStringLiteral("checking post 3"),
+                                      QStringLiteral("finished - 1 new replies found")}));
+    QCOMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("3000"), QStringLiteral("2000")}));
+}
+
+void TestWatchPane::loadsAndSavesTheLists()
+{
+    const QString postsPath = dataFilePath(QString::fromLatin1(DataFiles::posts));
+    const QString sizesPath = dataFilePath(QString::fromLatin1(DataFiles::sizes));
+    {
+        QFile posts(postsPath);
+        QVERIFY(posts.open(QIODevice::WriteOnly));
+        posts.write("http://a\r\n\r\n \r\nhttp://b\r\n\r\n");
+        QFile sizes(sizesPath);
+        QVERIFY(sizes.open(QIODevice::WriteOnly));
+        sizes.write("10\r\n\r\n");
+    }
+    PaneFixture f(RawHttpServer::closedPort());
+    f.lstPosts->addItem(QStringLiteral("left over"));
+    const WatchListFileContents loaded = f.pane->loadWatchList();
+    QVERIFY(loaded.readable());
+    QCOMPARE(itemTexts(f.lstPosts), (QStringList{QStringLiteral("http://a"), QStringLiteral("http://b")}));
+    QCOMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("10"), QStringLiteral("0")}));
+    QVERIFY(f.pane->isWatched(QStringLiteral("http://b")));
+    QVERIFY(!f.pane->isWatched(QStringLiteral("http://B")));
+    QCOMPARE(f.pane->watchIndexOf(QStringLiteral("http://b")), 1);
+
+    f.lstPosts->setCurrentRow(0);
+    f.pane->cmdDelClick();
+    QCOMPARE(f.pane->saveWatchList(), QString());
+    QCOMPARE(readBytes(postsPath), QByteArray("http://b\r\n\r\n"));
+    QCOMPARE(readBytes(sizesPath), QByteArray("0\r\n\r\n"));
+}
+
+void TestWatchPane::unreadableListIsNeverOverwritten()
+{
+    const QString postsPath = dataFilePath(QString::fromLatin1(DataFiles::posts));
+    const QString sizesPath = dataFilePath(QString::fromLatin1(DataFiles::sizes));
+    QVERIFY(QDir().mkpath(postsPath));
+    {
+        QFile sizes(sizesPath);
+        QVERIFY(sizes.open(QIODevice::WriteOnly));
+        sizes.write("10\r\n\r\n20\r\n\r\n");
+    }
+    PaneFixture f(RawHttpServer::closedPort());
+    const WatchListFileContents loaded = f.pane->loadWatchList();
+    QCOMPARE(loaded.unreadableFiles, QStringList{QStringLiteral("posts.txt")});
+    QCOMPARE(f.lstPosts->count(), 0);
+    QCOMPARE(f.lstSizes->count(), 0);
+
+    f.location = QStringLiteral("http://127.0.0.1/new");
+    f.pane->cmdAddClick();
+    const QString result = f.pane->saveWatchList();
+    QVERIFY(result.contains(QStringLiteral("posts.txt")));
+    QVERIFY(QFileInfo(postsPath).isDir());
+    QCOMPARE(readBytes(sizesPath), QByteArray("10\r\n\r\n20\r\n\r\n"));
+}
+
+QUORVANT_TEST_WIDGETS_MAIN(TestWatchPane)
+#include "TestWatchPane.moc"
