@@ -14,8 +14,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QStyle>
+#include <QToolButton>
 
 namespace {
 
@@ -91,10 +91,14 @@ Form3::Form3(Composer composer, QWidget *messageBoxParent, QWidget *parent)
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    Command1 = new QPushButton(QStringLiteral("delete message"), this);
+    // A picture button, caption under the picture, like the main window's.
+    Command1 = new QToolButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setText(QStringLiteral("delete message"));
     Command1->setAccessibleName(QStringLiteral("delete message"));
     Command1->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    Command1->setIconSize(QSize(24, 24));
+    Command1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     Command1->setGeometry(twipsRect(60, 4680, 1395, 795));
 
     setTabOrder(List1, txtSubject);
@@ -106,7 +110,7 @@ Form3::Form3(Composer composer, QWidget *messageBoxParent, QWidget *parent)
     connect(List1, &QListWidget::itemDoubleClicked, this, &Form3::List1DblClick);
     // Enter does what a double-click does, for keyboard users.
     List1->installEventFilter(this);
-    connect(Command1, &QPushButton::clicked, this, &Form3::Command1Click);
+    connect(Command1, &QToolButton::clicked, this, &Form3::Command1Click);
 
     if (processState().skinEnabled) {
         addSkinnedLabels(this);

@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
-class QPushButton;
+class QToolButton;
 
 // "load a saved message": lists the lines of messages.txt, shows the clicked
 // one in full, puts the double-clicked one into the composer and deletes the
@@ -43,7 +43,7 @@ public:
     QLabel *Label3 = nullptr;
     QLineEdit *txtSubject = nullptr;
     QPlainTextEdit *Text1 = nullptr;
-    QPushButton *Command1 = nullptr;
+    QToolButton *Command1 = nullptr;
 
 public Q_SLOTS:
     // Shows the current entry in full; an empty entry changes nothing.

@@ -16,7 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
+#include <QToolButton>
 #include <QSet>
 
 #include <memory>
