@@ -66,6 +66,7 @@ private Q_SLOTS:
     void loadWhileOpenOnlyRaises();
     void closeBoxDestroysTheDialog();
     void unwritableFileIsNotReportedAsSaved();
+    void failedDeleteKeepsFileAndList();
     void skinnedWhenSkinningIsOn();
     void accessibleNames_data();
     void accessibleNames();
@@ -300,6 +301,26 @@ void TestLoadDialog::unwritableFileIsNotReportedAsSaved()
     QVERIFY2(m_boxes.at(0).text.startsWith(QStringLiteral("The message was not saved")),
              qPrintable(m_boxes.at(0).text));
     QCOMPARE(fileBytes(m_path), before);
+}
+
+void TestLoadDialog::failedDeleteKeepsFileAndList()
+{
+    const QByteArray before("one|1\r\ntwo|2\r\n");
+    writeBytes(m_path, before);
+    Form3 *form = openDialog();
+    QVERIFY(form);
+    click(0);
+    {
+        UnwritableFolder folder(QFileInfo(m_path).absolutePath());
+        if (!folder.isUnwritable())
+            QSKIP("the data folder cannot be made unwritable here");
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+    }
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY2(m_boxes.at(0).text.startsWith(QStringLiteral("The message was not deleted")),
+             qPrintable(m_boxes.at(0).text));
+    QCOMPARE(fileBytes(m_path), before);
+    QCOMPARE(listEntries(form->List1), QStringList({QStringLiteral("one|1"), QStringLiteral("two|2")}));
 }
 
 void TestLoadDialog::skinnedWhenSkinningIsOn()
