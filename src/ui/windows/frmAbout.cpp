@@ -4,6 +4,7 @@
 #include "ui/Twips.h"
 #include "ui/skin/Skin.h"
 #include "ui/skin/SkinnedLabel.h"
+#include "ui/windows/WindowArt.h"
 
 #include <QLabel>
 
@@ -37,7 +38,7 @@ frmAbout::frmAbout(QWidget *parent)
 
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setPixmap(QPixmap(QStringLiteral(":/windows/mark.png")));
+    Picture1->setPixmap(productMark());
     Picture1->setAlignment(Qt::AlignCenter);
     Picture1->setGeometry(twipsRect(240, 240, 1680, 1680));
 

@@ -3,6 +3,7 @@
 #include "app/ProductIdentity.h"
 #include "ui/Twips.h"
 #include "ui/skin/Skin.h"
+#include "ui/windows/WindowArt.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -15,8 +16,9 @@ frmSplash::frmSplash(std::function<void()> loadMainWindow, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("Quorvant"));
+    setWindowIcon(productMark());
 
-    const QPixmap picture(QStringLiteral(":/windows/splash.png"));
+    const QPixmap picture = splashPicture();
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(picture);

@@ -1,0 +1,356 @@
+#include <QApplication>
+
+#include "TestMain.h"
+#include "app/DataFolder.h"
+#include "app/ProductIdentity.h"
+#include "app/SettingsStore.h"
+#include "ui/skin/Skin.h"
+#include "ui/skin/SkinnedLabel.h"
+#include "ui/windows/Form8.h"
+#include "ui/windows/HelpFile.h"
+#include "ui/windows/SecondaryWindows.h"
+#include "ui/windows/frmAbout.h"
+#include "ui/windows/frmSplash.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Stands for a settings store that never held the key.
+void removeShowHelp()
+{
+    QSettings file(settingsFilePath(), QSettings::IniFormat);
+    file.remove(showHelpSection + QLatin1Char('/') + showHelpKey);
+    file.sync();
+}
+
+QString storedShowHelp()
+{
+    return readSetting(showHelpSection, showHelpKey, QStringLiteral("<missing>"));
+}
+
+} // namespace
+
+class TestSecondaryWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void splashHandsOverOnThe75thTick();
+    void startSplashKeepsSplashLoaded();
+
+    void helpAtStartup_data();
+    void helpAtStartup();
+    void helpCheckBoxWritesSetting();
+    void helpNeverShowsWithoutFile();
+    void helpReadsFileAfreshAndShowsDamagedFile();
+    void helpFileLookupOrder();
+    void helpFileBesideExecutable();
+
+    void aboutBoxShowsIdentity();
+};
+
+void TestSecondaryWindows::init()
+{
+    // Only the data folder and what a test names: never the copy the build
+    // put beside the test program.
+    setHelpFallbackFoldersForTesting(QStringList());
+    QFile::remove(dataFilePath(QStringLiteral("Help.rtf")));
+    writeFile(dataFilePath(QStringLiteral("Help.rtf")), "{\\rtf1\\ansi {\\b Quorvant} help\\par}");
+    removeShowHelp();
+}
+
+void TestSecondaryWindows::cleanup()
+{
+    unloadSecondaryWindows();
+    delete aboutBox();
+    setHelpFallbackFoldersForTesting(std::nullopt);
+}
+
+void TestSecondaryWindows::splashHandsOverOnThe75thTick()
+{
+    processState().endOnWebsiteClose = true;
+    int ticksBefore = -1; // ticks completed before the one that hands over
+    int handOvers = 0;
+    qint16 intTempAtHandOver = -1;
+    bool timerStoppedFirst = false;
+    bool splashShownDuringHandOver = false;
+    qint64 upFor = -1;
+    int ticks = 0;
+
+    QElapsedTimer clock;
+    // A plain event loop, as the program runs it: QTRY_* would sleep between
+    // its rounds and stretch the timer.
+    QEventLoop handedOver;
+    QTimer::singleShot(10000, &handedOver, &QEventLoop::quit);
+    frmSplash *splash = nullptr;
+    splash = new frmSplash([&] {
+        ++handOvers;
+        ticksBefore = ticks;
+        intTempAtHandOver = splash->intTemp;
+        timerStoppedFirst = !splash->Timer2->isActive();
+        splashShownDuringHandOver = splash->isVisible();
+        upFor = clock.elapsed();
+        handedOver.quit();
+    });
+    std::unique_ptr<frmSplash> owner(splash);
+    // Counts after the splash's own handler, so intTemp is 2 per tick seen.
+    bool steady = true;
+    connect(splash->Timer2, &QTimer::timeout, this, [&] {
+        ++ticks;
+        if (splash->intTemp != 2 * ticks)
+            steady = false;
+    });
+    QVERIFY(!splash->Timer2->isActive());
+
+    clock.start();
+    splash->load();
+    splash->show();
+
+    // Load: the flag cleared, identity read, skin engine on, timer running.
+    QVERIFY(!processState().endOnWebsiteClose);
+    QVERIFY(processState().skinEnabled);
+    QVERIFY(skinEngineRunning());
+    QVERIFY(splash->Timer2->isActive());
+    QCOMPARE(splash->Timer2->interval(), 2);
+    QCOMPARE(splash->Timer2->timerType(), Qt::PreciseTimer);
+    QVERIFY(splash->isVisible());
+    QVERIFY(!splash->Image1->pixmap().isNull());
+    QCOMPARE(splash->Image1->palette().color(QPalette::Window), skinColours().pictureBackground);
+    QVERIFY(!splash->Label3->text().isEmpty());
+    QCOMPARE(handOvers, 0);
+
+    handedOver.exec();
+    QCOMPARE(handOvers, 1);
+    QCOMPARE(ticksBefore + 1, 75);
+    QCOMPARE(intTempAtHandOver, qint16(150));
+    QVERIFY(timerStoppedFirst);
+    QVERIFY(splashShownDuringHandOver);
+    QVERIFY(steady);
+    // 75 ticks of 2 ms cannot pass in less than 150 ms.
+    QVERIFY2(upFor >= 148, qPrintable(QString::number(upFor)));
+    qInfo("splash up for %lld ms before the hand-over", upFor);
+
+    // After it: hidden but still there, and no tick ever again.
+    QCOMPARE(ticks, 75);
+    QVERIFY(!splash->Timer2->isActive());
+    QVERIFY(!splash->isVisible());
+    QCOMPARE(handOvers, 1);
+    stopSkinEngine();
+}
+
+void TestSecondaryWindows::startSplashKeepsSplashLoaded()
+{
+    int handOvers = 0;
+    startSplash([&] { ++handOvers; });
+    QVERIFY(splashWindow());
+    QVERIFY(splashWindow()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(handOvers, 1, 10000);
+    QVERIFY(splashWindow());
+    QVERIFY(!splashWindow()->isVisible());
+    QCOMPARE(splashWindow()->intTemp, qint16(150));
+
+    unloadSecondaryWindows();
+    QVERIFY(!splashWindow());
+    stopSkinEngine();
+}
+
+void TestSecondaryWindows::helpAtStartup_data()
+{
+    QTest::addColumn<QString>("stored"); // null: the key is missing
+    QTest::addColumn<bool>("opensAtStartup");
+    QTest::addColumn<bool>("ticked");           // once the viewer is open
+    QTest::addColumn<QString>("storedWhenOpen"); // after the viewer's load
+
+    QTest::newRow("missing") << QString() << true << true << "1";
+    QTest::newRow("1") << "1" << true << true << "1";
+    QTest::newRow("0") << "0" << false << false << "0";
+    // Only exactly "1" opens at start-up; the viewer reads the whole number.
+    QTest::newRow("space 1") << " 1" << false << true << "1";
+    QTest::newRow("01") << "01" << false << true << "1";
+    QTest::newRow("2") << "2" << false << false << "0";
+    // No whole number at all: the box stays clear and the value is kept.
+    QTest::newRow("junk") << "yes" << false << false << "yes";
+    QTest::newRow("empty") << "" << false << false << "";
+}
+
+void TestSecondaryWindows::helpAtStartup()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, opensAtStartup);
+    QFETCH(bool, ticked);
+    QFETCH(QString, storedWhenOpen);
+
+    if (!stored.isNull())
+        QVERIFY(writeSetting(showHelpSection, showHelpKey, stored));
+    QCOMPARE(storedShowHelp(), stored.isNull() ? QStringLiteral("<missing>") : stored);
+
+    QCOMPARE(openHelpAtStartupIfWanted(), opensAtStartup);
+    QCOMPARE(helpWindow() != nullptr, opensAtStartup);
+    if (!opensAtStartup) {
+        QCOMPARE(storedShowHelp(), stored);
+        // "View &Help" still opens it.
+        QVERIFY(showHelpWindow());
+    }
+    Form8 *help = helpWindow();
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QVERIFY(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(help->windowTitle(), QStringLiteral("Readme/Help"));
+    QCOMPARE(help->Check1->text(), QStringLiteral("Show at Startup"));
+    QCOMPARE(help->Check1->isChecked(), ticked);
+    QCOMPARE(storedShowHelp(), storedWhenOpen);
+    QVERIFY(help->rtf1->toPlainText().contains(QLatin1String("Quorvant help")));
+    QVERIFY(help->rtf1->isReadOnly());
+}
+
+void TestSecondaryWindows::helpCheckBoxWritesSetting()
+{
+    QVERIFY(showHelpWindow());
+    Form8 *help = helpWindow();
+    QVERIFY(help->Check1->isChecked());
+    QCOMPARE(storedShowHelp(), QStringLiteral("1"));
+
+    help->Check1->click();
+    QVERIFY(!help->Check1->isChecked());
+    QCOMPARE(storedShowHelp(), QStringLiteral("0"));
+    // Unticked: the next start opens no viewer.
+    help->close();
+    QTRY_VERIFY(!helpWindow());
+    QVERIFY(!openHelpAtStartupIfWanted());
+    QVERIFY(!helpWindow());
+
+    QVERIFY(showHelpWindow());
+    helpWindow()->Check1->click();
+    QCOMPARE(storedShowHelp(), QStringLiteral("1"));
+}
+
+void TestSecondaryWindows::helpNeverShowsWithoutFile()
+{
+    QVERIFY(QFile::remove(dataFilePath(QStringLiteral("Help.rtf"))));
+    writeSetting(showHelpSection, showHelpKey, QStringLiteral("1"));
+
+    QVERIFY(!openHelpAtStartupIfWanted());
+    QVERIFY(!helpWindow());
+    QVERIFY(!showHelpWindow());
+    QVERIFY(!helpWindow());
+    // Not even a caller's own show brings up a viewer that found no file.
+    Form8 form;
+    QVERIFY(!form.load());
+    form.show();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(storedShowHelp(), QStringLiteral("1"));
+}
+
+void TestSecondaryWindows::helpReadsFileAfreshAndShowsDamagedFile()
+{
+    QVERIFY(showHelpWindow());
+    QVERIFY(helpWindow()->rtf1->toPlainText().contains(QLatin1String("Quorvant help")));
+    helpWindow()->close();
+    QTRY_VERIFY(!helpWindow());
+
+    // Cut short in the middle of a group: what was read is shown.
+    writeFile(dataFilePath(QStringLiteral("Help.rtf")), "{\\rtf1 partial {\\b text\\'e9");
+    QVERIFY(showHelpWindow());
+    QCOMPARE(helpWindow()->rtf1->toPlainText(), QString::fromUtf8("partial text\u00e9"));
+
+    // Showing it while open keeps the same viewer.
+    Form8 *open = helpWindow();
+    QVERIFY(showHelpWindow());
+    QCOMPARE(helpWindow(), open);
+}
+
+void TestSecondaryWindows::helpFileLookupOrder()
+{
+    QTemporaryDir installed;
+    QVERIFY(installed.isValid());
+    writeFile(installed.filePath(QStringLiteral("Help.rtf")), "{\\rtf1 installed copy}");
+    setHelpFallbackFoldersForTesting(QStringList{installed.filePath(QStringLiteral("missing")), installed.path()});
+
+    // The data folder's copy wins.
+    QCOMPARE(helpFilePath(), dataFilePath(QStringLiteral("Help.rtf")));
+    QVERIFY(QFile::remove(dataFilePath(QStringLiteral("Help.rtf"))));
+    QCOMPARE(helpFilePath(), installed.filePath(QStringLiteral("Help.rtf")));
+    QVERIFY(showHelpWindow());
+    QCOMPARE(helpWindow()->rtf1->toPlainText(), QStringLiteral("installed copy"));
+    helpWindow()->close();
+    QTRY_VERIFY(!helpWindow());
+
+    // A differently cased name in the data folder still counts.
+    writeFile(dataFilePath(QStringLiteral("help.RTF")), "{\\rtf1 user copy}");
+    QVERIFY(showHelpWindow());
+    QCOMPARE(helpWindow()->rtf1->toPlainText(), QStringLiteral("user copy"));
+    QFile::remove(QDir(dataFolderPath()).filePath(QStringLiteral("help.RTF")));
+}
+
+void TestSecondaryWindows::helpFileBesideExecutable()
+{
+    // The build copies the user guide beside the programs.
+    setHelpFallbackFoldersForTesting(std::nullopt);
+    QVERIFY(QFile::remove(dataFilePath(QStringLiteral("Help.rtf"))));
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Help.rtf"));
+    QVERIFY2(QFile::exists(beside), qPrintable(beside));
+    QCOMPARE(helpFilePath(), beside);
+    QVERIFY(showHelpWindow());
+    QVERIFY(helpWindow()->rtf1->toPlainText().contains(QLatin1String("Quorvant")));
+}
+
+void TestSecondaryWindows::aboutBoxShowsIdentity()
+{
+    const ProductIdentity &identity = loadProductIdentity();
+    showAboutBox();
+    frmAbout *about = aboutBox();
+    QVERIFY(about);
+    QVERIFY(about->isVisible());
+    QCOMPARE(about->windowTitle(), QStringLiteral("About Quorvant"));
+    QCOMPARE(about->Label1->text(), QStringLiteral("Quorvant"));
+    QCOMPARE(about->lblCompany->text(), QStringLiteral("Velliant"));
+    QCOMPARE(about->lblVersion->text(), QStringLiteral("2.02"));
+    QCOMPARE(about->lblWebsite->text(), identity.webAddress);
+    QVERIFY(!about->lblWebsite->text().isEmpty());
+    QVERIFY(!about->Picture1->pixmap().isNull());
+    QCOMPARE(about->Picture1->palette().color(QPalette::Window), skinColours().pictureBackground);
+
+    // The three plain captions each got a twin; the value labels are skinned
+    // already and got none.
+    QStringList twinned;
+    for (SkinnedLabel *twin : about->findChildren<SkinnedLabel *>()) {
+        if (QLabel *covered = twin->coveredLabel()) {
+            twinned << twin->text();
+            QCOMPARE(twin->geometry(), covered->geometry());
+            QVERIFY(twin->isVisible());
+        }
+    }
+    twinned.sort();
+    QCOMPARE(twinned, QStringList({QStringLiteral("Owned By:"), QStringLiteral("Version:"), QStringLiteral("Website:")}));
+
+    // Shown again while open: the same box. Closed: discarded.
+    showAboutBox();
+    QCOMPARE(aboutBox(), about);
+    about->close();
+    QTRY_VERIFY(!aboutBox());
+}
+
+QUORVANT_TEST_WIDGETS_MAIN(TestSecondaryWindows)
+#include "tst_secondarywindows.moc"
