@@ -27,20 +27,33 @@ void AutoInsert::autoInsertMessage()
     // The message as it is at the click.
     const QString text = m_outgoingMessage ? m_outgoingMessage() : QString();
     // The document is a child of this object: its callbacks never outlive it.
-    m_document->readBodyHtml([this, text](bool ok, const QString &outerHtml, const QString &innerHtml) {
+    // The innerHTML is read only when the outerHTML shows no message box; on
+    // a large page each read costs noticeably.
+    m_document->readBodyOuterHtml([this, text](bool ok, const QString &outerHtml) {
         if (!ok) {
             reportFailure();
             return;
         }
-        insertIntoPage(outerHtml, innerHtml, text);
+        const int formIndex = findMessageFormInPass(outerHtml, ScanPass::OuterHtml);
+        if (formIndex >= 0) {
+            insertIntoForm(formIndex, text);
+            return;
+        }
+        m_document->readBodyInnerHtml([this, text](bool ok, const QString &innerHtml) {
+            const int formIndex = ok ? findMessageFormInPass(innerHtml, ScanPass::InnerHtml) : -1;
+            if (formIndex < 0) {
+                reportFailure();
+                return;
+            }
+            insertIntoForm(formIndex, text);
+        });
     });
 }
 
-void AutoInsert::insertIntoPage(const QString &outerHtml, const QString &innerHtml, const QString &text)
+void AutoInsert::insertIntoForm(int formIndex, const QString &text)
 {
-    const int formIndex = findMessageForm({outerHtml, innerHtml});
-    const int elementIndex = formIndex >= 0 ? findMessageElement(formIndex) : -1;
-    if (formIndex < 0 || elementIndex < 0) {
+    const int elementIndex = findMessageElement(formIndex);
+    if (elementIndex < 0) {
         reportFailure();
         return;
     }

@@ -51,7 +51,7 @@ Q_SIGNALS:
     void postedMessageChecked();
 
 private:
-    void insertIntoPage(const QString &outerHtml, const QString &innerHtml, const QString &text);
+    void insertIntoForm(int formIndex, const QString &text);
     void reportFailure();
 
     QPointer<QWebEngineView> m_browser;

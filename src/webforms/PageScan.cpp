@@ -341,22 +341,24 @@ int scanMessageElement(const QList<QStringView> &lines, int formIndex)
     return -1;
 }
 
+int findMessageFormInPass(QStringView html, ScanPass pass)
+{
+    QString text = normalizePageHtml(html, pass);
+    text.append(lineBreak);
+    if (!writeFileAtomically(dataFilePath(QString::fromLatin1(DataFiles::htmlTemp)), text.toUtf8()).isEmpty())
+        return -1;
+    const std::optional<QString> written = readWorkFile();
+    if (!written)
+        return -1;
+    return scanMessageForm(splitWorkFileLines(*written));
+}
+
 int findMessageForm(const BodyHtml &body)
 {
-    const QString path = dataFilePath(QString::fromLatin1(DataFiles::htmlTemp));
-    for (const ScanPass pass : {ScanPass::OuterHtml, ScanPass::InnerHtml}) {
-        QString text = normalizePageHtml(pass == ScanPass::OuterHtml ? body.outerHtml : body.innerHtml, pass);
-        text.append(lineBreak);
-        if (!writeFileAtomically(path, text.toUtf8()).isEmpty())
-            return -1;
-        const std::optional<QString> written = readWorkFile();
-        if (!written)
-            return -1;
-        const int formIndex = scanMessageForm(splitWorkFileLines(*written));
-        if (formIndex >= 0)
-            return formIndex;
-    }
-    return -1;
+    const int formIndex = findMessageFormInPass(body.outerHtml, ScanPass::OuterHtml);
+    if (formIndex >= 0)
+        return formIndex;
+    return findMessageFormInPass(body.innerHtml, ScanPass::InnerHtml);
 }
 
 int findMessageElement(int formIndex)

@@ -58,7 +58,14 @@ struct BodyHtml {
     QString innerHtml;
 };
 
-// Writes the normalised outerHTML to htmltemp.txt in the data folder (followed
+// One pass of findMessageForm: writes the normalised text to htmltemp.txt in
+// the data folder (followed by CR LF), reads it back and scans it. -1 when no
+// form is found, and when the work file cannot be written or read. The
+// caller runs the second pass only when the first found nothing, so the
+// innerHTML is only fetched from the page when it is needed.
+int findMessageFormInPass(QStringView html, ScanPass pass);
+
+// Both passes: writes the normalised outerHTML to htmltemp.txt in the data folder (followed
 // by CR LF), reads it back and scans it; when no form is found, does the same
 // with the innerHTML. The work file keeps the last pass's lines for
 // findMessageElement. -1 when neither pass finds a form, and when the work
