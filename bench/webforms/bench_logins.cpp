@@ -3,6 +3,8 @@
 // keystroke in the login boxes).
 //
 // Run:  QT_QPA_PLATFORM=offscreen build-logins/bin/bench_logins [rounds]
+// On a RAM disk, to leave the disk's sync out of the figures:
+//       TMPDIR=/dev/shm QT_QPA_PLATFORM=offscreen build-logins/bin/bench_logins
 //
 // Works in a temporary data folder and a temporary config folder (the
 // password key), never in the user's own.
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -30,18 +33,33 @@ namespace {
 
 constexpr int forumCount = 1000;
 
-double medianMilliseconds(int rounds, const std::function<void()> &work)
+struct Timing {
+    double wall = 0; // median wall-clock milliseconds
+    double cpu = 0;  // median CPU milliseconds of this thread (less skewed on a busy machine)
+};
+
+double threadCpuMilliseconds()
 {
-    std::vector<double> times;
-    times.reserve(size_t(rounds));
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+Timing measure(int rounds, const std::function<void()> &work)
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer timer;
+        const double cpuStart = threadCpuMilliseconds();
         timer.start();
         work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(threadCpuMilliseconds() - cpuStart);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 } // namespace
@@ -96,27 +114,28 @@ int main(int argc, char **argv)
         return 1;
 
     bool ok = true;
-    const double save = medianMilliseconds(rounds, [&] { ok = pane.saveLogins() && ok; });
+    const Timing save = measure(rounds, [&] { ok = pane.saveLogins() && ok; });
     const qint64 size = QFileInfo(loginFilePath()).size();
-    const double load = medianMilliseconds(rounds, [&] { ok = pane.loadLogins().ok && ok; });
+    const Timing load = measure(rounds, [&] { ok = pane.loadLogins().ok && ok; });
     ok = ok && lstPosts2.count() == forumCount && pane.forums().constFirst().login == forums.constFirst().login;
 
-    // The save split into its parts: protecting and encoding, then the write.
+    // The save split into its parts: reading the lists, protecting and
+    // encoding, then the atomic write (QSaveFile, synced to disk).
+    QList<ForumLogin> gathered;
+    const Timing gather = measure(rounds, [&] { gathered = pane.forums(); });
     PasswordProtector protector;
     QByteArray bytes;
-    const double encode = medianMilliseconds(rounds, [&] { encodeLoginFile(forums, protector, &bytes); });
-
-    QList<ForumLogin> gathered;
-    const double gather = medianMilliseconds(rounds, [&] { gathered = pane.forums(); });
+    const Timing encode = measure(rounds, [&] { encodeLoginFile(gathered, protector, &bytes); });
     const QString scratch = root.filePath(QStringLiteral("files/scratch.txt"));
-    const double write = medianMilliseconds(rounds, [&] { ok = writeFileAtomically(scratch, bytes, true).isEmpty() && ok; });
+    const Timing write = measure(rounds, [&] { ok = writeFileAtomically(scratch, bytes, true).isEmpty() && ok; });
 
-    std::printf("forums: %d, file: %lld bytes, rounds: %d\n", forumCount, static_cast<long long>(size), rounds);
-    std::printf("saveLogins  median %.3f ms  (goal < 5 ms)\n", save);
-    std::printf("  of which protect + encode  median %.3f ms\n", encode);
-    std::printf("  of which reading the lists  median %.3f ms\n", gather);
-    std::printf("  of which the atomic write  median %.3f ms\n", write);
-    std::printf("loadLogins  median %.3f ms  (goal < 20 ms)\n", load);
+    std::printf("forums: %d, file: %lld bytes, rounds: %d, medians in ms (wall / thread CPU)\n", forumCount,
+                static_cast<long long>(size), rounds);
+    std::printf("saveLogins   %7.3f / %7.3f   (goal < 5 ms)\n", save.wall, save.cpu);
+    std::printf("  reading the lists        %7.3f / %7.3f\n", gather.wall, gather.cpu);
+    std::printf("  protecting and encoding  %7.3f / %7.3f\n", encode.wall, encode.cpu);
+    std::printf("  atomic write             %7.3f / %7.3f\n", write.wall, write.cpu);
+    std::printf("loadLogins   %7.3f / %7.3f   (goal < 20 ms)\n", load.wall, load.cpu);
     if (!ok) {
         std::printf("a save or load failed\n");
         return 1;

@@ -104,18 +104,24 @@ LoginFileRead readLoginFile(const QString &path, PasswordProtector &protector)
 
 LoginSaveResult encodeLoginFile(QList<ForumLogin> &forums, PasswordProtector &protector, QByteArray *bytes)
 {
-    QStringList records;
-    records.reserve(forums.size());
+    // Written straight into one buffer: this runs on every keystroke, and a
+    // list of a thousand record strings freed at once makes the allocator
+    // hand memory back to the system and fault it in again each time.
+    QByteArray out;
+    out.reserve(forums.size() * 160);
+    QString record;
     for (ForumLogin &forum : forums) {
         if (forum.protectedPassword.isEmpty()) {
             QString error;
             if (!protector.protect(loginPassword(forum.login), &forum.protectedPassword, &error))
                 return {LoginSaveError::PasswordKey, error};
         }
-        records.append(forumAddress(forum.address) + separator + storableUserName(loginUserName(forum.login))
-                       + separator + forum.protectedPassword);
+        record = forumAddress(forum.address) + separator + storableUserName(loginUserName(forum.login)) + separator
+            + forum.protectedPassword;
+        out += record.toUtf8();
+        out += "\r\n\r\n";
     }
-    *bytes = encodeRecordList(records);
+    *bytes = std::move(out);
     return {};
 }
 
