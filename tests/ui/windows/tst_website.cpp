@@ -1,0 +1,310 @@
+#include <QApplication>
+
+#include "LoopbackHttpServer.h"
+#include "TestMain.h"
+#include "app/ProductIdentity.h"
+#include "ui/Twips.h"
+#include "ui/skin/Skin.h"
+#include "ui/skin/SkinnedLabel.h"
+#include "ui/windows/SecondaryWindows.h"
+#include "ui/windows/WebsiteBrowserView.h"
+#include "ui/windows/WebsiteLayout.h"
+#include "ui/windows/frmWebsite.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <climits>
+
+Q_DECLARE_METATYPE(WebsiteLayout)
+
+namespace {
+
+QByteArray page(const char *title, const char *body = "")
+{
+    return QByteArray("<html><head><title>") + title + "</title></head><body>" + body + "</body></html>";
+}
+
+} // namespace
+
+class TestWebsite : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void layoutRules_data();
+    void layoutRules();
+    void loadSetsUpTheWindow();
+    void windowFollowsLayoutRules();
+    void captionFollowsPageTitle();
+    void popupsOpenNowhere();
+    void closing_data();
+    void closing();
+    void mainWindowShutdownHandsOver();
+
+private:
+    LoopbackHttpServer *m_server = nullptr;
+};
+
+void TestWebsite::init()
+{
+    m_server = new LoopbackHttpServer(this);
+    m_server->setPage(QStringLiteral("/one"), page("First page"));
+    m_server->setPage(QStringLiteral("/two"), page("Second page"));
+    m_server->setPage(QStringLiteral("/popup"),
+                      page("Pop-ups", "<script>function pop() { window.open('/two', '_blank'); }</script>"));
+    processState().endOnWebsiteClose = false;
+}
+
+void TestWebsite::cleanup()
+{
+    if (frmWebsite *website = websiteWindow()) {
+        website->setProcessEnder({});
+        delete website;
+    }
+    delete m_server;
+    m_server = nullptr;
+    processState().endOnWebsiteClose = false;
+    stopSkinEngine();
+}
+
+void TestWebsite::layoutRules_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("statusHeight");
+    QTest::addColumn<WebsiteLayout>("expected");
+
+    //                                 panel1 panel2 frameH frameW text1W cmd3Left browserW browserH
+    QTest::newRow("designed size") << 9600 << 7200 << 345 << WebsiteLayout{4800, 4800, 6855, 9300, 7665, 8305, 9080, 4570};
+    QTest::newRow("odd width") << 9601 << 7200 << 345 << WebsiteLayout{4800, 4800, 6855, 9301, 7666, 8306, 9081, 4570};
+    // Below the margins every negative result turns into its absolute value.
+    QTest::newRow("narrow and low") << 1000 << 1500 << 345 << WebsiteLayout{500, 500, 1155, 700, 935, 1575, 480, 1130};
+    QTest::newRow("nothing left") << 0 << 0 << 345 << WebsiteLayout{0, 0, 345, 300, 1335, 1975, 80, 1940};
+    QTest::newRow("lower than the status bar") << 5000 << 100 << 345 << WebsiteLayout{2500, 2500, 245, 4700, 3065, 3705, 4480, 2040};
+    QTest::newRow("negative size") << -2000 << -900 << 345 << WebsiteLayout{1000, 1000, 1245, 2300, 665, 1305, 2080, 1040};
+    QTest::newRow("huge") << INT_MAX << INT_MAX << 345
+                          << WebsiteLayout{INT_MAX / 2, INT_MAX / 2, INT_MAX - 345, INT_MAX - 300, INT_MAX - 300 - 1635,
+                                           INT_MAX - 300 - 1635 + 640, INT_MAX - 300 - 220, INT_MAX - 345 - 2285};
+}
+
+void TestWebsite::layoutRules()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, statusHeight);
+    QFETCH(WebsiteLayout, expected);
+
+    WebsiteLayoutInput in;
+    in.windowWidth = width;
+    in.windowHeight = height;
+    in.statusBarHeight = statusHeight;
+    const WebsiteLayout out = websiteLayout(in);
+    QCOMPARE(out.panel1Width, expected.panel1Width);
+    QCOMPARE(out.panel2Width, expected.panel2Width);
+    QCOMPARE(out.frameHeight, expected.frameHeight);
+    QCOMPARE(out.frameWidth, expected.frameWidth);
+    QCOMPARE(out.text1Width, expected.text1Width);
+    QCOMPARE(out.command3Left, expected.command3Left);
+    QCOMPARE(out.browserWidth, expected.browserWidth);
+    QCOMPARE(out.browserHeight, expected.browserHeight);
+}
+
+void TestWebsite::loadSetsUpTheWindow()
+{
+    showWebsiteWindow();
+    frmWebsite *website = websiteWindow();
+    QVERIFY(website);
+    const ProductIdentity &identity = processState().identity;
+    // Until the first download completes the caption is the web address.
+    QCOMPARE(website->windowTitle(), identity.webAddress);
+    QVERIFY(website->isVisible());
+    QVERIFY(website->windowState().testFlag(Qt::WindowMaximized));
+    QVERIFY(!website->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const QUrl start(identity.webAddressUrl());
+    QTRY_COMPARE(website->WebBrowser1->page()->requestedUrl().host(), start.host());
+    QCOMPARE(website->WebBrowser1->page()->requestedUrl().scheme(), start.scheme());
+    QVERIFY(websiteWindowVisible());
+
+    QCOMPARE(website->frmBrowser->title(), QStringLiteral("Browser"));
+    QCOMPARE(website->Label5->text(), QStringLiteral("URL:"));
+    QCOMPARE(website->Command3->text(), QStringLiteral("Go"));
+    QCOMPARE(website->Command4->text(), QStringLiteral("Back"));
+    QCOMPARE(website->Command5->text(), QStringLiteral("Forward"));
+    QCOMPARE(website->Command6->text(), QStringLiteral("Stop"));
+    QCOMPARE(website->Command7->text(), QStringLiteral("Refresh"));
+    QCOMPARE(website->Label5->geometry(), twipsRect(120, 300, 1215, 255));
+    QCOMPARE(website->Command4->geometry(), twipsRect(540, 600, 1000, 435));
+    QCOMPARE(website->Command7->geometry(), twipsRect(3780, 600, 1000, 435));
+
+    // Two status panels: the designed one and the one load adds; neither
+    // is covered by a twin, but "URL:" is.
+    QCOMPARE(website->StatusBar1->findChildren<QLabel *>().size(), 2);
+    const auto twins = website->findChildren<SkinnedLabel *>();
+    QCOMPARE(twins.size(), 1);
+    QCOMPARE(twins.first()->coveredLabel(), website->Label5);
+    QCOMPARE(website->Text1->palette().color(QPalette::Base), skinColours().controlBackground);
+    QCOMPARE(website->WebBrowser1->page()->profile()->storageName(), QStringLiteral("Quorvant"));
+
+    // Showing it again keeps the same window.
+    showWebsiteWindow();
+    QCOMPARE(websiteWindow(), website);
+}
+
+void TestWebsite::windowFollowsLayoutRules()
+{
+    frmWebsite website;
+    website.load();
+    website.setWindowState(Qt::WindowNoState);
+    website.resize(500, 400);
+    website.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&website));
+    website.resize(640, 480);
+    QTRY_COMPARE(website.width(), 640);
+
+    WebsiteLayoutInput in;
+    in.windowWidth = pixelsToTwips(640);
+    in.windowHeight = pixelsToTwips(480);
+    in.statusBarHeight = pixelsToTwips(website.StatusBar1->height());
+    const WebsiteLayout out = websiteLayout(in);
+    QCOMPARE(website.frmBrowser->width(), twipsToPixels(out.frameWidth));
+    QCOMPARE(website.frmBrowser->height(), twipsToPixels(out.frameHeight));
+    QCOMPARE(website.Text1->width(), twipsToPixels(out.text1Width));
+    QCOMPARE(website.Command3->x(), twipsToPixels(out.command3Left));
+    QCOMPARE(website.WebBrowser1->width(), twipsToPixels(out.browserWidth));
+    QCOMPARE(website.WebBrowser1->height(), twipsToPixels(out.browserHeight));
+    QCOMPARE(website.panelWidth(1), twipsToPixels(out.panel1Width));
+    QCOMPARE(website.panelWidth(2), twipsToPixels(out.panel2Width));
+    QCOMPARE(website.StatusBar1->geometry().bottom(), website.height() - 1);
+    QCOMPARE(website.StatusBar1->width(), 640);
+    website.setProcessEnder({});
+}
+
+void TestWebsite::captionFollowsPageTitle()
+{
+    showWebsiteWindow();
+    frmWebsite *website = websiteWindow();
+    QVERIFY(website);
+    QSignalSpy finished(website->WebBrowser1, &QWebEngineView::loadFinished);
+
+    // "Go" takes the address as typed.
+    website->Text1->setText(m_server->url(QStringLiteral("/one")));
+    website->Command3->click();
+    QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("First page"), 20000);
+    QCOMPARE(website->Text1->text(), m_server->url(QStringLiteral("/one")));
+
+    // Enter in the address box does the same as "Go".
+    website->Text1->setText(m_server->url(QStringLiteral("/two")));
+    QTest::keyClick(website->Text1, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("Second page"), 20000);
+    QTRY_COMPARE(website->Text1->text(), m_server->url(QStringLiteral("/two")));
+
+    // "Back" returns to the first page, and the caption with it.
+    website->Command4->click();
+    QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("First page"), 20000);
+    QTRY_COMPARE(website->Text1->text(), m_server->url(QStringLiteral("/one")));
+    QVERIFY(finished.count() >= 3);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/one")) >= 1, true);
+
+    // "Forward" with nowhere further to go, then "Stop" and "Refresh": no harm.
+    website->Command5->click();
+    QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("Second page"), 20000);
+    website->Command5->click();
+    website->Command6->click();
+    website->Command7->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(QStringLiteral("/two")), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("Second page"), 20000);
+}
+
+void TestWebsite::popupsOpenNowhere()
+{
+    showWebsiteWindow();
+    frmWebsite *website = websiteWindow();
+    website->Text1->setText(m_server->url(QStringLiteral("/popup")));
+    website->Command3->click();
+    QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("Pop-ups"), 20000);
+
+    website->WebBrowser1->page()->runJavaScript(QStringLiteral("pop();"));
+    QTRY_COMPARE_WITH_TIMEOUT(website->WebBrowser1->refusedWindows(), 1, 20000);
+    // The page stays where it was and nothing fetched the pop-up's page.
+    QCOMPARE(website->windowTitle(), QStringLiteral("Pop-ups"));
+    QCOMPARE(m_server->requestCount(QStringLiteral("/two")), 0);
+    int views = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        views += int(qobject_cast<QWebEngineView *>(top) != nullptr) + int(top->findChildren<QWebEngineView *>().size());
+    QCOMPARE(views, 1);
+}
+
+void TestWebsite::closing_data()
+{
+    QTest::addColumn<bool>("endOnWebsiteClose");
+    QTest::newRow("main window still open") << false;
+    QTest::newRow("main window closed before") << true;
+}
+
+void TestWebsite::closing()
+{
+    QFETCH(bool, endOnWebsiteClose);
+    startSkinEngine();
+    showWebsiteWindow();
+    QPointer<frmWebsite> website = websiteWindow();
+    QVERIFY(website);
+    int ended = 0;
+    bool skinRunningAtEnd = true;
+    website->setProcessEnder([&] {
+        ++ended;
+        skinRunningAtEnd = skinEngineRunning();
+    });
+    processState().endOnWebsiteClose = endOnWebsiteClose;
+
+    QVERIFY(website->close());
+    QTRY_VERIFY(!website); // discarded either way
+    QVERIFY(!websiteWindowVisible());
+    QCOMPARE(ended, endOnWebsiteClose ? 1 : 0);
+    if (endOnWebsiteClose)
+        QVERIFY(!skinRunningAtEnd); // the skin engine is shut down first
+    QCOMPARE(skinEngineRunning(), !endOnWebsiteClose);
+}
+
+void TestWebsite::mainWindowShutdownHandsOver()
+{
+    startSkinEngine();
+    int ended = 0;
+    const auto ender = [&] { ++ended; };
+
+    // No browser window: the program ends, skin engine stopped.
+    QVERIFY(endProgramUnlessWebsiteOpen(ender));
+    QCOMPARE(ended, 1);
+    QVERIFY(!skinEngineRunning());
+    QVERIFY(!processState().endOnWebsiteClose);
+
+    // With the browser window open the program goes on in it...
+    startSkinEngine();
+    showWebsiteWindow();
+    QPointer<frmWebsite> website = websiteWindow();
+    int endedByWebsite = 0;
+    website->setProcessEnder([&] { ++endedByWebsite; });
+    QVERIFY(!endProgramUnlessWebsiteOpen(ender));
+    QCOMPARE(ended, 1);
+    QVERIFY(processState().endOnWebsiteClose);
+    QVERIFY(skinEngineRunning());
+    QVERIFY(website->isVisible());
+
+    // ...until that window closes.
+    website->close();
+    QTRY_VERIFY(!website);
+    QCOMPARE(endedByWebsite, 1);
+    QVERIFY(!skinEngineRunning());
+}
+
+QUORVANT_TEST_WIDGETS_MAIN(TestWebsite)
+#include "tst_website.moc"
