@@ -146,13 +146,14 @@ void PageSizeProbe::onErrorOccurred(QAbstractSocket::SocketError error)
 
 void PageSizeProbe::onDisconnected()
 {
-    if (!m_socket)
+    QTcpSocket *socket = m_socket;
+    if (!socket)
         return;
     // Whatever arrived just before the close still counts.
-    if (m_socket->bytesAvailable() > 0)
+    if (socket->bytesAvailable() > 0)
         onReadyRead();
-    if (!m_socket)
-        return;
+    if (m_socket != socket)
+        return; // a new request was started meanwhile
     const qint32 size = m_meter.received();
     dropSocket();
     Q_EMIT completed(size);
