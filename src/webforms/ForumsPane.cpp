@@ -89,12 +89,15 @@ ForumsPane::LoadReport ForumsPane::loadLogins()
 
 QString ForumsPane::unopenedPasswordsText(int count)
 {
-    const QString forums = count == 1 ? QStringLiteral("1 forum") : QStringLiteral("%1 forums").arg(count);
-    return QStringLiteral("The saved password of %1 could not be opened with your password key "
-                          "(it was saved by another user, or the key was lost).\r\n\r\n"
-                          "It is kept unchanged. Type the password again on the \"Your Forums\" tab "
-                          "to replace it.")
-        .arg(forums);
+    const QString what = count == 1
+        ? QStringLiteral("The saved password of 1 forum could not be opened with your password key; it is kept "
+                         "unchanged.")
+        : QStringLiteral("The saved passwords of %1 forums could not be opened with your password key; they are "
+                         "kept unchanged.")
+              .arg(count);
+    return what
+        + QStringLiteral("\r\n\r\nPasswords saved by another user, or with a key that was lost, cannot be opened. "
+                         "Type the password again on the \"Your Forums\" tab to replace it.");
 }
 
 QList<ForumLogin> ForumsPane::forums() const

@@ -69,7 +69,7 @@ enum class KeyFileRead { Ok, Missing, Failed };
 
 KeyFileRead readKeyFile(const QByteArray &path, unsigned char *key, QString *error)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int openError = errno;
         if (openError == ENOENT)
