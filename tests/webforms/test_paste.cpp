@@ -123,7 +123,7 @@ private Q_SLOTS:
         QTest::newRow("lone lf") << u"a\nb"_s << u"a\nb"_s;
         QTest::newRow("lf cr is two breaks") << u"a\n\rb"_s << u"a\n\nb"_s;
         QTest::newRow("two crlf at the end") << u"x\r\n\r\n"_s << u"x\n\n"_s;
-        QTest::newRow("specials kept") << u"+^%~(){}[]\t"_s << u"+^%~(){}[]\t"_s;
+        QTest::newRow("symbols kept") << u"+^%~(){}[]\t"_s << u"+^%~(){}[]\t"_s;
     }
     void typedText()
     {
