@@ -1,6 +1,9 @@
 #include "ui/main/Form1.h"
+#include "ui/windows/SecondaryWindows.h"
 
 #include <QApplication>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -10,9 +13,15 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quorvant"));
     QApplication::setOrganizationName(QStringLiteral("Velliant"));
     QApplication::setApplicationVersion(QStringLiteral("2.02"));
+    QApplication::setDesktopFileName(QStringLiteral("quorvant"));
 
-    Form1 mainWindow;
-    mainWindow.load();
-    mainWindow.show();
+    // The splash window comes first and hands over to the main window, which
+    // runs its start-up before it is shown.
+    std::unique_ptr<Form1> mainWindow;
+    startSplash([&mainWindow] {
+        mainWindow = std::make_unique<Form1>();
+        mainWindow->load();
+        mainWindow->show();
+    });
     return app.exec();
 }

@@ -12,6 +12,11 @@
 #include "ui/main/MainWindowLayout.h"
 #include "ui/main/StatusBar1.h"
 #include "ui/skin/Skin.h"
+#include "messages/SavedMessagesCommands.h"
+#include "ui/templates/TemplateEditorCommands.h"
+#include "ui/windows/SecondaryWindows.h"
+#include "watch/WatchPane.h"
+#include "webforms/AutoInsert.h"
 #include "webforms/ForumsPane.h"
 #include "webforms/PasteCommands.h"
 #include "ui/skin/SkinnedLabel.h"
@@ -391,8 +396,6 @@ void Form1::connectComposer()
 {
     connect(cmdPreview, &QToolButton::clicked, this, &Form1::previewMessage);
     connect(cmdCopy, &QToolButton::clicked, this, &Form1::cmdCopyClick);
-    connect(cmdOptions, &QToolButton::clicked, this, &Form1::cmdOptionsClick);
-    connect(Command1, &QToolButton::clicked, this, &Form1::command1Click);
     // The subject is remembered on every change, whatever its cause.
     connect(txtSubject, &QLineEdit::textChanged, this, [](const QString &text) {
         writeSetting(QStringLiteral("data"), QStringLiteral("lastSubject"), text);
@@ -415,6 +418,32 @@ void Form1::createFeatures()
                                 this);
     for (int index = 0; index < 4; ++index)
         connect(cmdPaste[index], &QPushButton::clicked, m_paste, [this, index] { m_paste->paste(index); });
+
+    m_watch = new WatchPane({lstPosts, lstSizes, lstNew, TabStrip1, cmdAdd, cmdDel, cmdReplies, this, setStatusText,
+                             locationUrl, navigate, [this] { m_autoInsert->armPostedMessageCheck(); }},
+                            80, this);
+
+    m_autoInsert = new AutoInsert(WebBrowser1, this, [this] { return convertedOutgoingText(); },
+                                  [this] { m_watch->cmdAddClick(); }, this);
+    connect(cmdMessage, &QPushButton::clicked, m_autoInsert, &AutoInsert::autoInsertMessage);
+    // The posted-message check runs after the pane has shown the new address
+    // and "Complete".
+    connect(Frame2, &BrowserPane::downloadCompleted, m_autoInsert, &AutoInsert::checkPostedMessage);
+
+    m_savedMessages = new SavedMessagesCommands(
+        {this, [this] { return messageBody(); }, [this] { return txtSubject->text(); },
+         [this](const QString &body) { setMessageBody(body); },
+         [this](const QString &subject) { txtSubject->setText(subject); }, setStatusText},
+        this);
+    connect(cmdSave, &QToolButton::clicked, m_savedMessages, &SavedMessagesCommands::cmdSaveClick);
+    connect(cmdLoad, &QToolButton::clicked, m_savedMessages, &SavedMessagesCommands::cmdLoadClick);
+
+    m_templateEditor = new TemplateEditorCommands({this, [this] { updateInterface(); }}, this);
+    connect(cmdOptions, &QToolButton::clicked, m_templateEditor, &TemplateEditorCommands::cmdOptionsClick);
+
+    connect(Command1, &QToolButton::clicked, this, [] { showWebsiteWindow(); });
+    connect(aboutMenuItem[0], &QAction::triggered, this, [] { showHelpWindow(); });
+    connect(mnuAboutItem[0], &QAction::triggered, this, [] { showAboutBox(); });
 }
 
 QString Form1::messageBody() const
@@ -485,14 +514,6 @@ void Form1::tabStrip2Click(int index)
     Frame4->setVisible(forums);
 }
 
-void Form1::command1Click()
-{
-}
-
-void Form1::cmdOptionsClick()
-{
-}
-
 void Form1::load()
 {
     if (m_loaded)
@@ -506,6 +527,9 @@ void Form1::load()
 
     m_uncreatedFiles = DataFiles::createMissingDataFiles();
 
+    const WatchListFileContents watched = m_watch->loadWatchList();
+    for (const QString &name : watched.unreadableFiles)
+        m_unreadableFiles.insert(name);
     const ForumsPane::LoadReport logins = m_forums->loadLogins();
     if (!logins.ok)
         m_unreadableFiles.insert(QString::fromLatin1(DataFiles::forums));
@@ -523,6 +547,7 @@ void Form1::load()
     }
 
     reportStartupFileProblems();
+    openHelpAtStartupIfWanted();
 }
 
 void Form1::restoreComposer()
@@ -565,11 +590,19 @@ void Form1::unload()
     m_unloaded = true;
     // Every step stands alone: a file that cannot be written does not keep
     // the others from being saved.
+    // The watch list leaves its files alone by itself when one of them could
+    // not be read at start-up.
+    m_watch->saveWatchList();
     if (!m_unreadableFiles.contains(QString::fromLatin1(DataFiles::forums)))
         m_forums->saveLogins();
     const QString data = QStringLiteral("data");
     writeSetting(data, QStringLiteral("lastMessage"), messageBody());
     writeSetting(data, QStringLiteral("lastConvert"), QString::number(selectorListIndex()));
+
+    unloadSplashWindow();
+    m_templateEditor->unloadEditor();
+    unloadHelpWindow();
+    m_savedMessages->unloadForm3();
 }
 
 void Form1::closeEvent(QCloseEvent *event)
@@ -577,7 +610,8 @@ void Form1::closeEvent(QCloseEvent *event)
     // Closing the main window is never refused.
     unload();
     event->accept();
-    m_endProcess();
+    // With the stand-alone browser open the program goes on with it alone.
+    endProgramUnlessWebsiteOpen(m_endProcess);
 }
 
 void Form1::resizeEvent(QResizeEvent *event)

@@ -7,8 +7,12 @@
 #include <functional>
 
 class BrowserPane;
+class AutoInsert;
 class ForumsPane;
 class PasteCommands;
+class SavedMessagesCommands;
+class TemplateEditorCommands;
+class WatchPane;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -51,6 +55,11 @@ public:
 
     // How the process ends ("E&xit" and the end of shutdown). Tests replace it.
     void setProcessEnder(std::function<void()> ender);
+
+    // The feature parts of the window, for tests.
+    WatchPane *watchPane() const { return m_watch; }
+    AutoInsert *autoInsert() const { return m_autoInsert; }
+    ForumsPane *forumsPane() const { return m_forums; }
 
     // Top strip.
     QPushButton *cmdMessage = nullptr;
@@ -116,8 +125,6 @@ public Q_SLOTS:
     void newMessage();
     void exitProgram();
     void tabStrip2Click(int index);
-    void command1Click();
-    void cmdOptionsClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -141,6 +148,10 @@ private:
 
     ForumsPane *m_forums = nullptr;
     PasteCommands *m_paste = nullptr;
+    WatchPane *m_watch = nullptr;
+    AutoInsert *m_autoInsert = nullptr;
+    SavedMessagesCommands *m_savedMessages = nullptr;
+    TemplateEditorCommands *m_templateEditor = nullptr;
     QStringList m_startupNotices;
     // Data files that existed but could not be read at start-up: they are
     // never overwritten at shutdown, so nothing in them is lost.
