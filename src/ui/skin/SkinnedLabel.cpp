@@ -28,7 +28,7 @@ void SkinnedLabel::cover(QLabel *label)
     setIndent(label->indent());
     setMargin(label->margin());
     followVisibility();
-    raise();
+    stackAboveCovered();
 
     label->installEventFilter(this);
 }
@@ -46,6 +46,25 @@ void SkinnedLabel::followVisibility()
         setVisible(!m_covered->isHidden());
 }
 
+void SkinnedLabel::stackAboveCovered()
+{
+    // Directly above the plain label and no higher: a label that reaches
+    // under a neighbouring control (a caption running under its edit box)
+    // must not have its twin paint over that control.
+    if (!m_covered || m_covered->parentWidget() != parentWidget())
+        return;
+    const QObjectList siblings = parentWidget()->children();
+    const qsizetype labelIndex = siblings.indexOf(m_covered);
+    for (qsizetype i = labelIndex + 1; i < siblings.size(); ++i) {
+        auto *sibling = qobject_cast<QWidget *>(siblings.at(i));
+        if (sibling && sibling != this && !sibling->isWindow()) {
+            stackUnder(sibling);
+            return;
+        }
+    }
+    raise();
+}
+
 bool SkinnedLabel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_covered) {
@@ -60,8 +79,6 @@ bool SkinnedLabel::eventFilter(QObject *watched, QEvent *event)
         case QEvent::ShowToParent:
         case QEvent::HideToParent:
             followVisibility();
-            if (isVisible())
-                raise();
             break;
         default:
             break;

@@ -14,9 +14,9 @@ public:
     explicit SkinnedLabel(QWidget *parent = nullptr);
 
     // Makes this the twin of the plain label: copies top, left, height,
-    // width, font, caption and visibility (in that order), raises itself
-    // above the label and from then on follows its moves, resizes, font
-    // changes and visibility.
+    // width, font, caption and visibility (in that order), stacks itself
+    // directly above the label (under the controls that were above it) and
+    // from then on follows its moves, resizes, font changes and visibility.
     void cover(QLabel *label);
     QLabel *coveredLabel() const;
 
@@ -25,6 +25,7 @@ protected:
 
 private:
     void followVisibility();
+    void stackAboveCovered();
 
     QPointer<QLabel> m_covered;
 };

@@ -75,7 +75,10 @@ struct ParagraphState {
     int firstLineIndent = 0;
     int spaceBefore = 0;
     int spaceAfter = 0;
+    std::vector<int> tabStops; // \txN, twips from the page's left margin
 };
+
+constexpr std::size_t maxTabStops = 64;
 
 struct GroupState {
     CharState chars;
@@ -345,6 +348,9 @@ void Parser::controlWord(const QByteArray &word, bool hasParameter, int paramete
         p.spaceBefore = parameter;
     } else if (word == "sa") {
         p.spaceAfter = parameter;
+    } else if (word == "tx") {
+        if (p.tabStops.size() < maxTabStops)
+            p.tabStops.push_back(parameter);
     } else if (word == "uc") {
         s.unicodeSkip = std::clamp(parameter, 0, 16);
     } else if (word == "u") {
@@ -496,6 +502,24 @@ QTextBlockFormat Parser::blockFormat(const ParagraphState &p) const
     format.setTextIndent(px(p.firstLineIndent));
     format.setTopMargin(std::max<qreal>(px(p.spaceBefore), 0));
     format.setBottomMargin(std::max<qreal>(px(p.spaceAfter), 0));
+
+    // The file measures tab stops from the page's left edge; the layout
+    // measures them from where the paragraph's first line starts. A hanging
+    // first line (bullets, numbers) also stops at the left indent, as every
+    // word processor does.
+    QList<QTextOption::Tab> tabs;
+    const qreal firstLineStart = px(p.leftIndent) + px(p.firstLineIndent);
+    if (p.firstLineIndent < 0 && p.leftIndent > 0)
+        tabs << QTextOption::Tab(px(p.leftIndent) - firstLineStart, QTextOption::LeftTab);
+    for (int stop : p.tabStops) {
+        const qreal position = px(stop) - firstLineStart;
+        if (position > 0)
+            tabs << QTextOption::Tab(position, QTextOption::LeftTab);
+    }
+    std::sort(tabs.begin(), tabs.end(), [](const QTextOption::Tab &a, const QTextOption::Tab &b) {
+        return a.position < b.position;
+    });
+    format.setTabPositions(tabs);
     return format;
 }
 

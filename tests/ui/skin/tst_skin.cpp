@@ -164,6 +164,9 @@ void TestSkin::twinsCoverPlainLabels()
     auto *url = new QLabel(QStringLiteral("URL:"), browser);
     url->setGeometry(8, 20, 40, 17);
     url->setVisible(false);
+    // The caption runs under its edit box: the twin must not cover the box.
+    auto *address = new QLineEdit(browser);
+    address->setGeometry(36, 18, 200, 21);
     // Not plain labels: a picture, a status panel, an existing twin.
     auto *picture = new QLabel(&window);
     QPixmap pixmap(4, 4);
@@ -195,9 +198,9 @@ void TestSkin::twinsCoverPlainLabels()
         QCOMPARE(twin->text(), label->text());
         QCOMPARE(twin->isHidden(), label->isHidden());
         QVERIFY(twin->objectName().startsWith(QLatin1String("SkinLabel")));
-        // Raised: later in the parent's stacking order than the label.
+        // Directly above the label in the parent's stacking order.
         const QObjectList siblings = label->parentWidget()->children();
-        QVERIFY(siblings.indexOf(twin) > siblings.indexOf(label));
+        QCOMPARE(siblings.indexOf(twin), siblings.indexOf(label) + 1);
     }
     // Numbered on from the highest skinned label of the window.
     QStringList names;
@@ -205,6 +208,9 @@ void TestSkin::twinsCoverPlainLabels()
         names << twin->objectName();
     names.sort();
     QCOMPARE(names, QStringList({QStringLiteral("SkinLabel5"), QStringLiteral("SkinLabel6"), QStringLiteral("SkinLabel7"), QStringLiteral("SkinLabel8")}));
+
+    const QObjectList browserChildren = browser->children();
+    QVERIFY(browserChildren.indexOf(address) > browserChildren.indexOf(url) + 1);
 
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -183,7 +183,7 @@ void TestRtfReader::paragraphs()
 {
     QTextDocument document;
     const QByteArray rtf("{\\rtf1{\\colortbl;\\red255\\green255\\blue0;}"
-                         "\\qc\\sb240 Title\\par\\pard\\li720\\fi-360 item\\par\\pard\\qr\\highlight1 last}");
+                         "\\qc\\sb240 Title\\par\\pard\\li720\\fi-360\\tx2880 item\\par\\pard\\qr\\highlight1 last}");
     QVERIFY(RtfReader::read(rtf, &document));
     QCOMPARE(visibleText(document), QStringLiteral("Title\nitem\nlast"));
 
@@ -194,6 +194,13 @@ void TestRtfReader::paragraphs()
     QCOMPARE(item.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     QCOMPARE(item.blockFormat().leftMargin(), 48.0);
     QCOMPARE(item.blockFormat().textIndent(), -24.0);
+    // Tab stops: the hanging indent's, then \tx2880 (192 px from the page
+    // edge), both counted from where the first line starts (24 px).
+    const QList<QTextOption::Tab> tabs = item.blockFormat().tabPositions();
+    QCOMPARE(tabs.size(), 2);
+    QCOMPARE(tabs.at(0).position, 24.0);
+    QCOMPARE(tabs.at(1).position, 168.0);
+    QVERIFY(title.blockFormat().tabPositions().isEmpty());
     // The last paragraph has no mark: it keeps what was in force for its text.
     const QTextBlock last = item.next();
     QCOMPARE(last.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);

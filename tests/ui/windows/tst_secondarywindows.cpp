@@ -8,6 +8,7 @@
 #include "ui/skin/SkinnedLabel.h"
 #include "ui/windows/Form8.h"
 #include "ui/windows/HelpFile.h"
+#include "ui/windows/RtfReader.h"
 #include "ui/windows/SecondaryWindows.h"
 #include "ui/windows/frmAbout.h"
 #include "ui/windows/frmSplash.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -312,6 +314,18 @@ void TestSecondaryWindows::helpFileBesideExecutable()
     const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Help.rtf"));
     QVERIFY2(QFile::exists(beside), qPrintable(beside));
     QCOMPARE(helpFilePath(), beside);
+
+    // The guide we ship reads without damage and covers the program.
+    QFile guide(beside);
+    QVERIFY(guide.open(QIODevice::ReadOnly));
+    QTextDocument document;
+    QVERIFY(RtfReader::read(guide.readAll(), &document));
+    const QString text = document.toPlainText();
+    for (const char *heading : {"Writing a message", "Formats and templates", "Preview and copy", "Posting with Auto-Insert",
+                                "The paste buttons", "Your forums and logins", "How your passwords are protected",
+                                "Watching threads and checking for replies", "Where your data and settings live"})
+        QVERIFY2(text.contains(QLatin1String(heading)), heading);
+
     QVERIFY(showHelpWindow());
     QVERIFY(helpWindow()->rtf1->toPlainText().contains(QLatin1String("Quorvant")));
 }
