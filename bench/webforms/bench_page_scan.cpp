@@ -11,6 +11,8 @@
 //   findMessageElement, the work file htmltemp.txt written and read back),
 //   median of several runs; also without the work file, and for the same page
 //   without a text area (both passes run);
+// - where the insertion's time goes: an empty script's round trip, the page
+//   writing out its outerHTML, reading it into the program, setting the value;
 // - the time from the auto-insert call to the value set in the page, median
 //   of several runs.
 // Goals: the scan under 100 ms, the whole insertion under 500 ms.
@@ -217,6 +219,7 @@ int main(int argc, char **argv)
     // Where the insertion's time goes: the page's answer to an empty script,
     // reading the body's outerHTML, setting the value.
     std::vector<double> roundTrips;
+    std::vector<double> serializations;
     std::vector<double> reads;
     std::vector<double> sets;
     for (int i = 0; i < 5; ++i) {
@@ -226,6 +229,13 @@ int main(int argc, char **argv)
         view.page()->runJavaScript(QStringLiteral("0"), [&](const QVariant &) { answered = true; });
         waitFor([&] { return answered; });
         roundTrips.push_back(milliseconds(timer));
+
+        answered = false;
+        timer.restart();
+        view.page()->runJavaScript(QStringLiteral("document.body.outerHTML.length"),
+                                   [&](const QVariant &) { answered = true; });
+        waitFor([&] { return answered; });
+        serializations.push_back(milliseconds(timer));
 
         answered = false;
         timer.restart();
@@ -240,6 +250,8 @@ int main(int argc, char **argv)
         sets.push_back(milliseconds(timer));
     }
     std::printf("empty script round trip: median %.1f ms\n", median(roundTrips));
+    std::printf("writing out the body's outerHTML in the page (its length only): median %.1f ms\n",
+                median(serializations));
     std::printf("reading the body's outerHTML: median %.1f ms\n", median(reads));
     std::printf("setting the value: median %.1f ms\n", median(sets));
 

@@ -43,9 +43,20 @@ bool isAsciiLetter(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+// Tag names ignore the case of ASCII letters only, as the browser's parser
+// does.
 bool sameName(QStringView name, QLatin1StringView lowerName)
 {
-    return name.compare(lowerName, Qt::CaseInsensitive) == 0;
+    if (name.size() != lowerName.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char16_t c = name[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        if (c != char16_t(lowerName[i].unicode()))
+            return false;
+    }
+    return true;
 }
 
 qsizetype tagNameLength(QStringView text, qsizetype from)
@@ -65,13 +76,13 @@ std::optional<QLatin1StringView> controlTag(QStringView name)
     return std::nullopt;
 }
 
-bool isRawTextTag(QStringView name)
+std::optional<QLatin1StringView> rawTextTag(QStringView name)
 {
     for (QLatin1StringView tag : rawTextTags) {
         if (sameName(name, tag))
-            return true;
+            return tag;
     }
-    return false;
+    return std::nullopt;
 }
 
 // Reads the attributes of a start tag from just after its name, the way the
@@ -126,13 +137,13 @@ qsizetype skipStartTag(QStringView text, qsizetype from, QStringView *type = nul
 
 // Where the raw text of element `name` that starts at `from` ends: at its end
 // tag, or at the end of the text.
-qsizetype rawTextEnd(QStringView text, qsizetype from, QStringView name)
+qsizetype rawTextEnd(QStringView text, qsizetype from, QLatin1StringView name)
 {
     qsizetype i = from;
     while ((i = text.indexOf(QLatin1StringView("</"), i)) >= 0) {
         const qsizetype nameStart = i + 2;
         const qsizetype nameEnd = nameStart + name.size();
-        if (nameEnd <= text.size() && text.mid(nameStart, name.size()).compare(name, Qt::CaseInsensitive) == 0
+        if (nameEnd <= text.size() && sameName(text.mid(nameStart, name.size()), name)
             && (nameEnd == text.size() || endsTagName(text[nameEnd])))
             return i;
         i = nameStart;
@@ -278,8 +289,8 @@ QString normalizePageHtml(QStringView html, ScanPass pass)
         }
         if (sameName(name, QLatin1StringView("plaintext")))
             pos = n;
-        else if (isRawTextTag(name))
-            pos = rawTextEnd(html, pos, name);
+        else if (const auto rawText = rawTextTag(name))
+            pos = rawTextEnd(html, pos, *rawText);
     }
     copyUpTo(n);
     return out;

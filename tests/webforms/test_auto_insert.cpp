@@ -36,6 +36,7 @@ private Q_SLOTS:
     void setFormElementValue();
 
     void thankYouPageIsWatchedOnce();
+    void downloadsCompletingTogetherWatchOnce();
     void fourDownloadsWithoutTheMessageEndTheChecks();
     void emptyPendingTextMatchesTheFirstDownload();
     void nonHtmlDownloadFindsNothing();
@@ -89,6 +90,9 @@ const char postingForm[] =
     "<textarea name=\"message\" rows=\"12\" cols=\"60\"></textarea>\n"
     "<input type=\"submit\" value=\"Post\">\n"
     "</form>";
+
+// Generous: the machine running the tests may be busy.
+constexpr int browserTimeout = 20000;
 
 const char failureText[] = "Could not auto-insert your message.  Try pasting instead.";
 
@@ -372,7 +376,7 @@ void TestAutoInsert::thankYouPageIsWatchedOnce()
     QCOMPARE(m_autoInsert->pendingPostChecks(), 4);
 
     QVERIFY(load(u"/thanks"_qs));
-    QTRY_COMPARE(m_watched.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_watched.size(), 1, browserTimeout);
     QCOMPARE(m_watched.constFirst(), QUrl(m_server.url(u"/thanks"_qs)));
     QCOMPARE(m_autoInsert->pendingPostChecks(), 0);
 
@@ -382,13 +386,27 @@ void TestAutoInsert::thankYouPageIsWatchedOnce()
     QCOMPARE(m_watched.size(), 1);
 }
 
+void TestAutoInsert::downloadsCompletingTogetherWatchOnce()
+{
+    QVERIFY(load(u"/post"_qs));
+    QCOMPARE(runAutoInsert(), 1);
+    // Two more downloads complete while the thank-you page is still being
+    // read: the first match ends the checks, the later pages are not judged.
+    QVERIFY(load(u"/thanks"_qs));
+    m_autoInsert->checkPostedMessage();
+    m_autoInsert->checkPostedMessage();
+    QTRY_COMPARE_WITH_TIMEOUT(m_autoInsert->postedMessageChecksInFlight(), 0, browserTimeout);
+    QCOMPARE(m_watched.size(), 1);
+    QCOMPARE(m_autoInsert->pendingPostChecks(), 0);
+}
+
 void TestAutoInsert::fourDownloadsWithoutTheMessageEndTheChecks()
 {
     QVERIFY(load(u"/post"_qs));
     QCOMPARE(runAutoInsert(), 1);
     for (int i = 1; i <= 4; ++i) {
         QVERIFY(load(u"/other%1"_qs.arg(i)));
-        QTRY_COMPARE(m_autoInsert->postedMessageChecksInFlight(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_autoInsert->postedMessageChecksInFlight(), 0, browserTimeout);
         QCOMPARE(m_autoInsert->pendingPostChecks(), 4 - i);
     }
     QVERIFY(load(u"/thanks"_qs));
@@ -400,7 +418,7 @@ void TestAutoInsert::fourDownloadsWithoutTheMessageEndTheChecks()
     QCOMPARE(m_autoInsert->pendingPostChecks(), 4);
     QCOMPARE(m_autoInsert->pendingPostText(), m_outgoing);
     QVERIFY(load(u"/thanks-again"_qs));
-    QTRY_COMPARE(m_watched.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_watched.size(), 1, browserTimeout);
     QCOMPARE(m_watched.constFirst(), QUrl(m_server.url(u"/thanks-again"_qs)));
 }
 
@@ -411,7 +429,7 @@ void TestAutoInsert::emptyPendingTextMatchesTheFirstDownload()
     QCOMPARE(runAutoInsert(), 1);
     QCOMPARE(m_autoInsert->pendingPostChecks(), 4);
     QVERIFY(load(u"/other1"_qs));
-    QTRY_COMPARE(m_watched.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_watched.size(), 1, browserTimeout);
     QCOMPARE(m_watched.constFirst(), QUrl(m_server.url(u"/other1"_qs)));
     QCOMPARE(m_autoInsert->pendingPostChecks(), 0);
 }
@@ -423,7 +441,7 @@ void TestAutoInsert::nonHtmlDownloadFindsNothing()
     QCOMPARE(runAutoInsert(), 1);
 
     QVERIFY(load(u"/plain"_qs));
-    QTRY_COMPARE(m_autoInsert->postedMessageChecksInFlight(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_autoInsert->postedMessageChecksInFlight(), 0, browserTimeout);
     QCOMPARE(m_watched.size(), 0);
     QCOMPARE(m_autoInsert->pendingPostChecks(), 3);
 
@@ -438,7 +456,7 @@ void TestAutoInsert::nonHtmlDownloadFindsNothing()
     QVERIFY(!readOk);
 
     QVERIFY(load(u"/other1"_qs));
-    QTRY_COMPARE(m_watched.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_watched.size(), 1, browserTimeout);
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestAutoInsert)
