@@ -1,0 +1,324 @@
+"""End-to-end run of the real program, driven the way assistive technology
+drives it: every control is found by its accessible role and name over
+AT-SPI, text is set through the editable-text interface and buttons and menu
+items are pressed through their actions.
+
+A forum is served on 127.0.0.1 port 80 (the reply checker always asks port
+80). The run composes a message, converts it to HTML, auto-inserts it into the
+forum's posting page (whose script submits the form when the message box
+changes), sees the thank-you page watched, lets the thread grow, checks for
+new replies, closes the window and checks the files written at shutdown.
+
+    end_to_end.py <program> <work folder>
+Exits 77 when port 80 cannot be served (the test is then skipped).
+"""
+
+import html
+import os
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+import pyatspi
+from Xlib import X, display as xdisplay, protocol
+
+PROGRAM, WORK = sys.argv[1], sys.argv[2]
+PROGRAM_FOLDER = os.path.dirname(PROGRAM)
+MAIN_TITLE = "Quorvant by Velliant"
+
+SUBJECT = "Release notes (v2) ~ 100% ready"
+BODY_LINES = [
+    "Hello forum friends",
+    "See http://127.0.0.1/docs for the details.",
+    "Questions to someone@example.com please.",
+]
+BODY = "\r\n".join(BODY_LINES)
+EXPECTED_MESSAGE = (
+    "Hello forum friends\r\n"
+    "See <a href='http://127.0.0.1/docs '>http://127.0.0.1/docs </a>for the details.\r\n"
+    "Questions to <a href='mailto:someone@example.com '>someone@example.com </a>please.\r\n\r\n"
+)
+
+POSTING_PAGE = """<html><head><title>Post a reply</title></head><body>
+<form action="/search" method="get"><input type="text" name="q"><input type="submit" value="Search"></form>
+<form id="reply" action="/thread" method="post">
+Subject: <input type="text" name="subject"><br>
+Icon: <select name="icon"><option>smile</option></select>
+<textarea name="message" rows="10" cols="60"></textarea>
+<input type="submit" value="Post">
+</form>
+<script>
+document.querySelector('textarea').addEventListener('change', function () {
+  setTimeout(function () { document.getElementById('reply').submit(); }, 200);
+});
+</script>
+</body></html>"""
+
+
+class Forum:
+    def __init__(self):
+        self.posts = []          # messages received, in order
+        self.replies = 0         # replies by others, to make the thread grow
+        self.lock = threading.Lock()
+
+    def thread_page(self):
+        with self.lock:
+            items = "".join("<div class='post'><pre>%s</pre></div>\n" % html.escape(p) for p in self.posts)
+            items += "".join("<div class='reply'>%s</div>\n" % ("A reply with some words. " * 40)
+                             for _ in range(self.replies))
+        return ("<html><head><title>Thread</title></head><body><h1>Thank you for posting</h1>\n%s</body></html>"
+                % items).encode("utf-8")
+
+
+FORUM = Forum()
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def send_page(self, body, status=200):
+        self.send_response(status)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(body)
+        self.close_connection = True
+
+    def do_GET(self):
+        if self.path == "/post":
+            self.send_page(POSTING_PAGE.encode("utf-8"))
+        elif self.path == "/thread":
+            self.send_page(FORUM.thread_page())
+        else:
+            self.send_page(b"<html><body>nothing here</body></html>", 404)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        fields = urllib.parse.parse_qs(self.rfile.read(length).decode("utf-8"), keep_blank_values=True)
+        with FORUM.lock:
+            FORUM.posts.append(fields.get("message", [""])[0])
+        self.send_page(FORUM.thread_page())
+
+
+def fail(message):
+    print("FAIL: " + message, flush=True)
+    sys.exit(1)
+
+
+def wait_for(what, condition, timeout=30.0):
+    end = time.time() + timeout
+    last = None
+    while time.time() < end:
+        try:
+            last = condition()
+            if last:
+                return last
+        except Exception as error:  # the tree changes under us while the program works
+            last = error
+        time.sleep(0.1)
+    fail("timed out waiting for %s (last: %r)" % (what, last))
+
+
+def children(node):
+    try:
+        return [node.getChildAtIndex(i) for i in range(node.childCount)]
+    except Exception:
+        return []
+
+
+def find(root, role, name=None, description=None, skip_web=True):
+    """Breadth-first search for a node by role name, accessible name and
+    description; the web page's own tree is not searched."""
+    queue = [root]
+    while queue:
+        node = queue.pop(0)
+        if node is None:
+            continue
+        try:
+            node_role, node_name = node.getRoleName(), node.name
+        except Exception:
+            continue
+        if node_role == role and (name is None or node_name == name) and \
+                (description is None or node.description == description):
+            return node
+        if skip_web and node_name == "Web page":
+            continue
+        queue.extend(children(node))
+    return None
+
+
+def require(root, role, name=None, description=None):
+    return wait_for("%s %r" % (role, name or description),
+                    lambda: find(root, role, name, description), timeout=20)
+
+
+def press(node):
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    index = names.index("Press") if "Press" in names else 0
+    action.doAction(index)
+
+
+def set_text(node, text):
+    node.queryEditableText().setTextContents(text)
+
+
+def text_of(node):
+    t = node.queryText()
+    return t.getText(0, t.characterCount)
+
+
+def main_window():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in children(desktop):
+        if app is not None and app.name and app.name.lower() == "quorvant":
+            for window in children(app):
+                if window is not None and window.name == MAIN_TITLE:
+                    return window
+    return None
+
+
+def status(window, panel):
+    return find(window, "label", description=panel).name
+
+
+def list_items(window, name):
+    return [item.name for item in children(find(window, "list", name))]
+
+
+def close_window(title):
+    """Asks the window to close as a window manager would (WM_DELETE_WINDOW)."""
+    d = xdisplay.Display()
+    wm_protocols = d.intern_atom("WM_PROTOCOLS")
+    wm_delete = d.intern_atom("WM_DELETE_WINDOW")
+
+    def search(window):
+        try:
+            if window.get_wm_name() == title:
+                return window
+            for child in window.query_tree().children:
+                found = search(child)
+                if found:
+                    return found
+        except Exception:
+            return None
+        return None
+
+    target = search(d.screen().root)
+    if target is None:
+        fail("no X window titled %r" % title)
+    event = protocol.event.ClientMessage(window=target, client_type=wm_protocols, data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
+    target.send_event(event)
+    d.flush()
+    d.close()
+
+
+def read_file(name):
+    with open(os.path.join(PROGRAM_FOLDER, name), "rb") as f:
+        return f.read()
+
+
+def main():
+    try:
+        server = ThreadingHTTPServer(("127.0.0.1", 80), Handler)
+    except OSError as error:
+        print("SKIP: cannot serve 127.0.0.1:80 (%s)" % error)
+        sys.exit(77)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+
+    env = dict(os.environ)
+    if os.geteuid() == 0:
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+    program = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        run(program)
+    finally:
+        if program.poll() is None:
+            program.kill()
+        server.shutdown()
+    print("PASS: end-to-end run", flush=True)
+
+
+def run(program):
+    window = wait_for("the main window after the splash", main_window, timeout=60)
+
+    # Compose.
+    set_text(require(window, "text", "Subject"), SUBJECT)
+    set_text(require(window, "text", "Message"), BODY)
+    # On Linux a combo box's accessible name is its current text; the one
+    # format selector is found by its role.
+    combo = require(window, "combo box")
+    wait_for("the format list", lambda: len(children(find(combo, "list"))) >= 4)
+    # As a keyboard user picks an entry: focus the selector, one step down.
+    # (There is no window manager to give the window the keyboard focus.)
+    subprocess.run(["xdotool", "search", "--name", MAIN_TITLE, "windowfocus", "--sync"], check=True,
+                   stdout=subprocess.DEVNULL)
+    x, y, width, height = combo.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(x + 8), str(y + height // 2), "click", "1"], check=True)
+    wait_for("the selector to have the focus",
+             lambda: find(combo, "text").getState().contains(pyatspi.STATE_FOCUSED))
+    subprocess.run(["xdotool", "key", "Down"], check=True)
+    wait_for("html chosen", lambda: combo.name == "html")
+
+    # Open the posting page by typing its address and pressing Go.
+    set_text(require(window, "text", "URL"), "http://127.0.0.1/post")
+    press(require(window, "push button", "Go"))
+    wait_for("the posting page", lambda: status(window, "Status") == "Complete"
+             and text_of(find(window, "text", "URL")) == "http://127.0.0.1/post")
+
+    # Auto-insert: the page submits itself when its message box changes.
+    press(require(window, "push button", "Auto-Insert"))
+    wait_for("the forum to receive the post", lambda: FORUM.posts)
+    if FORUM.posts[0] != EXPECTED_MESSAGE:
+        fail("the page received %r, expected %r" % (FORUM.posts[0], EXPECTED_MESSAGE))
+
+    # The thank-you page shows the message: it is watched by itself.
+    press(require(window, "page tab", "Your Posts"))
+    watched = wait_for("the thread on the watch list", lambda: list_items(window, "Watched posts"))
+    if watched != ["http://127.0.0.1/thread"]:
+        fail("watched posts are %r" % watched)
+    wait_for("the size probe to finish", lambda: status(window, "Details") == "Response completed")
+    first_size = len(FORUM.thread_page())
+
+    # Others reply; the check finds the thread grown.
+    with FORUM.lock:
+        FORUM.replies = 2
+    tools = require(window, "menu item", "Tools")
+    press(find(tools, "menu item", "Check Replies"))
+    final = wait_for("the check run to finish", lambda: status(window, "Status").startswith("finished - ")
+                     and status(window, "Status"))
+    if final != "finished - 1 new replies found":
+        fail("the check ended with %r" % final)
+    grown = list_items(window, "New replies")
+    if grown != ["http://127.0.0.1/thread"]:
+        fail("new replies list is %r" % grown)
+
+    # Close the window; shutdown writes the lists and the last message.
+    close_window(MAIN_TITLE)
+    try:
+        program.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end after its window was closed")
+
+    posts = read_file("posts.txt")
+    sizes = read_file("sizes.txt")
+    if posts != b"http://127.0.0.1/thread\r\n\r\n":
+        fail("posts.txt holds %r" % posts)
+    if sizes != ("%d\r\n\r\n" % first_size).encode():
+        fail("sizes.txt holds %r, expected the first measured size %d" % (sizes, first_size))
+    settings = open(os.path.join(WORK, "config", "Quorvant", "Quorvant.ini"), encoding="utf-8").read()
+    if "lastConvert=1" not in settings:
+        fail("lastConvert not saved as the html position: %s" % settings)
+    if "lastSubject=" not in settings or "Release notes" not in settings:
+        fail("lastSubject not saved: %s" % settings)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs the end-to-end test of the real program: its own binary, copied into a
+# fresh folder (so its data files land beside the copy), a fresh config
+# folder, under its own Xvfb and D-Bus session with the accessibility bus.
+#   run_end_to_end.sh <path to quorvant>
+# Exits 77 (skipped) when the machine lacks what the test needs.
+set -euo pipefail
+program="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+for tool in Xvfb dbus-run-session /usr/bin/python3; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+done
+/usr/bin/python3 -c 'import pyatspi, Xlib' 2>/dev/null || { echo "SKIP: python3-pyatspi / python3-xlib missing"; exit 77; }
+
+work=$(mktemp -d /tmp/quorvant-e2e-XXXXXX)
+cleanup() {
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A free display number.
+for n in $(seq 120 220); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+
+mkdir -p "$work/program" "$work/config" "$work/data" "$work/cache"
+cp "$program" "$work/program/quorvant"
+
+export DISPLAY="$display"
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+export QT_QPA_PLATFORM=xcb
+unset QT_ACCESSIBILITY || true
+dbus-run-session -- /usr/bin/python3 "$here/end_to_end.py" "$work/program/quorvant" "$work"
