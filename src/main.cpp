@@ -1,7 +1,9 @@
 #include "ui/main/Form1.h"
 #include "ui/windows/SecondaryWindows.h"
+#include "ui/windows/WindowArt.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <memory>
 
@@ -13,7 +15,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quorvant"));
     QApplication::setOrganizationName(QStringLiteral("Velliant"));
     QApplication::setApplicationVersion(QStringLiteral("2.02"));
-    QApplication::setDesktopFileName(QStringLiteral("quorvant"));
+    QApplication::setDesktopFileName(QStringLiteral("example.quorvant.Quorvant"));
+    QApplication::setWindowIcon(QIcon(productMark()));
 
     // The splash window comes first and hands over to the main window, which
     // runs its start-up before it is shown.
