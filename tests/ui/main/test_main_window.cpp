@@ -27,8 +27,15 @@
 #include <QWebEngineView>
 
 #include "ui/main/BrowserPane.h"
+#include "LoopbackHttpServer.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -39,6 +46,33 @@ void clearSettings()
     QSettings(settingsFilePath(), QSettings::IniFormat).clear();
     // The store's own instance re-reads the file on its next access.
     writeSetting(QStringLiteral("scratch"), QStringLiteral("x"), QString());
+}
+
+void writeDataFile(const QString &name, const QByteArray &contents)
+{
+    QFile file(dataFolderPath() + QLatin1Char('/') + name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents);
+}
+
+QStringList itemsOf(const QListWidget *list)
+{
+    QStringList items;
+    for (int row = 0; row < list->count(); ++row)
+        items << list->item(row)->text();
+    return items;
+}
+
+QVariant runScript(QWebEngineView *view, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    QTest::qWaitFor([&] { return done; }, 10000);
+    return result;
 }
 
 void emptyDataFolder()
@@ -248,6 +282,70 @@ private Q_SLOTS:
         captions.sort();
         QCOMPARE(captions, (QStringList{QStringLiteral("Message:"), QStringLiteral("Subject:"), QStringLiteral("URL:"),
                                         QStringLiteral("as")}));
+    }
+
+    void restartRestoresTheListsAndProtectsClearPasswords()
+    {
+        writeDataFile(QStringLiteral("posts.txt"), "http://a.example/t1\r\n\r\nhttp://b.example/t2\r\n\r\n");
+        writeDataFile(QStringLiteral("sizes.txt"), "1200\r\n\r\n3400\r\n\r\n");
+        writeDataFile(QStringLiteral("posts2.txt"), "http://forum.example/post|me|secret-pw\r\n\r\n");
+        {
+            auto window = startProgram();
+            QCOMPARE(itemsOf(window->lstPosts), (QStringList{u"http://a.example/t1"_s, u"http://b.example/t2"_s}));
+            QCOMPARE(itemsOf(window->lstSizes), (QStringList{u"1200"_s, u"3400"_s}));
+            QCOMPARE(itemsOf(window->lstPosts2), QStringList{u"http://forum.example/post"_s});
+            QCOMPARE(itemsOf(window->lstLogins), QStringList{u"me|secret-pw"_s});
+            window->close();
+        }
+        QCOMPARE(fileContents(QStringLiteral("posts.txt")),
+                 QByteArray("http://a.example/t1\r\n\r\nhttp://b.example/t2\r\n\r\n"));
+        QCOMPARE(fileContents(QStringLiteral("sizes.txt")), QByteArray("1200\r\n\r\n3400\r\n\r\n"));
+        QVERIFY(!fileContents(QStringLiteral("posts2.txt")).contains("secret-pw"));
+        auto window = startProgram();
+        QCOMPARE(itemsOf(window->lstPosts).size(), 2);
+        QCOMPARE(itemsOf(window->lstLogins), QStringList{u"me|secret-pw"_s});
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void checkRepliesMenuShowsTheNewRepliesViewFirst()
+    {
+        auto window = startProgram();
+        window->toolsMenuItem[2]->trigger();
+        QCOMPARE(window->TabStrip1->currentIndex(), 1);
+        QVERIFY(window->cmdReplies->isVisibleTo(window->Frame3));
+        QVERIFY(!window->cmdAdd->isVisibleTo(window->Frame3));
+        QVERIFY(window->lstNew->isVisibleTo(window->Frame3));
+        // The left-hand area stays on the forums.
+        QCOMPARE(window->TabStrip2->currentIndex(), 0);
+        QCOMPARE(window->statusBar1->panelText(1), QStringLiteral("finished - 0 new replies found"));
+    }
+
+    void menuEntriesRunTheButtonsCommands()
+    {
+        LoopbackHttpServer server;
+        server.setPage(QStringLiteral("/form"),
+                       "<html><body><form><input id='s' type='text' autofocus></form></body></html>");
+        server.setPage(QStringLiteral("/plain"), "<html><body>no form here</body></html>");
+        auto window = startProgram();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        QSignalSpy completed(window->Frame2, &BrowserPane::downloadCompleted);
+        window->Frame2->Navigate(server.url(QStringLiteral("/form")));
+        QVERIFY(completed.wait(15000));
+        QTRY_COMPARE(runScript(window->WebBrowser1, QStringLiteral("document.activeElement.id")).toString(),
+                     QStringLiteral("s"));
+        window->txtSubject->setText(QStringLiteral("(50% off) ~ {today} [only]"));
+        window->toolsMenuItem[5]->trigger(); // "Paste Subject"
+        QTRY_COMPARE(runScript(window->WebBrowser1, QStringLiteral("document.getElementById('s').value")).toString(),
+                     QStringLiteral("(50% off) ~ {today} [only]"));
+
+        window->Frame2->Navigate(server.url(QStringLiteral("/plain")));
+        QVERIFY(completed.wait(15000));
+        window->toolsMenuItem[1]->trigger(); // "Auto &Insert"
+        QTRY_COMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.at(0).title, QStringLiteral("Auto-Insert Error"));
+        QCOMPARE(m_boxes.at(0).text, QStringLiteral("Could not auto-insert your message.  Try pasting instead."));
     }
 
     void tabsShowExactlyOnePane()
