@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QStyle>
@@ -134,6 +136,15 @@ int highestTwinIndex(QWidget *window)
     return highest;
 }
 
+// Push buttons and the picture buttons of the top strip are command buttons;
+// check boxes, radio buttons and the tab bar's scroll arrows are not.
+bool isCommandButton(const QAbstractButton *button)
+{
+    if (qobject_cast<const QPushButton *>(button))
+        return true;
+    return qobject_cast<const QToolButton *>(button) && !qobject_cast<const QTabBar *>(button->parentWidget());
+}
+
 } // namespace
 
 SkinColours skinColours()
@@ -155,7 +166,7 @@ void applySkin(QWidget *window)
             p.setColor(QPalette::Window, colours.pictureBackground);
             w->setPalette(p);
             w->setAutoFillBackground(true);
-        } else if (auto *button = qobject_cast<QPushButton *>(w)) {
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w); button && isCommandButton(button)) {
             QPalette p = button->palette();
             p.setColor(QPalette::Button, colours.controlBackground);
             button->setPalette(p);

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -49,6 +50,7 @@ std::unique_ptr<QWidget> TestSkin::makeControlWindow()
     frame->setObjectName(QStringLiteral("frame"));
     auto add = [&](QWidget *w, const char *name) { w->setObjectName(QLatin1String(name)); };
     add(new QPushButton(QStringLiteral("Go"), frame), "button");
+    add(new QToolButton(frame), "pictureButton");
     add(new QLineEdit(frame), "lineEdit");
     add(new QPlainTextEdit(window.get()), "plainTextEdit");
     add(new QTextEdit(window.get()), "textEdit");
@@ -79,6 +81,7 @@ void TestSkin::applySkinColoursControls_data()
     QTest::addColumn<bool>("hasText");
 
     QTest::newRow("button") << "button" << int(QPalette::Button) << false;
+    QTest::newRow("picture button") << "pictureButton" << int(QPalette::Button) << false;
     QTest::newRow("line edit in a frame") << "lineEdit" << int(QPalette::Base) << true;
     QTest::newRow("plain text edit") << "plainTextEdit" << int(QPalette::Base) << true;
     QTest::newRow("text edit") << "textEdit" << int(QPalette::Base) << true;
