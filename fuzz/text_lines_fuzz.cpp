@@ -1,0 +1,80 @@
+// The line splitter every data file is read with (splitTextLines and
+// readTextFileLines) and the record-list layout the list files are written
+// in. The input is the bytes of a data file: any bytes, invalid UTF-8, CR, LF
+// and CR LF mixed, with or without a final line end.
+//
+// Checks:
+// - the lines are what a plain rewrite gives: every CR LF and lone CR made an
+//   LF, split at LF, the empty piece after a final line end dropped;
+// - reading the file from disk gives the same lines;
+// - a record list written with encodeRecordList reads back as the same
+//   records (empty and single-space lines skipped, as the readers do), but
+//   for a U+FEFF at the very start of the file, which reads as a byte-order
+//   mark.
+
+#include "FuzzSupport.h"
+
+#include "app/FileIo.h"
+
+#include <QFile>
+
+namespace {
+
+QStringList linesByRewriting(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n')))
+        lines.removeLast();
+    return lines;
+}
+
+QStringList records(const QStringList &lines)
+{
+    QStringList kept;
+    for (const QString &line : lines) {
+        if (!isSkippedListLine(line))
+            kept.append(line);
+    }
+    return kept;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const QString folder = FuzzSupport::useScratchDataFolder();
+    static const QString path = folder + QStringLiteral("/lines.txt");
+
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString text = QString::fromUtf8(bytes);
+    const QStringList lines = splitTextLines(text);
+
+    const QStringList expected = linesByRewriting(text);
+    if (lines != expected) {
+        std::fprintf(stderr, "text: \"%s\"\n%lld lines, expected %lld\n", FuzzSupport::escaped(text).constData(),
+                     qlonglong(lines.size()), qlonglong(expected.size()));
+        FUZZ_CHECK(lines == expected);
+    }
+
+    FUZZ_CHECK(writeFileAtomically(path, bytes).isEmpty());
+    const TextFileLines read = readTextFileLines(path);
+    FUZZ_CHECK(read.ok);
+    FUZZ_CHECK(read.lines == lines);
+
+    const QStringList kept = records(lines);
+    FUZZ_CHECK(writeFileAtomically(path, encodeRecordList(kept)).isEmpty());
+    const TextFileLines reread = readTextFileLines(path);
+    FUZZ_CHECK(reread.ok);
+    QStringList expectedRecords = kept;
+    if (!kept.isEmpty())
+        expectedRecords.first() = FuzzSupport::withoutByteOrderMark(kept.first());
+    expectedRecords = records(expectedRecords);
+    FUZZ_CHECK(records(reread.lines) == expectedRecords);
+    // Each record is followed by exactly one empty line.
+    FUZZ_CHECK(reread.lines.size() == 2 * kept.size());
+    return 0;
+}
