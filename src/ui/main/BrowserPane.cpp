@@ -38,6 +38,8 @@ QPushButton *makeButton(QWidget *parent, const char *name, const char *caption, 
     button->setToolTip(QString::fromLatin1(toolTip));
     button->setAccessibleDescription(button->toolTip());
     button->setIcon(parent->style()->standardIcon(icon));
+    // Small pictures leave the captions room inside the designed widths.
+    button->setIconSize(QSize(12, 12));
     button->setGeometry(place);
     return button;
 }

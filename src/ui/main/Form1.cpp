@@ -191,6 +191,7 @@ void Form1::buildTopStrip(QWidget *client)
     Command1 = makePictureButton(client, "Command1", "Visit ", "Visit us!", QStyle::SP_DirHomeIcon,
                                  twipsRect(8040, 60, 2000, 795));
     Command1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Command1->setIconSize(QSize(16, 16));
 }
 
 void Form1::buildMessageEditor(QWidget *client)

@@ -1,6 +1,7 @@
 #include "ui/main/StatusBar1.h"
 
 #include <QLabel>
+#include <QResizeEvent>
 
 StatusBar1::StatusBar1(QWidget *parent)
     : QStatusBar(parent)
@@ -11,18 +12,18 @@ StatusBar1::StatusBar1(QWidget *parent)
     // the name the panel's current text, and the description says which panel.
     const char *descriptions[] = {"Status", "Details", "Progress"};
     for (int i = 0; i < 3; ++i) {
+        // Placed by hand rather than through QStatusBar's own layout: the
+        // panels have the exact widths of the window's layout rules, side by
+        // side, and the last one takes what is left.
         auto *label = new QLabel(this);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
         label->setAccessibleDescription(QString::fromLatin1(descriptions[i]));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         label->setTextFormat(Qt::PlainText);
-        // Panel 3 takes the remaining width; the other two get theirs from
-        // the window's layout rules.
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         m_panels[i] = label;
-        addWidget(label, i == 2 ? 1 : 0);
     }
+    placePanels();
 }
 
 void StatusBar1::setPanelText(int panel, const QString &text)
@@ -39,16 +40,30 @@ QString StatusBar1::panelText(int panel) const
 
 void StatusBar1::setPanelWidth(int panel, int pixels)
 {
-    QLabel *label = this->panel(panel);
-    if (!label)
+    if (panel < 1 || panel > 3)
         return;
-    if (panel == 3)
-        label->setMaximumWidth(pixels);
-    else
-        label->setFixedWidth(pixels);
+    m_widths[panel - 1] = qMax(0, pixels);
+    placePanels();
 }
 
 QLabel *StatusBar1::panel(int panel) const
 {
     return panel >= 1 && panel <= 3 ? m_panels[panel - 1] : nullptr;
+}
+
+void StatusBar1::resizeEvent(QResizeEvent *event)
+{
+    QStatusBar::resizeEvent(event);
+    placePanels();
+}
+
+void StatusBar1::placePanels()
+{
+    int left = 0;
+    for (int i = 0; i < 3; ++i) {
+        // The last panel never reaches past the bar's end.
+        const int width = i == 2 ? qMax(0, qMin(m_widths[i], this->width() - left)) : m_widths[i];
+        m_panels[i]->setGeometry(left, 1, width, qMax(0, height() - 2));
+        left += width;
+    }
 }

@@ -21,6 +21,12 @@ public:
     void setPanelWidth(int panel, int pixels);
     QLabel *panel(int panel) const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void placePanels();
+
     std::array<QLabel *, 3> m_panels{};
+    std::array<int, 3> m_widths{250, 280, 210};
 };

@@ -10,6 +10,7 @@
 #include "ui/Twips.h"
 #include "ui/main/Form1.h"
 #include "ui/main/StatusBar1.h"
+#include "ui/skin/Skin.h"
 #include "ui/skin/SkinnedLabel.h"
 
 #include <QAction>
@@ -346,6 +347,26 @@ private Q_SLOTS:
         QTRY_COMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.at(0).title, QStringLiteral("Auto-Insert Error"));
         QCOMPARE(m_boxes.at(0).text, QStringLiteral("Could not auto-insert your message.  Try pasting instead."));
+    }
+
+    void statusPanelsSitSideBySideInTheSkin()
+    {
+        startSkinEngine();
+        auto window = startProgram();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->statusBar1->setPanelText(1, QStringLiteral("Complete"));
+        window->statusBar1->setPanelText(2, QStringLiteral("http://127.0.0.1/a/long/address/of/a/page"));
+        QApplication::processEvents();
+        const QRect first = window->statusBar1->panel(1)->geometry();
+        const QRect second = window->statusBar1->panel(2)->geometry();
+        const QRect third = window->statusBar1->panel(3)->geometry();
+        stopSkinEngine();
+        QCOMPARE(first.width(), twipsToPixels(3735));
+        QCOMPARE(second.left(), first.right() + 1);
+        QCOMPARE(third.left(), second.right() + 1);
+        QVERIFY(third.right() < window->statusBar1->width());
+        QCOMPARE(second.width(), twipsToPixels(pixelsToTwips(window->frameGeometry().width()) - 3735 - 3200));
     }
 
     void tabsShowExactlyOnePane()
