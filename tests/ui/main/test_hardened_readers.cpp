@@ -1,0 +1,433 @@
+#include <QApplication>
+
+#include "TestMain.h"
+
+#include "app/DataFolder.h"
+#include "app/SettingsStore.h"
+#include "formatting/TemplateTable.h"
+#include "messages/Form3.h"
+#include "ui/MessageBox.h"
+#include "ui/main/Form1.h"
+#include "ui/windows/Form8.h"
+#include "ui/windows/HelpFile.h"
+#include "ui/windows/SecondaryWindows.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSettings>
+#include <QToolButton>
+
+#include <memory>
+
+// The real main window started over damaged data files and settings: every
+// file loads without a crash and without losing the records that can be read,
+// and what the program writes afterwards loads again.
+
+namespace {
+
+// The records every data file of a case holds, in order; the damage goes
+// between the first and the second.
+const QList<QByteArray> postRecords = {"http://a.example/thread?id=1", "http://b.example/t/2",
+                                       "http://c.example/\xc3\xa9t\xc3\xa9/3"};
+const QList<QByteArray> sizeRecords = {"1200", "3400", "560"};
+const QList<QByteArray> forumRecords = {"http://forum.example/post|me|secret-pw", "http://other.example/|you|pw2",
+                                        "http://third.example/|\xc3\xa9l\xc3\xa8ve|p\xc3\xa4ss"};
+const QList<QByteArray> messageRecords = {"hello[br]world|Subject one", "second body|Subject two",
+                                          "third, with \xe2\x82\xac|Subject three"};
+
+QByteArray damagedFile(const QList<QByteArray> &records, const QByteArray &lineEnd, const QByteArray &junk,
+                       bool finalBreak, const QByteArray &prefix)
+{
+    QByteArray bytes = prefix;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (i > 0)
+            bytes += lineEnd;
+        bytes += records.at(i);
+        if (i == 0 && !junk.isEmpty())
+            bytes += lineEnd + junk;
+    }
+    if (finalBreak)
+        bytes += lineEnd;
+    return bytes;
+}
+
+QStringList decoded(const QList<QByteArray> &records)
+{
+    QStringList texts;
+    for (const QByteArray &record : records)
+        texts << QString::fromUtf8(record);
+    return texts;
+}
+
+void writeDataFile(const QString &name, const QByteArray &contents)
+{
+    QFile file(dataFolderPath() + QLatin1Char('/') + name);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(file.errorString()));
+    QCOMPARE(file.write(contents), contents.size());
+}
+
+void emptyDataFolder()
+{
+    QDir folder(dataFolderPath());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
+        folder.remove(name);
+}
+
+QStringList itemsOf(const QListWidget *list)
+{
+    QStringList items;
+    for (int row = 0; row < list->count(); ++row)
+        items << list->item(row)->text();
+    return items;
+}
+
+// The rows at which the wanted entries appear, in order; fails when one is
+// missing or out of order.
+QList<int> rowsInOrder(const QStringList &items, const QStringList &wanted)
+{
+    QList<int> rows;
+    int from = 0;
+    for (const QString &entry : wanted) {
+        const int row = int(items.indexOf(entry, from));
+        if (row < 0)
+            return {};
+        rows << row;
+        from = row + 1;
+    }
+    return rows;
+}
+
+QString withoutReplacementCharacters(QString text)
+{
+    text.remove(QChar::ReplacementCharacter);
+    return text;
+}
+
+bool someEntryReads(const QStringList &items, const QString &text)
+{
+    for (const QString &item : items) {
+        if (withoutReplacementCharacters(item) == text)
+            return true;
+    }
+    return false;
+}
+
+// Replaces the settings file with these bytes and makes the store read them,
+// as a start of the program would.
+void replaceSettingsFile(const QByteArray &bytes)
+{
+    {
+        QSettings(settingsFilePath(), QSettings::IniFormat).clear();
+    }
+    QDir().mkpath(QFileInfo(settingsFilePath()).absolutePath());
+    QFile file(settingsFilePath());
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(file.errorString()));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    // The store re-reads a file that changed on its next synchronisation.
+    readSetting(QStringLiteral("data"), QStringLiteral("lastSubject"), QString());
+    writeSetting(QStringLiteral("scratch"), QStringLiteral("x"), QString());
+}
+
+// What the selector should list for the templates the store holds.
+QStringList namesInTheStore()
+{
+    const TemplateTable defaults = defaultTemplateTable();
+    QStringList names = {QStringLiteral("text")};
+    for (int slot = 0; slot < templateSlotCount; ++slot) {
+        const QString name = readSetting(QStringLiteral("data"), templateSettingsKey(slot, 0), defaults[slot].Name);
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+// Bytes that look like nothing in particular, the same on every run.
+QByteArray garbage(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &byte : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = char(seed >> 24);
+    }
+    return bytes;
+}
+
+} // namespace
+
+class TestHardenedReaders : public QObject
+{
+    Q_OBJECT
+
+    QList<MessageBoxRequest> m_boxes;
+    int m_processEnds = 0;
+
+    std::unique_ptr<Form1> startProgram()
+    {
+        auto window = std::make_unique<Form1>();
+        window->setProcessEnder([this] { ++m_processEnds; });
+        window->load();
+        return window;
+    }
+
+    // The saved-message list as the load dialog shows it.
+    static QStringList savedMessageList(Form1 *window)
+    {
+        window->cmdLoad->click();
+        auto *dialog = window->findChild<Form3 *>();
+        if (!dialog)
+            return {QStringLiteral("<no dialog>")};
+        const QStringList entries = itemsOf(dialog->List1);
+        dialog->close();
+        return entries;
+    }
+
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const MessageBoxRequest &box : m_boxes)
+            texts << box.text;
+        return texts;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        setMessageBoxHandler([this](const MessageBoxRequest &request) { m_boxes.append(request); });
+        // Only a Help.rtf the test puts into the data folder counts.
+        setHelpFallbackFoldersForTesting(QStringList{});
+    }
+
+    void init()
+    {
+        m_boxes.clear();
+        m_processEnds = 0;
+        unloadSecondaryWindows();
+        replaceSettingsFile(QByteArray());
+        emptyDataFolder();
+        templateTable() = TemplateTable{};
+    }
+
+    void damagedDataFilesLoad_data()
+    {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<QByteArray>("junk");
+        QTest::addColumn<bool>("finalBreak");
+        QTest::addColumn<QByteArray>("prefix");
+        // The entry the junk line must show up as (replacement characters
+        // left out); null when the junk breaks into several lines.
+        QTest::addColumn<QString>("junkEntry");
+
+        const QByteArray crlf2("\r\n\r\n");
+        const QByteArray binary("\x00\x01\x02junk\x1f\x7f\x80\xff", 11);
+        QByteArray everyByte;
+        for (int byte = 0; byte < 256; ++byte)
+            everyByte += char(byte);
+        const QByteArray longLine = "http://long.example/" + QByteArray(4 * 1024 * 1024, 'a');
+
+        QTest::newRow("as written") << crlf2 << QByteArray() << true << QByteArray() << QString();
+        QTest::newRow("LF only") << QByteArray("\n\n") << QByteArray() << true << QByteArray() << QString();
+        QTest::newRow("CR only") << QByteArray("\r\r") << QByteArray() << true << QByteArray() << QString();
+        QTest::newRow("no blank lines") << QByteArray("\r\n") << QByteArray() << true << QByteArray() << QString();
+        QTest::newRow("mixed line ends") << QByteArray("\n\r\n\r") << QByteArray() << true << QByteArray()
+                                         << QString();
+        QTest::newRow("no final line break") << crlf2 << QByteArray() << false << QByteArray() << QString();
+        QTest::newRow("CR only, no final line break")
+            << QByteArray("\r") << QByteArray() << false << QByteArray() << QString();
+        QTest::newRow("byte-order mark") << crlf2 << QByteArray() << true << QByteArray("\xef\xbb\xbf")
+                                         << QString();
+        QTest::newRow("binary junk line") << crlf2 << binary << true << QByteArray()
+                                          << QString::fromLatin1("\x00\x01\x02junk\x1f\x7f", 9);
+        QTest::newRow("invalid UTF-8") << crlf2 << QByteArray("bad \xff\xfe\xc3( \xe2\x82 end") << true
+                                       << QByteArray() << QStringLiteral("bad (  end");
+        QTest::newRow("every byte value") << QByteArray("\n") << everyByte << false << QByteArray() << QString();
+        QTest::newRow("64 KiB of binary junk") << crlf2 << garbage(64 * 1024, 3) << true << QByteArray() << QString();
+        QTest::newRow("very long line") << crlf2 << longLine << true << QByteArray()
+                                        << QString::fromLatin1(longLine);
+        QTest::newRow("very long line, LF only, no final break")
+            << QByteArray("\n") << longLine << false << QByteArray() << QString::fromLatin1(longLine);
+    }
+
+    void damagedDataFilesLoad()
+    {
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(QByteArray, junk);
+        QFETCH(bool, finalBreak);
+        QFETCH(QByteArray, prefix);
+        QFETCH(QString, junkEntry);
+
+        writeDataFile(QStringLiteral("posts.txt"), damagedFile(postRecords, lineEnd, junk, finalBreak, prefix));
+        writeDataFile(QStringLiteral("sizes.txt"), damagedFile(sizeRecords, lineEnd, junk, finalBreak, prefix));
+        writeDataFile(QStringLiteral("posts2.txt"), damagedFile(forumRecords, lineEnd, junk, finalBreak, prefix));
+        writeDataFile(QStringLiteral("messages.txt"),
+                      damagedFile(messageRecords, lineEnd, junk, finalBreak, prefix));
+
+        const QStringList posts = decoded(postRecords);
+        const QStringList sizes = decoded(sizeRecords);
+        const QStringList addresses = {QStringLiteral("http://forum.example/post"),
+                                       QStringLiteral("http://other.example/"), QStringLiteral("http://third.example/")};
+        const QStringList logins = {QStringLiteral("me|secret-pw"), QStringLiteral("you|pw2"),
+                                    QString::fromUtf8("\xc3\xa9l\xc3\xa8ve|p\xc3\xa4ss")};
+        const QStringList messages = decoded(messageRecords);
+
+        QStringList firstPosts, firstSizes, firstForums, firstLogins, firstMessages;
+        {
+            auto window = startProgram();
+            firstPosts = itemsOf(window->lstPosts);
+            firstSizes = itemsOf(window->lstSizes);
+            firstForums = itemsOf(window->lstPosts2);
+            firstLogins = itemsOf(window->lstLogins);
+            firstMessages = savedMessageList(window.get());
+
+            // Every readable record reached its list, each size beside its
+            // post and each login beside its forum.
+            const QList<int> postRows = rowsInOrder(firstPosts, posts);
+            QCOMPARE(postRows.size(), posts.size());
+            QCOMPARE(firstSizes.size(), firstPosts.size());
+            for (int i = 0; i < postRows.size(); ++i)
+                QCOMPARE(firstSizes.at(postRows.at(i)), sizes.at(i));
+            const QList<int> forumRows = rowsInOrder(firstForums, addresses);
+            QCOMPARE(forumRows.size(), addresses.size());
+            QCOMPARE(firstLogins.size(), firstForums.size());
+            for (int i = 0; i < forumRows.size(); ++i)
+                QCOMPARE(firstLogins.at(forumRows.at(i)), logins.at(i));
+            QCOMPARE(rowsInOrder(firstMessages, messages).size(), messages.size());
+
+            // What could be read of the damaged line is there too, whole.
+            if (!junkEntry.isNull()) {
+                QVERIFY2(someEntryReads(firstPosts, junkEntry), qPrintable(firstPosts.join(QLatin1Char('\n'))));
+                QVERIFY2(someEntryReads(firstSizes, junkEntry), qPrintable(firstSizes.join(QLatin1Char('\n'))));
+                QVERIFY2(someEntryReads(firstForums, junkEntry), qPrintable(firstForums.join(QLatin1Char('\n'))));
+                QVERIFY2(someEntryReads(firstMessages, junkEntry), qPrintable(firstMessages.join(QLatin1Char('\n'))));
+            }
+            QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+
+            // A save rewrites messages.txt; the close writes the lists.
+            window->setMessageBody(QStringLiteral("saved after the damage"));
+            window->txtSubject->setText(QStringLiteral("later"));
+            window->cmdSave->click();
+            window->close();
+            QCOMPARE(m_processEnds, 1);
+        }
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+
+        // What the program wrote loads again, with nothing lost.
+        auto window = startProgram();
+        QCOMPARE(itemsOf(window->lstPosts), firstPosts);
+        QCOMPARE(itemsOf(window->lstSizes), firstSizes);
+        QCOMPARE(itemsOf(window->lstPosts2), firstForums);
+        QCOMPARE(itemsOf(window->lstLogins), firstLogins);
+        QStringList expectedMessages;
+        for (const QString &entry : std::as_const(firstMessages)) {
+            if (!entry.isEmpty() && entry != QLatin1String(" "))
+                expectedMessages << entry;
+        }
+        expectedMessages << QStringLiteral("saved after the damage|later");
+        QCOMPARE(savedMessageList(window.get()), expectedMessages);
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+    }
+
+    void junkSettingsStartNormally_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("convertIndex");
+        // The selector's entries; empty: "text" and the non-empty names the
+        // store reads from the file.
+        QTest::addColumn<QStringList>("formats");
+        // The subject shown; null: the one the store reads from the file.
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<bool>("helpOpens");
+
+        const QStringList builtIn = {QStringLiteral("text"), QStringLiteral("html"), QStringLiteral("ubb"),
+                                     QStringLiteral("ezboard")};
+        const QString defaultSubject = QStringLiteral("Type Subject Here");
+
+        QTest::newRow("lastConvert not a number")
+            << QByteArray("[data]\nlastConvert=abc\n") << 0 << builtIn << defaultSubject << true;
+        QTest::newRow("lastConvert too large")
+            << QByteArray("[data]\nlastConvert=99999999999\n") << 0 << builtIn << defaultSubject << true;
+        QTest::newRow("lastConvert too small")
+            << QByteArray("[data]\nlastConvert=-99999999999\n") << 0 << builtIn << defaultSubject << true;
+        QTest::newRow("lastConvert past the list")
+            << QByteArray("[data]\nlastConvert=70000\n") << 0 << builtIn << defaultSubject << true;
+        QTest::newRow("lastConvert binary")
+            << QByteArray("[data]\nlastConvert=\x01\xff\x02\n") << 0 << builtIn << defaultSubject << true;
+        QTest::newRow("showHelp junk")
+            << QByteArray("[Settings]\nshowHelp=yes please\n") << 0 << builtIn << defaultSubject << false;
+        QTest::newRow("showHelp binary")
+            << QByteArray("[Settings]\nshowHelp=\x01\xfe\xff\n") << 0 << builtIn << defaultSubject << false;
+        QTest::newRow("showHelp huge number")
+            << QByteArray("[Settings]\nshowHelp=100000000000000000001\n") << 0 << builtIn << defaultSubject
+            << false;
+        QTest::newRow("template keys with binary junk")
+            << QByteArray("[data]\nhtmlName=\x01\x02\xff\xfe nm\nhtmlLinkOpen01=\x80\x81\nubbName=\n"
+                          "ezLinkClose01=\xc3\x28\xa0\xa1\ncust01Name=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5junk)\n"
+                          "cust02Name=@ByteArray(\xff\xfe)\ncust03Name=a,b,,c\nlastConvert=1\n")
+            << 1 << QStringList() << defaultSubject << true;
+        QTest::newRow("lastSubject and lastMessage binary")
+            << QByteArray("[data]\nlastSubject=s\x01\xffx\nlastMessage=m\\0\x02\xfe\n") << 0 << builtIn
+            << QString() << true;
+        QTest::newRow("garbage file") << garbage(4096, 7) << 0 << builtIn << defaultSubject << true;
+        // Malformed lines around good ones; the garbage comes last, since a
+        // quote in it may run on to the end of the file.
+        QTest::newRow("malformed lines, then garbage")
+            << QByteArray("[data\n=\n[[]]\n[Settings]]]\n\\\n=x\n[data]\nlastConvert\n===\n\xff\xfe=\x01\n"
+                          "[data]\nlastConvert=2\n" + garbage(2048, 11))
+            << 2 << builtIn << defaultSubject << true;
+    }
+
+    void junkSettingsStartNormally()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(int, convertIndex);
+        QFETCH(QStringList, formats);
+        QFETCH(QString, subject);
+        QFETCH(bool, helpOpens);
+
+        writeDataFile(QStringLiteral("Help.rtf"), "{\\rtf1\\ansi Help for the damaged start.\\par}");
+        replaceSettingsFile(settings);
+
+        {
+            auto window = startProgram();
+            QCOMPARE(window->windowTitle(), QStringLiteral("Quorvant by Velliant"));
+            QStringList listed;
+            for (int i = 0; i < window->cmbConvert->count(); ++i)
+                listed << window->cmbConvert->itemText(i);
+            QCOMPARE(listed, formats.isEmpty() ? namesInTheStore() : formats);
+            QCOMPARE(window->cmbConvert->currentIndex(), convertIndex);
+            QCOMPARE(window->txtSubject->text(),
+                     subject.isNull() ? readSetting(QStringLiteral("data"), QStringLiteral("lastSubject"), QString())
+                                      : subject);
+            QCOMPARE(helpWindow() != nullptr && helpWindow()->isVisible(), helpOpens);
+            QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+
+            // Converting with whatever the templates hold works.
+            window->setMessageBody(QStringLiteral("see http://x.example/a and me@x.example"));
+            window->cmbConvert->setCurrentIndex(window->cmbConvert->count() - 1);
+            window->previewMessage();
+            QCOMPARE(m_boxes.size(), 1);
+            QVERIFY(m_boxes.constFirst().text.contains(QLatin1String("x.example")));
+            m_boxes.clear();
+
+            window->cmbConvert->setCurrentIndex(1);
+            window->close();
+        }
+
+        // The close stored what it stores, and the next start reads it.
+        QCOMPARE(readSetting(QStringLiteral("data"), QStringLiteral("lastConvert"), QString()), QStringLiteral("1"));
+        QCOMPARE(readSetting(QStringLiteral("data"), QStringLiteral("lastMessage"), QString()),
+                 QStringLiteral("see http://x.example/a and me@x.example"));
+        unloadSecondaryWindows();
+        auto window = startProgram();
+        QCOMPARE(window->cmbConvert->currentIndex(), 1);
+        QCOMPARE(window->messageBody(), QStringLiteral("see http://x.example/a and me@x.example"));
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+    }
+};
+
+QUORVANT_TEST_WIDGETS_MAIN(TestHardenedReaders)
+#include "test_hardened_readers.moc"
