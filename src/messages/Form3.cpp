@@ -5,6 +5,7 @@
 #include "messages/SavedMessages.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
+#include "ui/WindowFont.h"
 #include "ui/skin/Skin.h"
 
 #include <QEvent>
@@ -45,9 +46,7 @@ Form3::Form3(Composer composer, QWidget *messageBoxParent, QWidget *parent)
     setObjectName(QStringLiteral("Form3"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("load a saved message"));
-    QFont verdana(QStringLiteral("Verdana"), 8);
-    verdana.setStyleHint(QFont::SansSerif);
-    setFont(verdana);
+    setFont(windowFont());
     setFixedSize(twipsRect(0, 0, 7410, 5535).size());
 
     Label2 = makeLabel(this, "Label2", QStringLiteral("Saved Messages"), twipsRect(60, 0, 5415, 255));

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "LoopbackHttpServer.h"
+#include "PageScript.h"
 #include "TestMain.h"
 
 #include "ui/MessageBox.h"
@@ -145,15 +146,7 @@ bool TestAutoInsert::load(const QString &path)
 
 QVariant TestAutoInsert::evaluate(const QString &script)
 {
-    QVariant result;
-    bool done = false;
-    m_view->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QStringLiteral("<no answer>");
-    return result;
+    return evaluateInPage(m_view, script);
 }
 
 // name=value of every control of the page, in document order.

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "LoopbackHttpServer.h"
+#include "PageScript.h"
 #include "TestMain.h"
 
 #include "webforms/PasteCommands.h"
@@ -47,18 +48,7 @@ class TestPaste : public QObject
     // Runs a script in the page and waits for its result.
     QVariant evaluate(const QString &script)
     {
-        QVariant result;
-        bool done = false;
-        QPointer<QWebEngineView> view = m_view;
-        m_view->page()->runJavaScript(script, [&result, &done, view](const QVariant &value) {
-            if (!view)
-                return;
-            result = value;
-            done = true;
-        });
-        if (!QTest::qWaitFor([&done] { return done; }, 10000))
-            qWarning("script did not answer: %s", qPrintable(script));
-        return result;
+        return evaluateInPage(m_view, script);
     }
 
     QString fieldValue(const QString &id)

@@ -8,6 +8,7 @@
 #include "formatting/TemplateTable.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
+#include "ui/WindowFont.h"
 #include "ui/main/BrowserPane.h"
 #include "ui/main/MainWindowLayout.h"
 #include "ui/main/StatusBar1.h"
@@ -59,15 +60,6 @@ const char initialMessageText[] =
 QString str(const char *latin1)
 {
     return QString::fromLatin1(latin1);
-}
-
-// Verdana where the machine has it, otherwise the closest sans-serif font.
-QFont windowFont()
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    return font;
 }
 
 void giveToolTip(QWidget *widget, const char *text)

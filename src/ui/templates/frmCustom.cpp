@@ -2,6 +2,7 @@
 
 #include "app/ProductIdentity.h"
 #include "ui/Twips.h"
+#include "ui/WindowFont.h"
 #include "ui/skin/Skin.h"
 
 #include <QCheckBox>
@@ -67,9 +68,7 @@ frmCustom::frmCustom(std::function<void()> updateInterface, QWidget *parent)
     setObjectName(QStringLiteral("frmCustom"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Custom Message Templates"));
-    QFont verdana(QStringLiteral("Verdana"), 8);
-    verdana.setStyleHint(QFont::SansSerif);
-    setFont(verdana);
+    setFont(windowFont());
     setFixedSize(twipsRect(0, 0, 7695, 4890).size());
 
     Label6 = makeLabel(this, QStringLiteral("Label6"), QString::fromLatin1(helpText),

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "LoopbackHttpServer.h"
+#include "PageScript.h"
 #include "TestMain.h"
 
 #include "ui/main/BrowserPane.h"
@@ -12,19 +13,6 @@
 #include <QWebEngineView>
 
 namespace {
-
-QVariant runScript(QWebEngineView *view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QStringLiteral("<timeout>");
-    return result;
-}
 
 int popupWindowCount()
 {
@@ -120,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(m_pane->Check1->isChecked());
         QVERIFY(loadAndWait([this] { m_pane->Navigate(m_server->url(QStringLiteral("/popup"))); }));
         const int requestsBefore = m_server->requestCount(QStringLiteral("/first"));
-        runScript(m_pane->WebBrowser1, QStringLiteral("window.open('/first'); document.getElementById('l').click();"));
+        evaluateInPage(m_pane->WebBrowser1, QStringLiteral("window.open('/first'); document.getElementById('l').click();"));
         // Give a refused window every chance to appear before checking it did not.
         QTest::qWait(500);
         QCOMPARE(popupWindowCount(), 0);
@@ -132,7 +120,7 @@ private Q_SLOTS:
     {
         m_pane->Check1->setChecked(false);
         const int requestsBefore = m_server->requestCount(QStringLiteral("/first"));
-        runScript(m_pane->WebBrowser1, QStringLiteral("window.open('/first');"));
+        evaluateInPage(m_pane->WebBrowser1, QStringLiteral("window.open('/first');"));
         QTRY_COMPARE(popupWindowCount(), 1);
         QTRY_COMPARE(m_server->requestCount(QStringLiteral("/first")), requestsBefore + 1);
         // The main browser stays where it was.
@@ -147,8 +135,8 @@ private Q_SLOTS:
     {
         QSignalSpy status(m_pane, &BrowserPane::statusTextChanged);
         m_pane->Navigate(m_server->url(QStringLiteral("/popup")));
-        QTRY_VERIFY(runScript(m_pane->WebBrowser1, QStringLiteral("document.getElementById('l') !== null")).toBool());
-        const QVariantList box = runScript(m_pane->WebBrowser1,
+        QTRY_VERIFY(evaluateInPage(m_pane->WebBrowser1, QStringLiteral("document.getElementById('l') !== null")).toBool());
+        const QVariantList box = evaluateInPage(m_pane->WebBrowser1,
             QStringLiteral("(function(){var r=document.getElementById('l').getBoundingClientRect();"
                            "return [r.left + 3, r.top + 3];})()")).toList();
         QCOMPARE(box.size(), 2);

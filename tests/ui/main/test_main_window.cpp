@@ -29,6 +29,7 @@
 
 #include "ui/main/BrowserPane.h"
 #include "LoopbackHttpServer.h"
+#include "PageScript.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -62,18 +63,6 @@ QStringList itemsOf(const QListWidget *list)
     for (int row = 0; row < list->count(); ++row)
         items << list->item(row)->text();
     return items;
-}
-
-QVariant runScript(QWebEngineView *view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    QTest::qWaitFor([&] { return done; }, 10000);
-    return result;
 }
 
 void emptyDataFolder()
@@ -334,11 +323,11 @@ private Q_SLOTS:
         QSignalSpy completed(window->Frame2, &BrowserPane::downloadCompleted);
         window->Frame2->Navigate(server.url(QStringLiteral("/form")));
         QVERIFY(completed.wait(15000));
-        QTRY_COMPARE(runScript(window->WebBrowser1, QStringLiteral("document.activeElement.id")).toString(),
+        QTRY_COMPARE(evaluateInPage(window->WebBrowser1, QStringLiteral("document.activeElement.id")).toString(),
                      QStringLiteral("s"));
         window->txtSubject->setText(QStringLiteral("(50% off) ~ {today} [only]"));
         window->toolsMenuItem[5]->trigger(); // "Paste Subject"
-        QTRY_COMPARE(runScript(window->WebBrowser1, QStringLiteral("document.getElementById('s').value")).toString(),
+        QTRY_COMPARE(evaluateInPage(window->WebBrowser1, QStringLiteral("document.getElementById('s').value")).toString(),
                      QStringLiteral("(50% off) ~ {today} [only]"));
 
         window->Frame2->Navigate(server.url(QStringLiteral("/plain")));
