@@ -8,6 +8,9 @@
 //   space, in order; a missing file is an empty list;
 // - the sizes are as many as the posts: the first ones of sizes.txt, "0" for
 //   each one missing;
+// - each post, used as the probe's address, gives a request of exactly the
+//   request line and the three head lines, whatever the file held; each size
+//   reads as a whole number (0 when it is not one);
 // - saving the lists and loading them again gives the same lists (but for a
 //   U+FEFF starting the first entry, which reads as a byte-order mark; see
 //   FuzzSupport::withoutByteOrderMark).
@@ -16,9 +19,13 @@
 
 #include "app/DataFiles.h"
 #include "app/FileIo.h"
+#include "watch/ProbeRequest.h"
 #include "watch/WatchListFiles.h"
+#include "watch/WatchListRules.h"
 
 #include <QFile>
+
+#include <cmath>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -32,6 +39,33 @@ QStringList entriesOf(const QByteArray &bytes)
             entries.append(line);
     }
     return entries;
+}
+
+bool isPlainField(QByteArrayView field)
+{
+    for (const char c : field) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7f)
+            return false;
+    }
+    return !field.isEmpty();
+}
+
+void checkRequest(const QString &post)
+{
+    const QByteArray request = probeRequestText(splitProbeAddress(post));
+    const QList<QByteArray> lines = request.split('\n');
+    FUZZ_CHECK(lines.size() == 6);
+    for (qsizetype i = 0; i < 5; ++i)
+        FUZZ_CHECK(lines.at(i).endsWith('\r') && lines.at(i).count('\r') == 1);
+    FUZZ_CHECK(lines.at(0).startsWith("GET ") && lines.at(0).endsWith(" HTTP/1.1\r"));
+    FUZZ_CHECK(isPlainField(QByteArrayView(lines.at(0)).sliced(4, lines.at(0).size() - 4 - 10)));
+    FUZZ_CHECK(lines.at(1).startsWith("Host: "));
+    FUZZ_CHECK(lines.at(1).size() == 7 || isPlainField(QByteArrayView(lines.at(1)).sliced(6, lines.at(1).size() - 7)));
+    FUZZ_CHECK(lines.at(2) == "Connection: close\r");
+    FUZZ_CHECK(lines.at(3) == "Accept: */*\r");
+    FUZZ_CHECK(lines.at(4) == "\r");
+    FUZZ_CHECK(lines.at(5).isEmpty());
 }
 
 void placeFile(const char *name, bool exists, const QByteArray &bytes)
@@ -68,6 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList storedSizes = sizesExist ? entriesOf(sizes) : QStringList();
     for (qsizetype i = 0; i < loaded.sizes.size(); ++i)
         FUZZ_CHECK(loaded.sizes.at(i) == (i < storedSizes.size() ? storedSizes.at(i) : QStringLiteral("0")));
+
+    for (const QString &post : loaded.posts)
+        checkRequest(post);
+    for (const QString &size : loaded.sizes) {
+        const double value = storedSizeValue(size);
+        FUZZ_CHECK(value == std::floor(value) && std::abs(value) < 1e19);
+        bool isNumber = false;
+        const qlonglong number = size.trimmed().toLongLong(&isNumber);
+        FUZZ_CHECK(value == (isNumber ? double(number) : 0.0));
+    }
 
     FUZZ_CHECK(saveWatchListFiles(loaded.posts, loaded.sizes).isEmpty());
     const WatchListFileContents again = loadWatchListFiles();
