@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 if [ $# -gt 0 ]; then shift; fi
 case "$seconds" in
-    ''|*[!0-9]*) echo "usage: scripts/fuzz.sh [seconds-per-target] [target-name...]" >&2; exit 2 ;;
+    ''|*[!0-9]*|0) echo "usage: scripts/fuzz.sh [seconds-per-target (1 or more)] [target-name...]" >&2; exit 2 ;;
 esac
 
 scripts/setup.sh
@@ -78,7 +78,7 @@ for name in "${targets[@]}"; do
     took="$(sed -n 's/.*Done \([0-9]*\) runs in \([0-9]*\) second.*/\2/p' "$log" | tail -n 1)"
     if [ "$status" -ne 0 ]; then
         echo "!! $name failed (exit $status); its log:"
-        grep -v '^#[0-9]' "$log" | tail -n 60
+        grep -v '^#[0-9]' "$log" | tail -n 60 || true
         cp "$log" "$findings/$name.log"
         failed+=("$name")
         summary+=("$(printf '%-18s FAILED after %s runs' "$name" "${runs:-?}")")
