@@ -12,7 +12,9 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANT_BUILD_BE
 cmake --build "$BUILD_DIR" -j "$JOBS"
 # Leaks inside the system libraries the program uses (fontconfig's caches,
 # D-Bus, Chromium's start-up) are theirs, not ours: see the suppressions.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_odr_violation=0"
+# Chromium inside Qt WebEngine frees some objects with a sized delete of
+# another size (its own allocator's habit); that check is left to Chromium.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_odr_violation=0:new_delete_type_mismatch=0"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$BUILD_DIR"

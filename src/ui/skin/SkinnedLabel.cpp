@@ -13,6 +13,7 @@ void SkinnedLabel::cover(QLabel *label)
     if (m_covered)
         m_covered->removeEventFilter(this);
     m_covered = label;
+    m_coveredObject = label;
     if (!label)
         return;
 
@@ -67,14 +68,18 @@ void SkinnedLabel::stackAboveCovered()
 
 bool SkinnedLabel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_covered) {
+    // Compared as plain objects: while the label is being destroyed it is no
+    // longer a QLabel, and reading it through the QLabel pointer would be
+    // undefined. qobject_cast then gives null and the event is left alone.
+    const QLabel *label = watched == m_coveredObject ? qobject_cast<QLabel *>(watched) : nullptr;
+    if (label) {
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
-            setGeometry(m_covered->geometry());
+            setGeometry(label->geometry());
             break;
         case QEvent::FontChange:
-            setFont(m_covered->font());
+            setFont(label->font());
             break;
         case QEvent::ShowToParent:
         case QEvent::HideToParent:

@@ -28,4 +28,5 @@ private:
     void stackAboveCovered();
 
     QPointer<QLabel> m_covered;
+    const QObject *m_coveredObject = nullptr; // identity only, never dereferenced
 };
