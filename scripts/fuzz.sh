@@ -81,9 +81,9 @@ for name in "${targets[@]}"; do
         grep -v '^#[0-9]' "$log" | tail -n 60 || true
         cp "$log" "$findings/$name.log"
         failed+=("$name")
-        summary+=("$(printf '%-18s FAILED after %s runs' "$name" "${runs:-?}")")
+        summary+=("$(printf '%-20s FAILED after %s runs' "$name" "${runs:-?}")")
     else
-        summary+=("$(printf '%-18s %6s s %12s runs  corpus %s inputs' "$name" "${took:-$seconds}" "${runs:-?}" \
+        summary+=("$(printf '%-20s %6s s %12s runs  corpus %s inputs' "$name" "${took:-$seconds}" "${runs:-?}" \
             "$(find "$corpus" -type f | wc -l)")")
     fi
 done
