@@ -77,6 +77,20 @@ void emptyDataFolder()
         folder.remove(name);
 }
 
+QByteArray fileContents(const QString &name)
+{
+    QFile file(dataFilePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray recordListBytes(const QStringList &records)
+{
+    QByteArray bytes;
+    for (const QString &record : records)
+        bytes += record.toUtf8() + "\r\n\r\n";
+    return bytes;
+}
+
 QStringList itemsOf(const QListWidget *list)
 {
     QStringList items;
@@ -314,6 +328,11 @@ private Q_SLOTS:
             QCOMPARE(m_processEnds, 1);
         }
         QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+        // Written back in the list files' own layout, whatever the layout
+        // read, and with no password in clear.
+        QCOMPARE(fileContents(QStringLiteral("posts.txt")), recordListBytes(firstPosts));
+        QCOMPARE(fileContents(QStringLiteral("sizes.txt")), recordListBytes(firstSizes));
+        QVERIFY(!fileContents(QStringLiteral("posts2.txt")).contains("secret-pw"));
 
         // What the program wrote loads again, with nothing lost.
         auto window = startProgram();
