@@ -325,10 +325,6 @@ void Form1::buildBrowser(QWidget *client)
 
 void Form1::buildMenus()
 {
-    struct Item {
-        const char *caption;
-        QAction **slot;
-    };
     auto addMenu = [this](const char *name, const char *caption) {
         QMenu *menu = menuBar()->addMenu(str(caption));
         menu->setObjectName(str(name));
