@@ -45,6 +45,9 @@ private Q_SLOTS:
         m_server->setPage(QStringLiteral("/first"), "<html><head><title>First</title></head><body>one</body></html>");
         m_server->setPage(QStringLiteral("/second"), "<html><head><title>Second</title></head><body>two</body></html>");
         m_server->setRedirect(QStringLiteral("/moved"), m_server->url(QStringLiteral("/second")));
+        m_server->setPage(QStringLiteral("/hover"),
+                          "<html><body style='margin:20px'><a id='l' href='/first' style='font-size:40px'>"
+                          "a link to hover</a></body></html>");
         m_server->setPage(QStringLiteral("/popup"),
                           "<html><body><a id='l' href='/first' target='_blank'>new window</a></body></html>");
         m_pane = new BrowserPane;
@@ -133,23 +136,29 @@ private Q_SLOTS:
 
     void hoveringALinkReportsItsAddress()
     {
-        QSignalSpy status(m_pane, &BrowserPane::statusTextChanged);
-        m_pane->Navigate(m_server->url(QStringLiteral("/popup")));
-        QTRY_VERIFY(evaluateInPage(m_pane->WebBrowser1, QStringLiteral("document.getElementById('l') !== null")).toBool());
+        // A page of its own, fully loaded before the pointer moves: a load
+        // still under way would take the hover away again.
+        QVERIFY(loadAndWait([this] { m_pane->Navigate(m_server->url(QStringLiteral("/hover"))); }));
         const QVariantList box = evaluateInPage(m_pane->WebBrowser1,
             QStringLiteral("(function(){var r=document.getElementById('l').getBoundingClientRect();"
-                           "return [r.left + 3, r.top + 3];})()")).toList();
+                           "return [r.left + 5, r.top + 5];})()")).toList();
         QCOMPARE(box.size(), 2);
         QWidget *input = m_pane->WebBrowser1->focusProxy();
         QVERIFY(input);
         const QPoint point(box.at(0).toInt(), box.at(1).toInt());
-        QTest::mouseMove(input, point);
-        QMouseEvent move(QEvent::MouseMove, point, input->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(input, &move);
-        QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty()
-                                     && status.last().at(0).toString() == m_server->url(QStringLiteral("/first")),
-                                 10000);
+        QSignalSpy status(m_pane, &BrowserPane::statusTextChanged);
+        const QString target = m_server->url(QStringLiteral("/first"));
+        auto hovered = [&] { return !status.isEmpty() && status.last().at(0).toString() == target; };
+        // The renderer may not take the first move while it is busy (a
+        // loaded machine): move again, a pixel apart, until it reports.
+        for (int attempt = 0; attempt < 40 && !hovered(); ++attempt) {
+            const QPoint at = point + QPoint(attempt % 2, 0);
+            QMouseEvent move(QEvent::MouseMove, at, input->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(input, &move);
+            QTest::qWaitFor(hovered, 500);
+        }
+        QVERIFY(hovered());
     }
 };
 
