@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include "app/DataFolder.h"
@@ -21,21 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // What a marker left in the file tells: nothing was written since.
 const QByteArray untouched = "untouched\r\n\r\n";
