@@ -40,17 +40,40 @@ QString firstMatchingName(const QString &folder, const QString &component)
 
 } // namespace
 
+bool isInstalledProgramFolder(const QString &programFolder)
+{
+    // Symbolic links resolved, so /bin (a link on merged-/usr systems) and a
+    // prefix reached through a link are recognised.
+    const QString canonical = QFileInfo(programFolder).canonicalFilePath();
+    const QString folder = canonical.isEmpty() ? QDir::cleanPath(programFolder) : canonical;
+    static const QStringList systemFolders = {
+        QStringLiteral("/usr/bin"), QStringLiteral("/usr/local/bin"), QStringLiteral("/bin"),
+        QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"), QStringLiteral("/sbin"),
+        QStringLiteral("/usr/games"), QStringLiteral("/usr/local/games"),
+    };
+    if (systemFolders.contains(folder))
+        return true;
+    // A build folder's bin has no share/quorvant beside it; an install prefix
+    // (/opt/quorvant, ~/.local) does.
+    const QDir dir(folder);
+    return dir.dirName() == QLatin1String("bin") && QFileInfo(dir.filePath(QStringLiteral("../share/quorvant"))).isDir();
+}
+
+QString dataFolderForProgramIn(const QString &programFolder)
+{
+    if (!isInstalledProgramFolder(programFolder) && folderIsWritable(programFolder))
+        return programFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/')
+        + QString::fromUtf8(ProductInfo::productName);
+}
+
 QString dataFolderPath()
 {
     if (!testingFolder().isEmpty())
         return testingFolder();
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    if (folderIsWritable(programFolder))
-        return programFolder;
-    QString userFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QLatin1Char('/') + QString::fromUtf8(ProductInfo::productName);
-    QDir().mkpath(userFolder);
-    return userFolder;
+    const QString folder = dataFolderForProgramIn(QCoreApplication::applicationDirPath());
+    QDir().mkpath(folder);
+    return folder;
 }
 
 void setDataFolderForTesting(const QString &path)

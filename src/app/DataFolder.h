@@ -2,10 +2,20 @@
 
 #include <QString>
 
-// Where the data files live: the folder of the executable, or the per-user
-// data folder ($XDG_DATA_HOME/Quorvant) when the program's own folder cannot
-// be written (a system-wide install).
+// Where the data files live: the per-user data folder ($XDG_DATA_HOME/Quorvant)
+// for an installed program or one whose folder cannot be written; otherwise
+// (a build folder, a folder the user unpacked the program into) the folder of
+// the executable.
 QString dataFolderPath();
+
+// The choice above for a program in programFolder, without creating anything.
+QString dataFolderForProgramIn(const QString &programFolder);
+
+// Whether programFolder is where an install puts programs: a system program
+// folder (/usr/bin, /usr/local/bin and the like), or the "bin" folder of an
+// install prefix that also holds the program's shared data (share/quorvant).
+// A program there must never write beside itself, even when it could (root).
+bool isInstalledProgramFolder(const QString &programFolder);
 
 // Tests point the data folder at a temporary folder; an empty path restores
 // the normal choice.

@@ -104,6 +104,51 @@ private Q_SLOTS:
         setDataFolderForTesting(testRootFolder() + QStringLiteral("/files"));
     }
 
+    // Which folder keeps the data, for a program run from each kind of place.
+    // Folders named with "PREFIX" are made inside a scratch folder first.
+    void dataFolderForProgram_data()
+    {
+        QTest::addColumn<QString>("programFolder");
+        QTest::addColumn<QStringList>("madeFolders");
+        QTest::addColumn<bool>("userDataFolder");
+        QTest::newRow("/usr/bin") << "/usr/bin" << QStringList() << true;
+        QTest::newRow("/usr/local/bin") << "/usr/local/bin" << QStringList() << true;
+        QTest::newRow("/bin") << "/bin" << QStringList() << true;
+        QTest::newRow("bin of a prefix holding share/quorvant")
+            << "PREFIX/opt/quorvant/bin" << QStringList{QStringLiteral("PREFIX/opt/quorvant/share/quorvant")} << true;
+        QTest::newRow("build folder's bin") << "PREFIX/build/bin" << QStringList{QStringLiteral("PREFIX/build/src")} << false;
+        QTest::newRow("unpacked folder") << "PREFIX/quorvant-2.02" << QStringList() << false;
+        QTest::newRow("bin with another program's share")
+            << "PREFIX/other/bin" << QStringList{QStringLiteral("PREFIX/other/share/someone")} << false;
+    }
+    void dataFolderForProgram()
+    {
+        QFETCH(QString, programFolder);
+        QFETCH(QStringList, madeFolders);
+        QFETCH(bool, userDataFolder);
+        QTemporaryDir scratch;
+        const auto place = [&scratch](QString path) { return path.replace(QLatin1String("PREFIX"), scratch.path()); };
+        programFolder = place(programFolder);
+        QVERIFY(QDir().mkpath(programFolder));
+        for (const QString &folder : madeFolders)
+            QVERIFY(QDir().mkpath(place(folder)));
+        const QString userFolder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quorvant");
+        QCOMPARE(isInstalledProgramFolder(programFolder), userDataFolder);
+        // Even where the program could write beside itself (as root in
+        // /usr/bin), an installed program uses the user's folder.
+        QCOMPARE(dataFolderForProgramIn(programFolder), userDataFolder ? userFolder : programFolder);
+    }
+
+    void unwritableProgramFolderUsesTheUserFolder()
+    {
+        QTemporaryDir scratch;
+        QFile::setPermissions(scratch.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (QFileInfo(scratch.path()).isWritable())
+            QSKIP("running with rights that ignore folder permissions");
+        QCOMPARE(dataFolderForProgramIn(scratch.path()), qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quorvant"));
+        QFile::setPermissions(scratch.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
     void uncreatableFilesAreReported()
     {
         QTemporaryDir folder;
