@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config ccache
     qt6-base-dev qt6-webengine-dev libgl-dev libsodium-dev
     xvfb xauth xdotool
     at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0 python3-xlib
