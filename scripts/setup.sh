@@ -10,6 +10,9 @@ packages=(
     at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0 python3-xlib
     clang libclang-rt-14-dev
     desktop-file-utils appstream
+    qtkeychain-qt6-dev gnome-keyring dbus
+    dpkg-dev fakeroot lintian
+    qt6-wayland weston
 )
 
 missing=()

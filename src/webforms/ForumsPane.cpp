@@ -21,14 +21,16 @@ constexpr int addressPanel = 2;
 } // namespace
 
 ForumsPane::ForumsPane(Controls controls, QObject *parent)
-    : ForumsPane(std::move(controls), PasswordProtector::defaultKeyFilePath(), parent)
+    : ForumsPane(std::move(controls), PasswordProtector::defaultKeyFilePath(), parent,
+                 PasswordProtector::KeyPlace::Keyring)
 {
 }
 
-ForumsPane::ForumsPane(Controls controls, const QString &keyFilePath, QObject *parent)
+ForumsPane::ForumsPane(Controls controls, const QString &keyFilePath, QObject *parent,
+                       PasswordProtector::KeyPlace keyPlace)
     : QObject(parent)
     , m_controls(std::move(controls))
-    , m_protector(keyFilePath)
+    , m_protector(keyFilePath, keyPlace)
 {
     m_controls.lstPosts2->setSelectionMode(QAbstractItemView::SingleSelection);
     m_controls.lstLogins->hide();
@@ -84,7 +86,10 @@ ForumsPane::LoadReport ForumsPane::loadLogins()
     m_controls.lstPosts2->addItems(addresses);
     m_changingList = false;
 
-    return {read.ok, read.error, read.unopenedPasswords};
+    // A key file not yet moved into a locked keyring still opens everything.
+    const bool keyringLocked = m_protector.keyringLocked() && read.unopenedPasswords > 0;
+    m_keyringLockedSaid = keyringLocked;
+    return {read.ok, read.error, read.unopenedPasswords, keyringLocked};
 }
 
 QString ForumsPane::unopenedPasswordsText(int count)
@@ -143,8 +148,20 @@ bool ForumsPane::saveLogins()
                 login->setData(protectedPasswordRole, records.at(row).protectedPassword);
         }
     }
-    if (result.ok())
+    if (result.ok()) {
+        // Saves that need no key succeed while the keyring stays locked;
+        // only an open keyring ends what was said.
+        if (!m_protector.keyringLocked())
+            m_keyringLockedSaid = false;
         return true;
+    }
+    if (result.error == LoginSaveError::PasswordKey && m_protector.keyringLocked()) {
+        // The file keeps what it held; the typed password waits in memory
+        // until the keyring opens.
+        if (m_keyringLockedSaid)
+            return false;
+        m_keyringLockedSaid = true;
+    }
     showMessageBox(m_controls.messageBoxParent, loginSaveErrorText(result));
     return false;
 }

@@ -35,10 +35,12 @@ public:
         std::function<void(const QString &)> navigate;
     };
 
-    // The password key is the user's own (PasswordProtector::defaultKeyFilePath)
-    // unless another path is given.
+    // The password key is the user's own: in the keyring, or in the key file
+    // (PasswordProtector::defaultKeyFilePath) when no keyring answers. Tests
+    // give another key file, used alone unless they ask for the keyring too.
     explicit ForumsPane(Controls controls, QObject *parent = nullptr);
-    ForumsPane(Controls controls, const QString &keyFilePath, QObject *parent = nullptr);
+    ForumsPane(Controls controls, const QString &keyFilePath, QObject *parent = nullptr,
+               PasswordProtector::KeyPlace keyPlace = PasswordProtector::KeyPlace::File);
 
     struct LoadReport {
         // False when posts2.txt exists but could not be read; the pane then
@@ -49,6 +51,9 @@ public:
         // Protected passwords this user's key could not open; they are kept
         // as read. The main window tells the user once (unopenedPasswordsText).
         int unopenedPasswords = 0;
+        // The keyring was locked or refused the key: the main window says so
+        // once (PasswordProtector::keyringLockedText) instead.
+        bool keyringLocked = false;
     };
 
     // Start-up: fills both lists from posts2.txt.
@@ -65,7 +70,8 @@ public:
 
 public Q_SLOTS:
     // Writes both lists to posts2.txt; on failure shows "There was an error
-    // saving your logins." with the error and returns false.
+    // saving your logins." with the error and returns false. A keyring that
+    // stays locked is said only once, not on every keystroke.
     bool saveLogins();
     // "Add Current URL"
     void cmdAdd2Click();
@@ -85,5 +91,6 @@ private:
     bool m_fillingBoxes = false;
     bool m_changingList = false;
     bool m_fileUnreadable = false;
+    bool m_keyringLockedSaid = false;
     QString m_readError;
 };

@@ -1,6 +1,7 @@
 #include "webforms/PasswordProtector.h"
 
 #include "app/ProductInfo.h"
+#include "webforms/SecretServiceKey.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -97,6 +98,17 @@ KeyFileRead readKeyFile(const QByteArray &path, unsigned char *key, QString *err
     return KeyFileRead::Ok;
 }
 
+// Makes a new or removed key file's name durable.
+void syncFolderOf(const QString &path)
+{
+    const int folderFd =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        (void)::fsync(folderFd);
+        ::close(folderFd);
+    }
+}
+
 // Writes a fresh key into a private temporary file (mode 0600 from its
 // creation) and links it to its final name, so the key file appears whole or
 // not at all, and never replaces a key another instance made meanwhile.
@@ -134,11 +146,7 @@ KeyFileRead createKeyFile(const QString &keyFilePath, unsigned char *key, QStrin
         *error = systemError(QStringLiteral("The password key could not be created"), linkError);
         return KeyFileRead::Failed;
     }
-    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        (void)::fsync(folderFd);
-        ::close(folderFd);
-    }
+    syncFolderOf(keyFilePath);
     return KeyFileRead::Ok;
 }
 
@@ -150,9 +158,119 @@ QString PasswordProtector::defaultKeyFilePath()
         + QString::fromUtf8(ProductInfo::productName) + QStringLiteral("/passwords.key");
 }
 
-PasswordProtector::PasswordProtector(QString keyFilePath)
+PasswordProtector::PasswordProtector(QString keyFilePath, KeyPlace place)
     : m_keyFilePath(std::move(keyFilePath))
+    , m_place(place)
 {
+}
+
+QString PasswordProtector::keyringLockedText()
+{
+    return QStringLiteral("Your keyring is locked or refused the password key, so your saved passwords stay locked "
+                          "until the keyring opens. They are kept unchanged, and no password is saved in clear "
+                          "meanwhile.");
+}
+
+namespace {
+
+void wipe(QByteArray &bytes)
+{
+    sodium_memzero(bytes.data(), size_t(bytes.size()));
+}
+
+// Stores the key and asks for it back: only a key the keyring returns
+// unchanged counts as kept there.
+bool storeVerified(const SecretServiceKey &keyring, const unsigned char *key)
+{
+    QByteArray bytes(reinterpret_cast<const char *>(key), qsizetype(keyBytes));
+    const bool written = keyring.write(bytes) == SecretServiceKey::Status::Ok;
+    wipe(bytes);
+    if (!written)
+        return false;
+    QByteArray returned;
+    const bool same = keyring.read(&returned) == SecretServiceKey::Status::Ok
+        && returned.size() == qsizetype(keyBytes) && sodium_memcmp(returned.constData(), key, keyBytes) == 0;
+    wipe(returned);
+    return same;
+}
+
+// Removes the key file when it holds exactly this key (the keyring has it),
+// so a file holding any other key is never lost.
+void removeKeyFileHolding(const QString &keyFilePath, const unsigned char *key)
+{
+    auto *inFile = static_cast<unsigned char *>(sodium_malloc(keyBytes));
+    if (!inFile)
+        return;
+    QString ignored;
+    const QByteArray path = QFile::encodeName(keyFilePath);
+    if (readKeyFile(path, inFile, &ignored) == KeyFileRead::Ok && sodium_memcmp(inFile, key, keyBytes) == 0
+        && ::unlink(path.constData()) == 0)
+        syncFolderOf(keyFilePath);
+    sodium_free(inFile);
+}
+
+} // namespace
+
+PasswordProtector::KeyringAnswer PasswordProtector::loadKeyFromKeyring(bool createWhenMissing, QString *error)
+{
+    const SecretServiceKey keyring;
+    QByteArray stored;
+    const SecretServiceKey::Status status = keyring.read(&stored);
+    const QByteArray keyFile = QFile::encodeName(m_keyFilePath);
+    switch (status) {
+    case SecretServiceKey::Status::NoService:
+        return KeyringAnswer::NoKeyring;
+    case SecretServiceKey::Status::Ok: {
+        m_keyringLocked = false;
+        const bool whole = stored.size() == qsizetype(keyBytes);
+        if (whole)
+            std::memcpy(m_key, stored.constData(), keyBytes);
+        wipe(stored);
+        if (!whole) {
+            *error = QStringLiteral("The password key in your keyring is damaged (it is not a %1-byte key).")
+                         .arg(keyBytes);
+            return KeyringAnswer::Failed;
+        }
+        // A key file an earlier move could not remove goes now.
+        removeKeyFileHolding(m_keyFilePath, m_key);
+        return KeyringAnswer::Loaded;
+    }
+    case SecretServiceKey::Status::Refused: {
+        m_keyringLocked = true;
+        // A key file not moved yet still opens the passwords meanwhile.
+        QString ignored;
+        if (readKeyFile(keyFile, m_key, &ignored) == KeyFileRead::Ok)
+            return KeyringAnswer::Loaded;
+        *error = keyringLockedText();
+        return KeyringAnswer::Failed;
+    }
+    case SecretServiceKey::Status::Missing:
+        break;
+    }
+    m_keyringLocked = false;
+    switch (readKeyFile(keyFile, m_key, error)) {
+    case KeyFileRead::Ok:
+        // Moved only when the keyring gives it back unchanged; otherwise the
+        // file stays and is tried again at the next start.
+        if (storeVerified(keyring, m_key))
+            removeKeyFileHolding(m_keyFilePath, m_key);
+        return KeyringAnswer::Loaded;
+    case KeyFileRead::Failed:
+        return KeyringAnswer::Failed;
+    case KeyFileRead::Missing:
+        break;
+    }
+    if (!createWhenMissing) {
+        *error = QStringLiteral("There is no password key yet.");
+        return KeyringAnswer::Failed;
+    }
+    randombytes_buf(m_key, keyBytes);
+    if (storeVerified(keyring, m_key))
+        return KeyringAnswer::Loaded;
+    // The keyring answers but will not keep a key: no key file behind its back.
+    m_keyringLocked = true;
+    *error = keyringLockedText();
+    return KeyringAnswer::Failed;
 }
 
 PasswordProtector::~PasswordProtector()
@@ -180,6 +298,19 @@ bool PasswordProtector::loadKey(bool createWhenMissing, QString *error)
             return false;
         }
     }
+    if (m_place == KeyPlace::Keyring) {
+        switch (loadKeyFromKeyring(createWhenMissing, error)) {
+        case KeyringAnswer::Loaded:
+            m_keyState = KeyState::Loaded;
+            m_openFailed = false;
+            return true;
+        case KeyringAnswer::Failed:
+            sodium_memzero(m_key, keyBytes);
+            return false;
+        case KeyringAnswer::NoKeyring:
+            break;
+        }
+    }
     KeyFileRead result = readKeyFile(QFile::encodeName(m_keyFilePath), m_key, error);
     if (result == KeyFileRead::Missing) {
         if (!createWhenMissing) {
@@ -193,6 +324,7 @@ bool PasswordProtector::loadKey(bool createWhenMissing, QString *error)
         return false;
     }
     m_keyState = KeyState::Loaded;
+    m_openFailed = false;
     return true;
 }
 
@@ -229,8 +361,10 @@ PasswordProtector::OpenedField PasswordProtector::open(const QString &field)
     QByteArray sealed;
     if (!decodeProtectedForm(field, &sealed))
         return {FieldKind::Clear, field};
-    if (!loadKey(false, nullptr))
+    if (m_openFailed || !loadKey(false, nullptr)) {
+        m_openFailed = true;
         return {FieldKind::Unopenable, {}};
+    }
     const auto *bytes = reinterpret_cast<const unsigned char *>(sealed.constData());
     const size_t cipherSize = size_t(sealed.size()) - nonceBytes;
     QByteArray plain(qsizetype(cipherSize - macBytes), Qt::Uninitialized);

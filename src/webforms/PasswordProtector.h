@@ -5,9 +5,13 @@
 // Keeps stored forum passwords unreadable to anyone without this user's key.
 //
 // A password is sealed with libsodium's XChaCha20-Poly1305 secretbox under a
-// random 256-bit key that lives in its own file in the per-user config folder
-// (never in the data folder, so a copied data folder does not carry it). The
-// key file is created on first use, readable and writable by its owner only.
+// random 256-bit key. With KeyPlace::Keyring the key lives in the desktop's
+// keyring (SecretServiceKey) and the key file is used only when no keyring
+// answers; a key file found while a keyring answers is moved into it, and
+// removed only once the keyring has given it back unchanged. The key file is
+// in the per-user config folder (never in the data folder, so a copied data
+// folder does not carry it), created on first use, readable and writable by
+// its owner only.
 //
 // Protected text form: "qv1:" followed by base64 of nonce + ciphertext. The
 // prefix names the scheme and its version, so a later scheme can be told
@@ -20,7 +24,12 @@ public:
     // $XDG_CONFIG_HOME/Quorvant/passwords.key
     static QString defaultKeyFilePath();
 
-    explicit PasswordProtector(QString keyFilePath = defaultKeyFilePath());
+    enum class KeyPlace {
+        File,    // the key file only
+        Keyring, // the keyring; the key file when no keyring answers
+    };
+
+    explicit PasswordProtector(QString keyFilePath = defaultKeyFilePath(), KeyPlace place = KeyPlace::File);
     ~PasswordProtector();
     PasswordProtector(const PasswordProtector &) = delete;
     PasswordProtector &operator=(const PasswordProtector &) = delete;
@@ -51,11 +60,26 @@ public:
     // enough), whether or not this key opens it.
     static bool hasProtectedForm(const QString &field);
 
+    // True after the keyring answered but was locked or refused the key: the
+    // protected passwords stay as they are until it opens. Every later use
+    // asks the keyring again.
+    bool keyringLocked() const { return m_keyringLocked; }
+
+    static QString keyringLockedText();
+
 private:
     enum class KeyState { NotLoaded, Loaded };
     bool loadKey(bool createWhenMissing, QString *error);
+    enum class KeyringAnswer { Loaded, NoKeyring, Failed };
+    KeyringAnswer loadKeyFromKeyring(bool createWhenMissing, QString *error);
+    bool moveKeyFileIntoKeyring();
 
     QString m_keyFilePath;
+    KeyPlace m_place = KeyPlace::File;
+    bool m_keyringLocked = false;
+    // Opening fields at start-up asks once; a keyring that failed then is not
+    // asked again for every further field.
+    bool m_openFailed = false;
     unsigned char *m_key = nullptr; // guarded memory from sodium_malloc
     KeyState m_keyState = KeyState::NotLoaded;
 };

@@ -3,10 +3,11 @@
 add_library(quorvant_logins STATIC
     LoginFile.cpp LoginFile.h
     PasswordProtector.cpp PasswordProtector.h
+    SecretServiceKey.cpp SecretServiceKey.h
 )
 target_link_libraries(quorvant_logins
     PUBLIC quorvant_settings quorvant_app Qt6::Core
-    PRIVATE PkgConfig::SODIUM)
+    PRIVATE PkgConfig::SODIUM Qt6::DBus Qt6Keychain::Qt6Keychain)
 
 add_library(quorvant_logins_ui STATIC
     ForumsPane.cpp ForumsPane.h

@@ -20,6 +20,11 @@ void prepareTestEnvironment()
     qputenv("XDG_CACHE_HOME", (base + QStringLiteral("/cache")).toUtf8());
     qputenv("HOME", base.toUtf8());
     setDataFolderForTesting(base + QStringLiteral("/files"));
+    // No test reaches the user's own keyring or desktop: the session bus is
+    // one that does not exist, unless the test runs on a private bus of its
+    // own (run_on_private_bus.sh).
+    if (!qEnvironmentVariableIsSet("QUORVANT_TEST_PRIVATE_BUS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QString(QStringLiteral("unix:path=") + base + QStringLiteral("/no-session-bus")).toUtf8());
 }
 
 QString testRootFolder()

@@ -10,12 +10,16 @@
 #include "ui/Twips.h"
 #include "ui/WindowFont.h"
 #include "ui/main/BrowserPane.h"
+#include "ui/main/DesktopNotifier.h"
 #include "ui/main/MainWindowLayout.h"
+#include "ui/main/StartPage.h"
 #include "ui/main/StatusBar1.h"
 #include "ui/skin/Skin.h"
 #include "messages/SavedMessagesCommands.h"
 #include "ui/templates/TemplateEditorCommands.h"
 #include "ui/windows/SecondaryWindows.h"
+#include "watch/ReplyChecker.h"
+#include "watch/ScheduledReplyChecks.h"
 #include "watch/WatchPane.h"
 #include "webforms/AutoInsert.h"
 #include "webforms/ForumsPane.h"
@@ -23,6 +27,7 @@
 #include "ui/skin/SkinnedLabel.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -430,6 +435,14 @@ void Form1::createFeatures()
     m_templateEditor = new TemplateEditorCommands({this, [this] { updateInterface(); }}, this);
     connect(cmdOptions, &QToolButton::clicked, m_templateEditor, &TemplateEditorCommands::cmdOptionsClick);
 
+    m_schedule = new ScheduledReplyChecks(m_watch->replyChecker(), [this] { m_watch->startReplyCheck(); }, this);
+    m_notifier = new DesktopNotifier(this);
+    connect(m_schedule, &ScheduledReplyChecks::newRepliesFound, m_notifier, [this](int count) {
+        m_notifier->notify(QStringLiteral("New replies"), newRepliesNotificationText(count));
+    });
+    connect(m_notifier, &DesktopNotifier::activated, this, &Form1::showNewReplies);
+    buildScheduleMenu();
+
     connect(Command1, &QToolButton::clicked, this, [] { showWebsiteWindow(); });
     connect(aboutMenuItem[0], &QAction::triggered, this, [] { showHelpWindow(); });
     connect(mnuAboutItem[0], &QAction::triggered, this, [] { showAboutBox(); });
@@ -503,6 +516,45 @@ void Form1::tabStrip2Click(int index)
     Frame4->setVisible(forums);
 }
 
+QString Form1::newRepliesNotificationText(int count)
+{
+    return count == 1 ? QStringLiteral("1 watched thread has new replies.")
+                      : QStringLiteral("%1 watched threads have new replies.").arg(count);
+}
+
+void Form1::buildScheduleMenu()
+{
+    toolsMenu->addSeparator();
+    scheduleMenu = toolsMenu->addMenu(QStringLiteral("Check for New Replies &Automatically"));
+    scheduleMenu->setObjectName(QStringLiteral("scheduleMenu"));
+    auto *group = new QActionGroup(scheduleMenu);
+    const QList<int> choices = ScheduledReplyChecks::choices();
+    for (int minutes : choices) {
+        const QString caption = minutes == 0
+            ? QStringLiteral("Off")
+            : QStringLiteral("Check for new replies every %1 minutes").arg(minutes);
+        QAction *action = scheduleMenu->addAction(caption);
+        action->setObjectName(QStringLiteral("scheduleMenuItem%1").arg(scheduleMenuItems.size()));
+        action->setCheckable(true);
+        action->setData(minutes);
+        group->addAction(action);
+        scheduleMenuItems << action;
+        connect(action, &QAction::triggered, m_schedule, [this, minutes] { m_schedule->setMinutes(minutes); });
+    }
+}
+
+void Form1::showNewReplies()
+{
+    TabStrip2->setCurrentIndex(1);
+    TabStrip1->setCurrentIndex(1);
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
 void Form1::load()
 {
     if (m_loaded)
@@ -512,7 +564,6 @@ void Form1::load()
     const ProductIdentity &identity = loadProductIdentity();
     setWindowTitle(identity.productName + QLatin1String(" by ") + identity.companyName);
     Command1->setText(QLatin1String("Visit ") + identity.webAddress);
-    Frame2->Navigate(identity.webAddressUrl());
 
     m_uncreatedFiles = DataFiles::createMissingDataFiles();
 
@@ -522,12 +573,23 @@ void Form1::load()
     const ForumsPane::LoadReport logins = m_forums->loadLogins();
     if (!logins.ok)
         m_unreadableFiles.insert(QString::fromLatin1(DataFiles::forums));
-    if (logins.unopenedPasswords > 0)
+    if (logins.keyringLocked)
+        m_startupNotices << PasswordProtector::keyringLockedText();
+    else if (logins.unopenedPasswords > 0)
         m_startupNotices << ForumsPane::unopenedPasswordsText(logins.unopenedPasswords);
+    // The program's own start page (the product's web address may not be
+    // reachable at all), listing the forums just loaded.
+    QStringList forums;
+    for (int row = 0; row < lstPosts2->count(); ++row)
+        forums << lstPosts2->item(row)->text();
+    WebBrowser1->setHtml(StartPage::html(identity.productName, forums), StartPage::address());
 
     loadTemplates();
     updateInterface();
     restoreComposer();
+    m_schedule->loadSetting();
+    for (QAction *action : std::as_const(scheduleMenuItems))
+        action->setChecked(action->data().toInt() == m_schedule->minutes());
 
     // From here on a failing step is skipped and the start goes on.
     if (processState().skinEnabled) {

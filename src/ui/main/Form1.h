@@ -7,6 +7,8 @@
 #include <functional>
 
 class BrowserPane;
+class DesktopNotifier;
+class ScheduledReplyChecks;
 class AutoInsert;
 class ForumsPane;
 class PasteCommands;
@@ -60,6 +62,11 @@ public:
     WatchPane *watchPane() const { return m_watch; }
     AutoInsert *autoInsert() const { return m_autoInsert; }
     ForumsPane *forumsPane() const { return m_forums; }
+    ScheduledReplyChecks *scheduledReplyChecks() const { return m_schedule; }
+    DesktopNotifier *notifier() const { return m_notifier; }
+
+    // The text of the notification after a scheduled check found new replies.
+    static QString newRepliesNotificationText(int count);
 
     // Top strip.
     QPushButton *cmdMessage = nullptr;
@@ -118,6 +125,10 @@ public:
     std::array<QAction *, 4> viewMenuItem{};
     std::array<QAction *, 1> aboutMenuItem{};
     std::array<QAction *, 1> mnuAboutItem{};
+    // Tools › "Check for New Replies Automatically": "Off", then one
+    // "Check for new replies every N minutes" per choice.
+    QMenu *scheduleMenu = nullptr;
+    QList<QAction *> scheduleMenuItems;
 
 public Q_SLOTS:
     void previewMessage();
@@ -125,6 +136,9 @@ public Q_SLOTS:
     void newMessage();
     void exitProgram();
     void tabStrip2Click(int index);
+    // Brings the window up on "Your Posts" › "New Replies " (a click on the
+    // new-replies notification).
+    void showNewReplies();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -139,6 +153,7 @@ private:
     void buildPostsPane();
     void buildBrowser(QWidget *client);
     void buildMenus();
+    void buildScheduleMenu();
     void connectComposer();
     void createFeatures();
     void applyLayout();
@@ -152,6 +167,8 @@ private:
     AutoInsert *m_autoInsert = nullptr;
     SavedMessagesCommands *m_savedMessages = nullptr;
     TemplateEditorCommands *m_templateEditor = nullptr;
+    ScheduledReplyChecks *m_schedule = nullptr;
+    DesktopNotifier *m_notifier = nullptr;
     QStringList m_startupNotices;
     // Data files that existed but could not be read at start-up: they are
     // never overwritten at shutdown, so nothing in them is lost.

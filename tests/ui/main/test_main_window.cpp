@@ -358,6 +358,35 @@ private Q_SLOTS:
         QCOMPARE(second.width(), twipsToPixels(pixelsToTwips(window->frameGeometry().width()) - 3735 - 3200));
     }
 
+    // The browser starts on the program's own page, never on the product's
+    // unreachable address; the forums are links that open them, and a
+    // hostile entry of the forum file is only text.
+    void startPageListsTheForums()
+    {
+        LoopbackHttpServer server;
+        server.setPage(u"/forum"_s, "<html><head><title>The forum</title></head><body>forum</body></html>");
+        writeDataFile(u"posts2.txt"_s, (server.url(u"/forum"_s) + u"|ann|\r\n\r\njavascript:alert(1)||\r\n\r\n"_s
+                                        + u"http://x.example/<img src=x onerror=alert(1)>||\r\n\r\n"_s)
+                                           .toUtf8());
+        auto window = startProgram();
+        QWebEngineView *view = window->WebBrowser1;
+        QTRY_COMPARE_WITH_TIMEOUT(evaluateInPage(view, u"document.querySelector('h1') ? "
+                                                       "document.querySelector('h1').textContent : ''"_s)
+                                      .toString(),
+                                  u"Quorvant"_s, 30000);
+        QCOMPARE(evaluateInPage(view, u"Array.from(document.links).map(a => a.href).join(' ')"_s).toString(),
+                 server.url(u"/forum"_s));
+        QCOMPARE(evaluateInPage(view, u"document.images.length"_s).toInt(), 0);
+        const QString text = evaluateInPage(view, u"document.body.innerText"_s).toString();
+        QVERIFY2(text.contains(u"javascript:alert(1)"_s), qPrintable(text));
+        QVERIFY2(text.contains(u"<img src=x onerror=alert(1)>"_s), qPrintable(text));
+        QCOMPARE(window->Command1->text(), u"Visit www.quorvant.example"_s);
+
+        evaluateInPage(view, u"document.links[0].click()"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(window->Text5->text(), server.url(u"/forum"_s), 30000);
+        QCOMPARE(server.requestCount(u"/forum"_s), 1);
+    }
+
     void tabsShowExactlyOnePane()
     {
         auto window = startProgram();

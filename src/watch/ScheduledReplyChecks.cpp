@@ -1,0 +1,81 @@
+#include "watch/ScheduledReplyChecks.h"
+
+#include "app/SettingsStore.h"
+#include "watch/ReplyChecker.h"
+
+namespace {
+
+const QString section = QStringLiteral("Settings");
+const QString key = QStringLiteral("replyCheckMinutes");
+
+} // namespace
+
+QList<int> ScheduledReplyChecks::choices()
+{
+    return {0, 5, 10, 15, 30, 60};
+}
+
+ScheduledReplyChecks::ScheduledReplyChecks(ReplyChecker *checker, std::function<void()> startRun, QObject *parent)
+    : QObject(parent)
+    , m_checker(checker)
+    , m_startRun(std::move(startRun))
+{
+    connect(&m_timer, &QTimer::timeout, this, &ScheduledReplyChecks::onTimeout);
+    // Every run begins by clearing the list: one the user starts meanwhile
+    // takes the scheduled one's place, and its result is the user's.
+    connect(m_checker, &ReplyChecker::newRepliesCleared, this, [this] {
+        if (!m_starting)
+            m_scheduledRun = false;
+    });
+    connect(m_checker, &ReplyChecker::finished, this, [this](int count) {
+        if (!m_scheduledRun)
+            return;
+        m_scheduledRun = false;
+        if (count > 0)
+            Q_EMIT newRepliesFound(count);
+        Q_EMIT scheduledRunFinished(count);
+    });
+    connect(m_checker, &ReplyChecker::failed, this, [this] { m_scheduledRun = false; });
+}
+
+void ScheduledReplyChecks::loadSetting()
+{
+    bool isNumber = false;
+    const int stored = readSetting(section, key, QStringLiteral("0")).toInt(&isNumber);
+    m_minutes = isNumber && choices().contains(stored) ? stored : 0;
+    applyInterval();
+}
+
+void ScheduledReplyChecks::setMinutes(int minutes)
+{
+    m_minutes = choices().contains(minutes) ? minutes : 0;
+    writeSetting(section, key, QString::number(m_minutes));
+    applyInterval();
+}
+
+void ScheduledReplyChecks::setMinuteLength(std::chrono::milliseconds length)
+{
+    m_minuteLength = length;
+    applyInterval();
+}
+
+void ScheduledReplyChecks::applyInterval()
+{
+    if (m_minutes <= 0) {
+        m_timer.stop();
+        return;
+    }
+    m_timer.start(m_minuteLength * m_minutes);
+}
+
+void ScheduledReplyChecks::onTimeout()
+{
+    // Never two runs at once: a run still under way (the user's or the last
+    // scheduled one) is left to finish.
+    if (m_checker->isRunning())
+        return;
+    m_starting = true;
+    m_scheduledRun = true;
+    m_startRun();
+    m_starting = false;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+class ReplyChecker;
+
+// "Check for new replies every N minutes": a timer that starts an ordinary
+// reply check run every N minutes, and says how a run it started ended. Off
+// by default; N comes from a short list and is kept in the settings store
+// (section "Settings", key "replyCheckMinutes", "0" for off).
+class ScheduledReplyChecks : public QObject
+{
+    Q_OBJECT
+public:
+    // The minutes offered, 0 meaning off.
+    static QList<int> choices();
+
+    // startRun starts a run the way "Check for new replies" does; the
+    // checker tells whether one is under way and how it ended.
+    ScheduledReplyChecks(ReplyChecker *checker, std::function<void()> startRun, QObject *parent = nullptr);
+
+    // Reads the stored choice; anything not in choices() is off.
+    void loadSetting();
+    int minutes() const { return m_minutes; }
+    // Stores the choice and restarts the timer from now.
+    void setMinutes(int minutes);
+
+    // How long a minute lasts; tests make it short.
+    void setMinuteLength(std::chrono::milliseconds length);
+    bool isActive() const { return m_timer.isActive(); }
+    // Ticks every N minutes while on; a tick during a run starts nothing.
+    const QTimer *timer() const { return &m_timer; }
+
+Q_SIGNALS:
+    // A run started by the schedule found posts with new replies.
+    void newRepliesFound(int count);
+    // A run started by the schedule ended (count of posts with new replies).
+    void scheduledRunFinished(int count);
+
+private:
+    void applyInterval();
+    void onTimeout();
+
+    ReplyChecker *m_checker;
+    std::function<void()> m_startRun;
+    QTimer m_timer;
+    std::chrono::milliseconds m_minuteLength = std::chrono::minutes(1);
+    int m_minutes = 0;
+    // True from the start of a scheduled run until it ends, fails, or is
+    // replaced by a run the user started.
+    bool m_scheduledRun = false;
+    bool m_starting = false;
+};

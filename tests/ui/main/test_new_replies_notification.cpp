@@ -1,0 +1,194 @@
+#include <QApplication>
+
+#include "TestMain.h"
+
+#include "app/SettingsStore.h"
+#include "ui/MessageBox.h"
+#include "ui/main/DesktopNotifier.h"
+#include "ui/main/Form1.h"
+#include "watch/ScheduledReplyChecks.h"
+
+#include <QAction>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QListWidget>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTabBar>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString notificationsPath = u"/org/freedesktop/Notifications"_s;
+const QString notificationsInterface = u"org.freedesktop.Notifications"_s;
+
+} // namespace
+
+// A notification server of the test's own, on its own connection to the
+// private session bus: it records what it is asked to show and clicks a
+// notification when told to.
+class NotificationServer : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Shown {
+        QString appName;
+        QString summary;
+        QString body;
+        QStringList actions;
+        uint id = 0;
+    };
+
+    bool start()
+    {
+        return m_bus.isConnected() && m_bus.registerObject(notificationsPath, this, QDBusConnection::ExportAllSlots)
+            && m_bus.registerService(notificationsInterface);
+    }
+
+    void click(uint id, const QString &action = u"default"_s)
+    {
+        QDBusMessage signal =
+            QDBusMessage::createSignal(notificationsPath, notificationsInterface, u"ActionInvoked"_s);
+        signal << id << action;
+        m_bus.send(signal);
+    }
+
+    // Returns once the program has received every signal sent so far: a call
+    // from the program's connection is answered after them, in order.
+    void syncWithProgram()
+    {
+        const QDBusMessage call = QDBusMessage::createMethodCall(notificationsInterface, notificationsPath,
+                                                                 notificationsInterface, u"GetCapabilities"_s);
+        QDBusConnection::sessionBus().call(call, QDBus::BlockWithGui, 10000);
+    }
+
+    QList<Shown> shown;
+
+public Q_SLOTS:
+    uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
+                const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout)
+    {
+        Q_UNUSED(replacesId);
+        Q_UNUSED(appIcon);
+        Q_UNUSED(hints);
+        Q_UNUSED(expireTimeout);
+        shown.append({appName, summary, body, actions, uint(100 + shown.size())});
+        return shown.constLast().id;
+    }
+    QStringList GetCapabilities() { return {u"actions"_s, u"body"_s}; }
+    void CloseNotification(uint id) { Q_UNUSED(id); }
+    QString GetServerInformation(QString &vendor, QString &version, QString &specVersion)
+    {
+        vendor = u"test"_s;
+        version = u"1"_s;
+        specVersion = u"1.2"_s;
+        return u"test server"_s;
+    }
+
+private:
+    QDBusConnection m_bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"notification-server"_s);
+};
+
+// The main window's side of scheduled checks: the menu choice, the
+// notification after a scheduled run found new replies, and what a click on
+// it brings up.
+class TestNewRepliesNotification : public QObject
+{
+    Q_OBJECT
+
+    NotificationServer m_server;
+
+    std::unique_ptr<Form1> startProgram()
+    {
+        auto window = std::make_unique<Form1>();
+        window->setProcessEnder([] {});
+        window->load();
+        return window;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("QUORVANT_TEST_BUS"), "run through run_on_private_bus.sh");
+        QVERIFY(m_server.start());
+        writeSetting(u"Settings"_s, u"showHelp"_s, u"0"_s);
+        setMessageBoxHandler([](const MessageBoxRequest &) {});
+    }
+
+    void menuChoiceIsKeptAcrossStarts()
+    {
+        {
+            auto window = startProgram();
+            QCOMPARE(window->scheduleMenuItems.size(), ScheduledReplyChecks::choices().size());
+            QCOMPARE(window->scheduleMenuItems.constFirst()->text(), u"Off"_s);
+            QVERIFY(window->scheduleMenuItems.constFirst()->isChecked());
+            QVERIFY(!window->scheduledReplyChecks()->isActive());
+            QAction *every15 = window->scheduleMenuItems.at(3);
+            QCOMPARE(every15->text(), u"Check for new replies every 15 minutes"_s);
+            every15->trigger();
+            QVERIFY(window->scheduledReplyChecks()->isActive());
+        }
+        QCOMPARE(readSetting(u"Settings"_s, u"replyCheckMinutes"_s, QString()), u"15"_s);
+        auto window = startProgram();
+        QVERIFY(window->scheduleMenuItems.at(3)->isChecked());
+        QCOMPARE(window->scheduledReplyChecks()->minutes(), 15);
+        window->scheduleMenuItems.constFirst()->trigger();
+        QVERIFY(!window->scheduledReplyChecks()->isActive());
+    }
+
+    void notificationTextCountsThreads_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << 1 << "1 watched thread has new replies.";
+        QTest::newRow("several") << 3 << "3 watched threads have new replies.";
+    }
+    void notificationTextCountsThreads()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(Form1::newRepliesNotificationText(count), text);
+    }
+
+    void clickOnTheNotificationShowsTheNewReplies()
+    {
+        auto window = startProgram();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->TabStrip2->setCurrentIndex(0);
+        window->TabStrip1->setCurrentIndex(0);
+        m_server.shown.clear();
+
+        Q_EMIT window->scheduledReplyChecks()->newRepliesFound(2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.shown.size(), 1, 10000);
+        const NotificationServer::Shown shown = m_server.shown.constFirst();
+        QCOMPARE(shown.appName, u"Quorvant"_s);
+        QCOMPARE(shown.body, u"2 watched threads have new replies."_s);
+        QVERIFY(shown.actions.contains(u"default"_s));
+
+        window->showMinimized();
+        QSignalSpy activated(window->notifier(), &DesktopNotifier::activated);
+        // Another program's notification, or another action, is not ours.
+        m_server.click(shown.id + 50);
+        m_server.click(shown.id, u"dismiss"_s);
+        m_server.syncWithProgram();
+        QCoreApplication::processEvents();
+        QCOMPARE(activated.count(), 0);
+        QCOMPARE(window->TabStrip1->currentIndex(), 0);
+
+        m_server.click(shown.id);
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 10000);
+        QCOMPARE(window->TabStrip2->currentIndex(), 1);
+        QCOMPARE(window->TabStrip1->currentIndex(), 1);
+        QVERIFY(window->lstNew->isVisibleTo(window.get()));
+        QVERIFY(!window->isMinimized());
+        QVERIFY(window->isVisible());
+    }
+};
+
+QUORVANT_TEST_WIDGETS_MAIN(TestNewRepliesNotification)
+#include "test_new_replies_notification.moc"
