@@ -25,6 +25,8 @@
 #include "webforms/PageDocument.h"
 #include "webforms/PageScan.h"
 
+#include "ForumPage.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -44,40 +46,6 @@ namespace {
 
 constexpr int formCount = 200;
 constexpr qsizetype pageSize = 5 * 1024 * 1024;
-
-// One thread of a forum: posts with text, a comment, a script and a small
-// form (quick reply, rating or search), so the scan meets every kind of
-// line it has to handle.
-QByteArray generatePage(bool withTextarea)
-{
-    QByteArray body;
-    body.reserve(pageSize + 64 * 1024);
-    const QByteArray filler =
-        "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore "
-        "et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris. ";
-    const qsizetype perForm = pageSize / formCount;
-    for (int f = 0; f < formCount; ++f) {
-        const qsizetype start = body.size();
-        body += "<div class=\"post\"><table><tr><td class=\"author\">member" + QByteArray::number(f)
-            + "</td><td class=\"text\">\n";
-        body += "<!-- post " + QByteArray::number(f) + " <input name=\"hidden-in-comment\"> -->\n";
-        body += "<script>var post" + QByteArray::number(f) + " = '<form><input type=\"button\">';</script>\n";
-        const bool last = f == formCount - 1;
-        body += "<form action=\"/forum/" + QByteArray::number(f) + "\" method=\"post\">\n";
-        body += "<input type=\"hidden\" name=\"thread\" value=\"" + QByteArray::number(f) + "\">\n";
-        body += "<input type=\"text\" name=\"subject\" size=\"40\"> <select name=\"icon\"><option>smile</option>"
-                "<option>wink</option></select>\n";
-        body += "<button type=\"button\" name=\"bold\">B</button> <input type=\"image\" src=\"go.gif\">\n";
-        if (last && withTextarea)
-            body += "<textarea name=\"message\" rows=\"10\" cols=\"60\"></textarea>\n";
-        body += "<input type=\"submit\" value=\"Post\"></form>\n";
-        while (body.size() - start < perForm - 200)
-            body += "<p>" + filler + "<a href=\"/thread?id=" + QByteArray::number(f) + "\">more</a></p>\n";
-        body += "</td></tr></table></div>\n";
-    }
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Big thread</title></head><body>\n" + body
-        + "</body></html>\n";
-}
 
 double median(std::vector<double> values)
 {
@@ -183,7 +151,7 @@ int main(int argc, char **argv)
     const QString noTextareaPath = folder.filePath(QStringLiteral("page-without-textarea.html"));
     for (const auto &[path, withTextarea] : {std::pair{pagePath, true}, std::pair{noTextareaPath, false}}) {
         QFile file(path);
-        const QByteArray html = generatePage(withTextarea);
+        const QByteArray html = ForumPage::generatePage(pageSize, formCount, withTextarea);
         if (!file.open(QIODevice::WriteOnly) || file.write(html) != html.size()) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
@@ -245,7 +213,7 @@ int main(int argc, char **argv)
 
         answered = false;
         timer.restart();
-        document.setFormElementValue(formCount - 1, 4, message, [&](bool) { answered = true; });
+        document.setFormElementValue(formCount - 1, ForumPage::messageControl, message, [&](bool) { answered = true; });
         waitFor([&] { return answered; });
         sets.push_back(milliseconds(timer));
     }

@@ -1,0 +1,111 @@
+// The reply check beside its floor: a check run over 1,000 watched threads of
+// 20 KiB each (ReplyChecker, its probe and the watch lists, every tenth
+// thread grown) against floor_client making the same 1,000 requests, both
+// fetching from floor_client's loopback server. Alternating runs; rows for
+// the wall time and for the CPU time. Exit status 1 when a run goes wrong.
+
+#include "FloorTable.h"
+
+#include "watch/ReplyChecker.h"
+#include "watch/StringWatchLists.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int threadCount = 1000;
+constexpr int bodyBytes = 20480;
+
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString client = QCoreApplication::applicationDirPath() + QStringLiteral("/floor_client");
+    QProcess server;
+    server.start(client, {QStringLiteral("serve")});
+    if (!server.waitForStarted() || !server.waitForReadyRead(10000)) {
+        std::fprintf(stderr, "the server did not start\n");
+        return 1;
+    }
+    const quint16 port = quint16(server.readLine().trimmed().toUInt());
+
+    StringWatchLists lists;
+    for (int i = 0; i < threadCount; ++i)
+        lists.appendEntry(QStringLiteral("http://127.0.0.1/size/") + QString::number(bodyBytes)
+                              + QStringLiteral("/thread") + QString::number(i),
+                          i % 10 == 0 ? QStringLiteral("10000") : QString::number(bodyBytes));
+    ReplyChecker checker(lists, port);
+    bool failed = false;
+
+    FloorTable::Series quorvantCpu;
+    FloorTable::Series floorCpu;
+    const auto quorvantRun = [&] {
+        int found = 0;
+        bool finished = false;
+        QEventLoop loop;
+        const auto onFound = QObject::connect(&checker, &ReplyChecker::newReplyFound, &loop, [&] { ++found; });
+        const auto onFinished = QObject::connect(&checker, &ReplyChecker::finished, &loop, [&] {
+            finished = true;
+            loop.quit();
+        });
+        const auto onFailed = QObject::connect(&checker, &ReplyChecker::failed, &loop, [&] { loop.quit(); });
+        const double cpuBefore = cpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        checker.startReplyCheck();
+        if (checker.isRunning())
+            loop.exec();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        quorvantCpu.values.push_back(cpuSeconds() - cpuBefore);
+        QObject::disconnect(onFound);
+        QObject::disconnect(onFinished);
+        QObject::disconnect(onFailed);
+        if (!finished || found != threadCount / 10)
+            failed = true;
+        return seconds;
+    };
+    const auto floorRun = [&] {
+        QProcess fetch;
+        fetch.start(client, {QStringLiteral("fetch"), QString::number(port), QString::number(threadCount),
+                             QString::number(bodyBytes)});
+        if (!fetch.waitForFinished(120000) || fetch.exitCode() != 0) {
+            failed = true;
+            return 0.0;
+        }
+        const QList<QByteArray> figures = fetch.readAllStandardOutput().trimmed().split(' ');
+        floorCpu.values.push_back(figures.value(1).toDouble());
+        return figures.value(0).toDouble();
+    };
+
+    quorvantRun();
+    floorRun();
+    quorvantCpu.values.clear();
+    floorCpu.values.clear();
+    FloorTable::Series quorvant;
+    FloorTable::Series floor;
+    FloorTable::alternate(9, quorvantRun, floorRun, quorvant, floor);
+    server.closeWriteChannel();
+    server.waitForFinished(5000);
+    if (failed) {
+        std::fprintf(stderr, "a check run or the floor client went wrong\n");
+        return 1;
+    }
+    FloorTable::printRow("Reply check, 1,000 threads of 20 KiB on loopback | raw C client, same requests", "s",
+                         quorvant, floor);
+    FloorTable::printRow("Reply check, CPU time | raw C client, CPU time", "s", quorvantCpu, floorCpu);
+    return 0;
+}
