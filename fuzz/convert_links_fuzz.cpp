@@ -5,7 +5,8 @@
 //   build-fuzz/bin/convert_links_fuzz -max_len=2048 -dict=fuzz/convert_links.dict <copy of fuzz/corpus/convert_links>
 //
 // Input: the first byte picks the parts (html, ubb, all empty, or taken from
-// the input); the rest is the text, decoded by FuzzSupport::textFromBytes
+// the input: its two low bits) and whether "https://" addresses are linked
+// too (its third bit); the rest is the text, decoded by FuzzSupport::textFromBytes
 // (ASCII, 64 awkward UTF-16 units, raw units). With parts taken from the
 // input, the first four stretches separated by 0x1E are the parts.
 //
@@ -57,11 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (QString &part : parts)
         part.truncate(32);
 
-    const QString actual = convertLinks(text, parts[0], parts[1], parts[2], parts[3]);
-    const QString expected = LinkConversionOracle::convertLinks(text, parts[0], parts[1], parts[2], parts[3]);
+    const bool withHttps = (data[0] >> 2) & 1;
+    const QString actual = convertLinks(text, parts[0], parts[1], parts[2], parts[3],
+                                        withHttps ? LinkSchemes::HttpAndHttps : LinkSchemes::Http);
+    const QString expected =
+        LinkConversionOracle::convertLinks(text, parts[0], parts[1], parts[2], parts[3], withHttps);
     if (actual != expected) {
-        std::fprintf(stderr, "text:     \"%s\"\nparts:    \"%s\" \"%s\" \"%s\" \"%s\"\nexpected: \"%s\"\nactual:   \"%s\"\n",
-                     FuzzSupport::escaped(text).constData(), FuzzSupport::escaped(parts[0]).constData(),
+        std::fprintf(stderr, "https:    %s\ntext:     \"%s\"\nparts:    \"%s\" \"%s\" \"%s\" \"%s\"\nexpected: \"%s\"\nactual:   \"%s\"\n",
+                     withHttps ? "linked too" : "left alone", FuzzSupport::escaped(text).constData(), FuzzSupport::escaped(parts[0]).constData(),
                      FuzzSupport::escaped(parts[1]).constData(), FuzzSupport::escaped(parts[2]).constData(),
                      FuzzSupport::escaped(parts[3]).constData(), FuzzSupport::escaped(expected).constData(),
                      FuzzSupport::escaped(actual).constData());

@@ -43,6 +43,13 @@ bool writeSetting(const QString &section, const QString &key, const QString &val
     return settings.status() == QSettings::NoError;
 }
 
+void removeSetting(const QString &section, const QString &key)
+{
+    QSettings &settings = store();
+    settings.remove(fullKey(section, key));
+    settings.sync();
+}
+
 QString settingsFilePath()
 {
     return store().fileName();

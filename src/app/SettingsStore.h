@@ -12,5 +12,8 @@ QString readSetting(const QString &section, const QString &key, const QString &d
 // could not be written (the program goes on; nothing else relies on it).
 bool writeSetting(const QString &section, const QString &key, const QString &value);
 
+// Removes the key, so that it reads as its default again.
+void removeSetting(const QString &section, const QString &key);
+
 // The file behind the store, for tests and the README.
 QString settingsFilePath();

@@ -48,21 +48,34 @@ inline QChar foldAscii(QChar c)
     return (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 32) : c;
 }
 
-// Position of the first "http://" at or after start, letter case ignored; 0
-// when there is none.
-inline qsizetype findHttpFrom(const QString &text, qsizetype start)
+// Whether prefix (lower case) is written at position p, letter case ignored.
+inline bool prefixAt(const QString &text, qsizetype p, const QString &prefix)
 {
-    const QString prefix = QStringLiteral("http://");
-    for (qsizetype p = start; p + prefix.size() - 1 <= text.size(); ++p) {
-        bool equal = true;
-        for (qsizetype k = 0; k < prefix.size(); ++k) {
-            if (foldAscii(charAt(text, p + k)) != prefix.at(k)) {
-                equal = false;
-                break;
-            }
-        }
-        if (equal)
+    if (p + prefix.size() - 1 > text.size())
+        return false;
+    for (qsizetype k = 0; k < prefix.size(); ++k) {
+        if (foldAscii(charAt(text, p + k)) != prefix.at(k))
+            return false;
+    }
+    return true;
+}
+
+// Position of the first "http://" (or, when withHttps is set, "https://") at
+// or after start, letter case ignored, and the length of the prefix found; 0
+// when there is none.
+inline qsizetype findWebPrefixFrom(const QString &text, qsizetype start, bool withHttps, qsizetype *prefixLength)
+{
+    const QString http = QStringLiteral("http://");
+    const QString https = QStringLiteral("https://");
+    for (qsizetype p = start; p <= text.size(); ++p) {
+        if (prefixAt(text, p, http)) {
+            *prefixLength = http.size();
             return p;
+        }
+        if (withHttps && prefixAt(text, p, https)) {
+            *prefixLength = https.size();
+            return p;
+        }
     }
     return 0;
 }
@@ -99,16 +112,19 @@ inline qsizetype scanForEnd(const QString &text, qsizetype j)
     return j;
 }
 
+// withHttps: "https://" addresses are converted like "http://" ones, the
+// scan for the end starting on their second slash too.
 inline QString webPass(QString text, const QString &linkOpen01, const QString &linkOpen02,
-                       const QString &linkClose01)
+                       const QString &linkClose01, bool withHttps = false)
 {
     qsizetype s = 1;
     qsizetype i = 1;
     while (i < text.size()) {
-        const qsizetype p = findHttpFrom(text, s);
+        qsizetype prefixLength = 0;
+        const qsizetype p = findWebPrefixFrom(text, s, withHttps, &prefixLength);
         if (p == 0)
             break;
-        const qsizetype j = scanForEnd(text, p + 6);
+        const qsizetype j = scanForEnd(text, p + prefixLength - 1);
         const QString address = withoutLineBreaks(charsFromTo(text, p, j - 1));
         const QString replacement = linkOpen01 + address + linkOpen02 + address + linkClose01;
         text = charsFromTo(text, 1, p - 1) + replacement + charsFromToEnd(text, j);
@@ -142,9 +158,9 @@ inline QString mailPass(QString text, const QString &linkOpen01, const QString &
 }
 
 inline QString convertLinks(const QString &text, const QString &linkOpen01, const QString &linkOpen02,
-                            const QString &linkClose01, const QString &mailCall01)
+                            const QString &linkClose01, const QString &mailCall01, bool withHttps = false)
 {
-    return mailPass(webPass(text, linkOpen01, linkOpen02, linkClose01), linkOpen01, linkOpen02,
+    return mailPass(webPass(text, linkOpen01, linkOpen02, linkClose01, withHttps), linkOpen01, linkOpen02,
                     linkClose01, mailCall01);
 }
 

@@ -53,14 +53,15 @@ QString m(const QString &address)
         + QStringLiteral("</a>");
 }
 
-QString convertWith(const QString &text, const QStringList &parts)
+QString convertWith(const QString &text, const QStringList &parts, LinkSchemes schemes = LinkSchemes::Http)
 {
-    return convertLinks(text, parts.at(0), parts.at(1), parts.at(2), parts.at(3));
+    return convertLinks(text, parts.at(0), parts.at(1), parts.at(2), parts.at(3), schemes);
 }
 
-QString oracleWith(const QString &text, const QStringList &parts)
+QString oracleWith(const QString &text, const QStringList &parts, LinkSchemes schemes = LinkSchemes::Http)
 {
-    return LinkConversionOracle::convertLinks(text, parts.at(0), parts.at(1), parts.at(2), parts.at(3));
+    return LinkConversionOracle::convertLinks(text, parts.at(0), parts.at(1), parts.at(2), parts.at(3),
+                                              schemes == LinkSchemes::HttpAndHttps);
 }
 
 // Control characters, surrogates and non-ASCII shown as escapes, so a failure
@@ -117,7 +118,8 @@ QStringList generatorPieces()
 {
     QStringList pieces{
         QStringLiteral("http://"), QStringLiteral("HTTP://"), QStringLiteral("hTtP://"),
-        QStringLiteral("Http://"), QStringLiteral("https://"), QStringLiteral("http:/"),
+        QStringLiteral("Http://"), QStringLiteral("https://"), QStringLiteral("HTTPS://"),
+        QStringLiteral("hTTpS://"), QStringLiteral("https:/"), QStringLiteral("s://"), QStringLiteral("http:/"),
         QStringLiteral("http:"), QStringLiteral("ttp://"), QStringLiteral("://"),
         QStringLiteral("@"), QStringLiteral("@"), QStringLiteral("@@"),
         QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r\n"),
@@ -163,6 +165,8 @@ private Q_SLOTS:
     void convertMessageChoosesTemplate_data();
     void convertMessageChoosesTemplate();
     void outgoingTextEndsWithTwoLineBreaks();
+    void httpsAddresses_data();
+    void httpsAddresses();
     void matchesOracleOnGeneratedTexts_data();
     void matchesOracleOnGeneratedTexts();
     void largeInputsMatchOracle_data();
@@ -401,6 +405,55 @@ void TestLinkConversion::outgoingTextEndsWithTwoLineBreaks()
              QStringLiteral("\r\n\r\n"));
 }
 
+void TestLinkConversion::httpsAddresses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cleared");
+    QTest::addColumn<QString>("ticked");
+
+    const QString S = QStringLiteral("https://www.example.com/page");
+    const QString end = crlf + crlf;
+    QTest::newRow("https address")
+        << QStringLiteral("see ") + S + QStringLiteral(", ok") + end << QStringLiteral("see ") + S + QStringLiteral(", ok") + end
+        << QStringLiteral("see ") + h(S + QStringLiteral(",")) + QStringLiteral(" ok") + end;
+    QTest::newRow("prefix in capitals, at a line end")
+        << QStringLiteral("HTTPS://x") + end << QStringLiteral("HTTPS://x") + end
+        << h(QStringLiteral("HTTPS://x")) + lf + crlf;
+    QTest::newRow("both schemes")
+        << S + QStringLiteral(" ") + U + end << S + QStringLiteral(" ") + h(U) + lf + crlf
+        << h(S + QStringLiteral(" ")) + h(U) + lf + crlf;
+    // The scan starts on the second slash: "https://" and a space is an
+    // address, as "http://" and a space is.
+    QTest::newRow("prefix and a space")
+        << QStringLiteral("https:// x") << QStringLiteral("https:// x") << h(QStringLiteral("https:// ")) + QStringLiteral("x");
+    QTest::newRow("near misses stay text")
+        << QStringLiteral("httpss://a https:/b shttps//c") + end << QStringLiteral("httpss://a https:/b shttps//c") + end
+        << QStringLiteral("httpss://a https:/b shttps//c") + end;
+    QTest::newRow("e-mail address inside an https link")
+        << QStringLiteral("https://a@b c") << m(QStringLiteral("https://a@b ")) + QStringLiteral("c")
+        << QStringLiteral("<a ") + m(QStringLiteral("href='https://a@b ")) + m(QStringLiteral("'>https://a@b "))
+            + QStringLiteral("</a>c");
+    QTest::newRow("final period") << QStringLiteral("see https://x.") << QStringLiteral("see https://x.")
+                                  << QStringLiteral("see ") + h(QStringLiteral("https://x")) + QStringLiteral(".");
+}
+
+// Cleared, "https://" addresses are left as they are; ticked, they are linked
+// like "http://" ones. Both settings agree with the reference.
+void TestLinkConversion::httpsAddresses()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cleared);
+    QFETCH(QString, ticked);
+    const QStringList html = toList(htmlParts);
+    for (const auto &[schemes, expected] :
+         {std::pair{LinkSchemes::Http, cleared}, std::pair{LinkSchemes::HttpAndHttps, ticked}}) {
+        const QString oracle = oracleWith(text, html, schemes);
+        QVERIFY2(oracle == expected, qPrintable(QStringLiteral("oracle: ") + difference(expected, oracle)));
+        const QString actual = convertWith(text, html, schemes);
+        QVERIFY2(actual == expected, qPrintable(difference(expected, actual)));
+    }
+}
+
 void TestLinkConversion::matchesOracleOnGeneratedTexts_data()
 {
     QTest::addColumn<quint32>("seed");
@@ -436,17 +489,20 @@ void TestLinkConversion::matchesOracleOnGeneratedTexts()
         default: parts = {randomPart(), randomPart(), randomPart(), randomPart()}; break;
         }
 
-        const QString expected = oracleWith(text, parts);
-        const QString actual = convertWith(text, parts);
+        const LinkSchemes schemes = random.bounded(2) ? LinkSchemes::HttpAndHttps : LinkSchemes::Http;
+        const QString expected = oracleWith(text, parts, schemes);
+        const QString actual = convertWith(text, parts, schemes);
         if (actual != expected) {
             QStringList shownParts;
             for (const QString &part : parts)
                 shownParts.append(QLatin1Char('"') + escaped(part) + QLatin1Char('"'));
-            QFAIL(qPrintable(QStringLiteral("seed %1, round %2\ntext \"%3\"\nparts %4\n%5")
+            QFAIL(qPrintable(QStringLiteral("seed %1, round %2%6\ntext \"%3\"\nparts %4\n%5")
                                  .arg(seed)
                                  .arg(round)
                                  .arg(escaped(text, 4000), shownParts.join(QStringLiteral(", ")),
-                                      difference(expected, actual))));
+                                      difference(expected, actual),
+                                      schemes == LinkSchemes::HttpAndHttps ? QStringLiteral(", https too")
+                                                                            : QString())));
         }
     }
 }

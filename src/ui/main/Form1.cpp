@@ -470,7 +470,8 @@ int Form1::selectorListIndex() const
 
 QString Form1::convertedOutgoingText() const
 {
-    return convertMessage(outgoingText(messageBody()), cmbConvert->currentText());
+    return convertMessage(outgoingText(messageBody()), cmbConvert->currentText(), templateTable(),
+                          linkSchemesSetting());
 }
 
 void Form1::setProcessEnder(std::function<void()> ender)

@@ -1,6 +1,7 @@
 #include "ui/templates/frmCustom.h"
 
 #include "app/ProductIdentity.h"
+#include "formatting/LinkConversion.h"
 #include "ui/Twips.h"
 #include "ui/WindowFont.h"
 #include "ui/skin/Skin.h"
@@ -69,7 +70,8 @@ frmCustom::frmCustom(std::function<void()> updateInterface, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Custom Message Templates"));
     setFont(windowFont());
-    setFixedSize(twipsRect(0, 0, 7695, 4890).size());
+    // Taller than the grid and its two controls need, for the https box below them.
+    setFixedSize(twipsRect(0, 0, 7695, 5235).size());
 
     Label6 = makeLabel(this, QStringLiteral("Label6"), QString::fromLatin1(helpText),
                        twipsRect(120, 120, 6495, 975));
@@ -109,6 +111,12 @@ frmCustom::frmCustom(std::function<void()> updateInterface, QWidget *parent)
     Check1->setGeometry(twipsRect(240, 4560, 3615, 255));
     connect(Check1, &QCheckBox::toggled, this, &frmCustom::Check1Click);
 
+    chkLinkHttps = new QCheckBox(QStringLiteral("Also link https:// addresses"), this);
+    chkLinkHttps->setObjectName(QStringLiteral("chkLinkHttps"));
+    chkLinkHttps->setAccessibleName(chkLinkHttps->text());
+    chkLinkHttps->setGeometry(twipsRect(240, 4860, 3615, 255));
+    chkLinkHttps->setChecked(linkSchemesSetting() == LinkSchemes::HttpAndHttps);
+
     Command1 = new QPushButton(QStringLiteral("Save and Close"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setAccessibleName(Command1->text());
@@ -118,7 +126,7 @@ frmCustom::frmCustom(std::function<void()> updateInterface, QWidget *parent)
     Command1->setGeometry(twipsRect(4200, 4440, 2535, 375));
     connect(Command1, &QPushButton::clicked, this, &frmCustom::Command1Click);
 
-    // The grid row by row, left to right; then the check box and "Save and
+    // The grid row by row, left to right; then the check boxes and "Save and
     // Close"; the "del" buttons last.
     QList<QWidget *> order;
     for (int row = 0; row < rowCount; ++row) {
@@ -126,6 +134,7 @@ frmCustom::frmCustom(std::function<void()> updateInterface, QWidget *parent)
             order.append(column(field)[row]);
     }
     order.append(Check1);
+    order.append(chkLinkHttps);
     order.append(Command1);
     for (QPushButton *del : cmdDel)
         order.append(del);
@@ -207,5 +216,6 @@ void frmCustom::Command1Click()
 {
     storeTemplateRows();
     saveTemplates();
+    saveLinkSchemesSetting(chkLinkHttps->isChecked() ? LinkSchemes::HttpAndHttps : LinkSchemes::Http);
     hide();
 }

@@ -47,6 +47,9 @@ public:
     TextColumn txtMailCall{};
     std::array<QPushButton *, rowCount> cmdDel{};
     QCheckBox *Check1 = nullptr;
+    // "Also link https:// addresses": shown as stored, stored by "Save and
+    // Close" like the grid.
+    QCheckBox *chkLinkHttps = nullptr;
     QPushButton *Command1 = nullptr;
 
     // The grid's column for a template field (Name, LinkOpen01, LinkOpen02,
@@ -59,7 +62,8 @@ public Q_SLOTS:
     void Check1Click();
     // Empties the five boxes of the row.
     void cmdDelClick(int index);
-    // "Save and Close": stores the rows, saves the 40 settings, hides.
+    // "Save and Close": stores the rows, saves the 40 settings and the https
+    // box, hides.
     void Command1Click();
 
 private:

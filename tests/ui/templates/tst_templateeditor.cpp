@@ -30,6 +30,8 @@ private Q_SLOTS:
     void deletingHtmlSurvivesAReload();
     void customNameWithEmptyParts();
     void closeBoxDiscardsEdits();
+    void linkHttpsBox_data();
+    void linkHttpsBox();
     void tabOrder();
     void skinnedWhenSkinningIsOn();
 
@@ -210,6 +212,54 @@ void TestTemplateEditor::closeBoxDiscardsEdits()
     QVERIFY(!again->txtLinkOpen01[0]->isEnabled());
 }
 
+void TestTemplateEditor::linkHttpsBox_data()
+{
+    QTest::addColumn<QString>("stored");      // the setting before the editor opens; null: none
+    QTest::addColumn<bool>("shownTicked");
+    QTest::addColumn<bool>("click");          // click the box once
+    QTest::addColumn<bool>("saveAndClose");   // otherwise the close box
+    QTest::addColumn<bool>("linkedAfter");
+
+    QTest::newRow("cleared by default, saved unchanged") << QString() << false << false << true << false;
+    QTest::newRow("ticked and saved") << QString() << false << true << true << true;
+    QTest::newRow("ticked, then the close box") << QString() << false << true << false << false;
+    QTest::newRow("stored ticked, shown ticked") << QStringLiteral("1") << true << false << true << true;
+    QTest::newRow("stored ticked, cleared and saved") << QStringLiteral("1") << true << true << true << false;
+}
+
+// "Also link https:// addresses": shown from the settings store, stored only
+// by "Save and Close", and what the conversion follows.
+void TestTemplateEditor::linkHttpsBox()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, shownTicked);
+    QFETCH(bool, click);
+    QFETCH(bool, saveAndClose);
+    QFETCH(bool, linkedAfter);
+    removeSetting(QStringLiteral("data"), QStringLiteral("linkHttps"));
+    if (!stored.isNull())
+        writeSetting(QStringLiteral("data"), QStringLiteral("linkHttps"), stored);
+
+    QPointer<frmCustom> editor = openEditor();
+    QVERIFY(editor);
+    QCOMPARE(editor->chkLinkHttps->text(), QStringLiteral("Also link https:// addresses"));
+    QCOMPARE(editor->chkLinkHttps->isChecked(), shownTicked);
+    if (click)
+        QTest::mouseClick(editor->chkLinkHttps, Qt::LeftButton);
+    if (saveAndClose) {
+        QTest::mouseClick(editor->Command1, Qt::LeftButton);
+    } else {
+        QVERIFY(editor->close());
+        QTRY_VERIFY(editor.isNull());
+    }
+
+    QCOMPARE(linkSchemesSetting() == LinkSchemes::HttpAndHttps, linkedAfter);
+    const QString text = QStringLiteral("see https://a.example now");
+    const QString converted = convertMessage(text, QStringLiteral("html"), templateTable(), linkSchemesSetting());
+    QCOMPARE(converted, linkedAfter ? QStringLiteral("see <a href='https://a.example '>https://a.example </a>now")
+                                    : text);
+}
+
 void TestTemplateEditor::tabOrder()
 {
     frmCustom *editor = openEditor();
@@ -219,7 +269,7 @@ void TestTemplateEditor::tabOrder()
         for (int field = 0; field < templateFieldCount; ++field)
             expected.append(editor->column(field)[row]);
     }
-    expected << editor->Check1 << editor->Command1;
+    expected << editor->Check1 << editor->chkLinkHttps << editor->Command1;
     for (QPushButton *del : editor->cmdDel)
         expected.append(del);
 
