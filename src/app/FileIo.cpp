@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 QString writeFileAtomically(const QString &path, const QByteArray &contents, bool privateToUser)
 {
     QSaveFile file(path);
@@ -22,6 +24,31 @@ QString writeFileAtomically(const QString &path, const QByteArray &contents, boo
         return file.errorString();
     if (privateToUser)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return {};
+}
+
+QString writeScratchFile(const QString &path, QStringView text)
+{
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly))
+        return file.errorString();
+    // A file made before with wider permissions is narrowed too.
+    if (!file.setPermissions(ownerOnly))
+        return file.errorString();
+    constexpr qsizetype piece = 64 * 1024;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype length = std::min(piece, text.size() - at);
+        // A surrogate pair is encoded together.
+        if (at + length < text.size() && text[at + length - 1].isHighSurrogate())
+            --length;
+        const QByteArray bytes = text.mid(at, length).toUtf8();
+        if (file.write(bytes) != bytes.size())
+            return file.errorString();
+        at += length;
+    }
+    if (!file.flush())
+        return file.errorString();
     return {};
 }
 

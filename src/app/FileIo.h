@@ -14,6 +14,12 @@ inline constexpr char crlf[] = "\r\n";
 // Returns an empty string on success, otherwise the reason.
 QString writeFileAtomically(const QString &path, const QByteArray &contents, bool privateToUser = false);
 
+// A work file nobody needs to survive a crash: written in place, without
+// forcing it to disk, readable and writable by its owner only (0600). The text
+// is encoded to UTF-8 piece by piece, so a large text is not copied whole.
+// Returns an empty string on success, otherwise the reason.
+QString writeScratchFile(const QString &path, QStringView text);
+
 struct TextFileLines {
     bool ok = false;       // false: the file is missing or could not be read
     QString error;         // why, when not ok

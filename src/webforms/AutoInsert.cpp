@@ -27,32 +27,48 @@ void AutoInsert::autoInsertMessage()
     // The message as it is at the click.
     const QString text = m_outgoingMessage ? m_outgoingMessage() : QString();
     // The document is a child of this object: its callbacks never outlive it.
-    // The innerHTML is read only when the outerHTML shows no message box; on
-    // a large page each read costs noticeably.
-    m_document->readBodyOuterHtml([this, text](bool ok, const QString &outerHtml) {
+    // The page is read once: the innerHTML for the second pass lies inside
+    // the outerHTML. Only a body the browser does not write that way has its
+    // innerHTML read by itself, and only when the first pass finds nothing.
+    m_document->readBodyForScan([this, text](bool ok, const PageDocument::ScanText &page) {
         if (!ok) {
             reportFailure();
             return;
         }
-        const int formIndex = findMessageFormInPass(outerHtml, ScanPass::OuterHtml);
+        QString workText;
+        const int formIndex = findMessageFormInPass(page.outerHtml, ScanPass::OuterHtml, &workText);
         if (formIndex >= 0) {
-            insertIntoForm(formIndex, text);
+            insertIntoForm(formIndex, workText, text);
+            return;
+        }
+        if (page.innerStart >= 0) {
+            scanInnerHtml(page.innerHtml(), text);
             return;
         }
         m_document->readBodyInnerHtml([this, text](bool ok, const QString &innerHtml) {
-            const int formIndex = ok ? findMessageFormInPass(innerHtml, ScanPass::InnerHtml) : -1;
-            if (formIndex < 0) {
+            if (!ok) {
                 reportFailure();
                 return;
             }
-            insertIntoForm(formIndex, text);
+            scanInnerHtml(innerHtml, text);
         });
     });
 }
 
-void AutoInsert::insertIntoForm(int formIndex, const QString &text)
+void AutoInsert::scanInnerHtml(QStringView innerHtml, const QString &text)
 {
-    const int elementIndex = findMessageElement(formIndex);
+    QString workText;
+    const int formIndex = findMessageFormInPass(innerHtml, ScanPass::InnerHtml, &workText);
+    if (formIndex < 0) {
+        reportFailure();
+        return;
+    }
+    insertIntoForm(formIndex, workText, text);
+}
+
+void AutoInsert::insertIntoForm(int formIndex, QStringView workText, const QString &text)
+{
+    const int elementIndex = findMessageElementIn(workText, formIndex);
     if (elementIndex < 0) {
         reportFailure();
         return;

@@ -51,7 +51,8 @@ Q_SIGNALS:
     void postedMessageChecked();
 
 private:
-    void insertIntoForm(int formIndex, const QString &text);
+    void scanInnerHtml(QStringView innerHtml, const QString &text);
+    void insertIntoForm(int formIndex, QStringView workText, const QString &text);
     void reportFailure();
 
     QPointer<QWebEngineView> m_browser;

@@ -38,6 +38,25 @@ QString readBodyScript(int parts)
         + QLatin1StringView("];\n} catch (e) { return null; } })()");
 }
 
+// The outerHTML, and the length of the body's start tag as the serializer
+// writes it, from a childless copy of the body ("<body ...></body>"); -1 when
+// the outerHTML does not consist of that start tag, the children and
+// "</body>", and for an XHTML document, whose innerHTML writes the namespace
+// into each child again.
+constexpr char scanTextScript[] = R"JS(
+    var body = get(Document.prototype, 'body', document);
+    if (!body)
+        return null;
+    var outerHtml = get(Element.prototype, 'outerHTML', body);
+    var shell = get(Element.prototype, 'outerHTML', Node.prototype.cloneNode.call(body, false));
+    var endTag = '</body>';
+    var start = shell.length - endTag.length;
+    if (type !== 'text/html' || start < 0 || shell.slice(start) !== endTag || outerHtml.length < start + endTag.length
+        || outerHtml.slice(0, start) !== shell.slice(0, start) || outerHtml.slice(-endTag.length) !== endTag)
+        start = -1;
+    return [outerHtml, start];
+)JS";
+
 QString setValueScript(int formIndex, int elementIndex, const QString &value)
 {
     return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
@@ -138,6 +157,30 @@ void PageDocument::readBody(int parts, BodyCallback callback)
             return;
         }
         callback(true, texts.at(0).toString(), texts.at(1).toString());
+    });
+}
+
+void PageDocument::readBodyForScan(ScanCallback callback)
+{
+    const QString script = QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
+        + QLatin1StringView(scanTextScript) + QLatin1StringView("} catch (e) { return null; } })()");
+    runScript(script, [callback = std::move(callback)](bool answered, const QVariant &result) {
+        const QVariantList parts = result.toList();
+        if (!answered || result.typeId() != QMetaType::QVariantList || parts.size() != 2
+            || parts.at(0).typeId() != QMetaType::QString) {
+            callback(false, {});
+            return;
+        }
+        ScanText text;
+        text.outerHtml = parts.at(0).toString();
+        bool isNumber = false;
+        const qsizetype start = parts.at(1).toLongLong(&isNumber);
+        const qsizetype endTagLength = 7; // "</body>"
+        if (isNumber && start >= 0 && start + endTagLength <= text.outerHtml.size()) {
+            text.innerStart = start;
+            text.innerLength = text.outerHtml.size() - start - endTagLength;
+        }
+        callback(true, text);
     });
 }
 

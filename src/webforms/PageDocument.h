@@ -33,6 +33,20 @@ public:
     using BodyCallback = std::function<void(bool ok, const QString &outerHtml, const QString &innerHtml)>;
     using HtmlCallback = std::function<void(bool ok, const QString &html)>;
 
+    // The body's outerHTML, and where its innerHTML lies in it: the browser
+    // writes the outerHTML as the start tag, the innerHTML and "</body>", so
+    // the page is handed over once for both. innerStart is -1 when the
+    // outerHTML is not written that way (an XHTML body, say): the innerHTML
+    // must then be read by itself.
+    struct ScanText {
+        QString outerHtml;
+        qsizetype innerStart = -1;
+        qsizetype innerLength = 0;
+        QStringView innerHtml() const { return QStringView(outerHtml).mid(innerStart, innerLength); }
+    };
+    using ScanCallback = std::function<void(bool ok, const ScanText &text)>;
+    void readBodyForScan(ScanCallback callback);
+
     // The body's outerHTML and innerHTML, read together.
     void readBodyHtml(BodyCallback callback);
     void readBodyOuterHtml(HtmlCallback callback);

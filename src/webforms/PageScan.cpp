@@ -352,16 +352,22 @@ int scanMessageElement(const QList<QStringView> &lines, int formIndex)
     return -1;
 }
 
-int findMessageFormInPass(QStringView html, ScanPass pass)
+int findMessageFormInPass(QStringView html, ScanPass pass, QString *workText)
 {
     QString text = normalizePageHtml(html, pass);
     text.append(lineBreak);
-    if (!writeFileAtomically(dataFilePath(QString::fromLatin1(DataFiles::htmlTemp)), text.toUtf8()).isEmpty())
+    // A work file: nobody needs it on disk before the scan goes on.
+    if (!writeScratchFile(dataFilePath(QString::fromLatin1(DataFiles::htmlTemp)), text).isEmpty())
         return -1;
-    const std::optional<QString> written = readWorkFile();
-    if (!written)
-        return -1;
-    return scanMessageForm(splitWorkFileLines(*written));
+    const int formIndex = scanMessageForm(splitWorkFileLines(text));
+    if (workText)
+        *workText = std::move(text);
+    return formIndex;
+}
+
+int findMessageElementIn(QStringView workText, int formIndex)
+{
+    return scanMessageElement(splitWorkFileLines(workText), formIndex);
 }
 
 int findMessageForm(const BodyHtml &body)

@@ -59,11 +59,16 @@ struct BodyHtml {
 };
 
 // One pass of findMessageForm: writes the normalised text to htmltemp.txt in
-// the data folder (followed by CR LF), reads it back and scans it. -1 when no
-// form is found, and when the work file cannot be written or read. The
-// caller runs the second pass only when the first found nothing, so the
-// innerHTML is only fetched from the page when it is needed.
-int findMessageFormInPass(QStringView html, ScanPass pass);
+// the data folder (followed by CR LF) and scans it. The scan reads the text
+// it has just written from memory, not back from the file: the lines are the
+// same. -1 when no form is found, and when the work file cannot be written.
+// workText, when given, receives the text written, for
+// findMessageElementIn. The caller runs the second pass only when the first
+// found nothing.
+int findMessageFormInPass(QStringView html, ScanPass pass, QString *workText = nullptr);
+
+// findMessageElement on the text findMessageFormInPass wrote.
+int findMessageElementIn(QStringView workText, int formIndex);
 
 // Both passes: writes the normalised outerHTML to htmltemp.txt in the data folder (followed
 // by CR LF), reads it back and scans it; when no form is found, does the same

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void failedAssignmentStillArmsTheCheck();
     void setFormElementValue_data();
     void setFormElementValue();
+    void scanTextHoldsTheInnerHtml_data();
+    void scanTextHoldsTheInnerHtml();
 
     void thankYouPageIsWatchedOnce();
     void downloadsCompletingTogetherWatchOnce();
@@ -360,6 +362,63 @@ void TestAutoInsert::setFormElementValue()
     QVERIFY(QTest::qWaitFor([&] { return answered; }, 10000));
     QCOMPARE(result, ok);
     QCOMPARE(controlValues(), values);
+}
+
+void TestAutoInsert::scanTextHoldsTheInnerHtml_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<bool>("derived"); // the innerHTML must be found inside the outerHTML
+
+    QTest::newRow("posting page") << page(postingForm) << QByteArray("text/html") << true;
+    QTest::newRow("body attributes with > < quotes and &")
+        << QByteArray("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+                      "<body data-note=\"a > b < c\" title='say \"hi\" &amp; go' class=textarea>"
+                      "<form><textarea name=\"message\">x</textarea></form>Gr\xc3\xbc\xc3\x9f\xc3\xa9</body></html>")
+        << QByteArray("text/html") << true;
+    QTest::newRow("text after the body's end") << QByteArray("<html><body><p>one</p></body><p>two</p></html>")
+                                                << QByteArray("text/html") << true;
+    QTest::newRow("empty body") << QByteArray("<html><body></body></html>") << QByteArray("text/html") << true;
+    // Written by the XML serializer, whose innerHTML repeats the namespace in
+    // every child: not to be cut out of the outerHTML.
+    QTest::newRow("XHTML") << QByteArray("<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"
+                                         "<head><title>x</title></head><body class=\"a\"><form><textarea name=\"m\">"
+                                         "</textarea></form></body></html>")
+                           << QByteArray("application/xhtml+xml") << false;
+}
+
+// The page is handed over once: the innerHTML the second scan pass needs is
+// the part of the outerHTML between the body's start tag and "</body>", and
+// it must be exactly what the browser gives as the body's innerHTML.
+void TestAutoInsert::scanTextHoldsTheInnerHtml()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QByteArray, contentType);
+    QFETCH(bool, derived);
+    m_server.setPage(u"/case"_qs, html, contentType);
+    QVERIFY(load(u"/case"_qs));
+
+    bool bodyRead = false;
+    QString outerHtml;
+    QString innerHtml;
+    m_autoInsert->document()->readBodyHtml([&](bool ok, const QString &outer, const QString &inner) {
+        bodyRead = ok;
+        outerHtml = outer;
+        innerHtml = inner;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(bodyRead, browserTimeout);
+
+    bool scanRead = false;
+    PageDocument::ScanText scan;
+    m_autoInsert->document()->readBodyForScan([&](bool ok, const PageDocument::ScanText &text) {
+        scanRead = ok;
+        scan = text;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(scanRead, browserTimeout);
+    QCOMPARE(scan.outerHtml, outerHtml);
+    QCOMPARE(scan.innerStart > 0, derived);
+    if (scan.innerStart >= 0)
+        QCOMPARE(scan.innerHtml().toString(), innerHtml);
 }
 
 void TestAutoInsert::thankYouPageIsWatchedOnce()

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void findsMessageBox();
     void workFileHoldsTheLastPass();
     void unwritableWorkFileFindsNothing();
+    void scanInMemoryMatchesTheWorkFile_data();
+    void scanInMemoryMatchesTheWorkFile();
     void snippet_data();
     void snippet();
     void pageMatch_data();
@@ -221,6 +223,51 @@ void TestPageScan::unwritableWorkFileFindsNothing()
     QCOMPARE(formIndex, -1);
     QCOMPARE(elementIndex, -1);
     QCOMPARE(findMessageForm(page), 0);
+}
+
+void TestPageScan::scanInMemoryMatchesTheWorkFile_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("fileMode"); // the work file's mode before the scan; 0: no file
+
+    QTest::newRow("posting form, no work file yet")
+        << u"<form><input name=q></form><form><input name=s><select></select><textarea></textarea></form>"_qs << 0;
+    QTest::newRow("work file readable by all before")
+        << u"<form><input name=s><textarea></textarea></form>"_qs << 0644;
+    // Text that UTF-8 cannot carry as it is (a lone surrogate) and a pair cut
+    // across the encoder's pieces: the lines found stay the same.
+    QTest::newRow("lone surrogate and a long page")
+        << u"<form>"_qs + QChar(0xD800) + QString(70000, u'x') + u"\U0001F600<input name=s><textarea></textarea></form>"_qs
+        << 0600;
+}
+
+// The scan reads the text it wrote from memory: it finds what a scan of the
+// work file finds, and the work file is left readable by its owner only.
+void TestPageScan::scanInMemoryMatchesTheWorkFile()
+{
+    QFETCH(QString, html);
+    QFETCH(int, fileMode);
+    const QString path = dataFilePath(QString::fromLatin1(DataFiles::htmlTemp));
+    QFile::remove(path);
+    if (fileMode != 0) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\r\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                             | ((fileMode & 044) ? QFileDevice::ReadGroup
+                                                                                     | QFileDevice::ReadOther
+                                                                                 : QFileDevice::Permissions()))));
+    }
+
+    QString workText;
+    const int formIndex = findMessageFormInPass(html, ScanPass::OuterHtml, &workText);
+    QCOMPARE(formIndex, scanMessageForm(splitWorkFileLines(QString::fromUtf8(workFileBytes()))));
+    QVERIFY(formIndex >= 0);
+    QCOMPARE(findMessageElementIn(workText, formIndex), findMessageElement(formIndex));
+    QVERIFY(findMessageElementIn(workText, formIndex) >= 0);
+    QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TestPageScan::snippet_data()
