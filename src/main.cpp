@@ -19,12 +19,16 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(productMark()));
 
     // The splash window comes first and hands over to the main window, which
-    // runs its start-up before it is shown.
+    // runs its start-up before it is shown. The main window's controls (the
+    // browser among them, the slowest part) are built while the splash waits.
     std::unique_ptr<Form1> mainWindow;
-    startSplash([&mainWindow] {
-        mainWindow = std::make_unique<Form1>();
-        mainWindow->load();
-        mainWindow->show();
-    });
+    startSplash(
+        [&mainWindow] {
+            if (!mainWindow)
+                mainWindow = std::make_unique<Form1>();
+            mainWindow->load();
+            mainWindow->show();
+        },
+        [&mainWindow] { mainWindow = std::make_unique<Form1>(); });
     return app.exec();
 }

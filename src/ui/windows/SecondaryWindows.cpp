@@ -48,10 +48,10 @@ void bringForward(QWidget *window)
 
 } // namespace
 
-void startSplash(std::function<void()> loadMainWindow)
+void startSplash(std::function<void()> loadMainWindow, std::function<void()> buildMainWindow)
 {
     unloadSplashWindow();
-    splash() = new frmSplash(std::move(loadMainWindow));
+    splash() = new frmSplash(std::move(loadMainWindow), std::move(buildMainWindow));
     splash()->load();
     splash()->show();
 }

@@ -10,10 +10,12 @@ class frmWebsite;
 // The windows around the main window, for the program's start and the main
 // window's commands and shutdown. One of each at a time; all on the UI thread.
 
-// Start of the program: loads and shows the splash window. On the 75th tick of
-// its timer it calls loadMainWindow (which creates the main window, runs its
-// start-up and shows it) and hides itself.
-void startSplash(std::function<void()> loadMainWindow);
+// Start of the program: loads and shows the splash window. While it waits,
+// once it is on the screen, it calls buildMainWindow (which creates the main
+// window's controls and nothing more); on the 75th tick of its timer it calls
+// loadMainWindow (which runs the main window's start-up and shows it) and
+// hides itself.
+void startSplash(std::function<void()> loadMainWindow, std::function<void()> buildMainWindow = {});
 
 // "View &Help": loads the help viewer (again, when it was closed) and shows it
 // without blocking. Without Help.rtf nothing appears. Returns whether it is

@@ -9,10 +9,14 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
-frmSplash::frmSplash(std::function<void()> loadMainWindow, QWidget *parent)
+#include <utility>
+
+frmSplash::frmSplash(std::function<void()> loadMainWindow, std::function<void()> buildMainWindow, QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
     , m_loadMainWindow(std::move(loadMainWindow))
+    , m_buildMainWindow(std::move(buildMainWindow))
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("Quorvant"));
@@ -51,15 +55,30 @@ void frmSplash::load()
         startSkinEngine();
     }
     Timer2->start();
+    m_waiting.start();
 }
 
 void frmSplash::timer2Timer()
 {
+    // Built once the splash has been drawn, so that it is seen meanwhile.
+    if (m_buildMainWindow && windowHandle() && windowHandle()->isExposed())
+        std::exchange(m_buildMainWindow, nullptr)();
+
     const qint16 before = intTemp;
     intTemp = qint16(intTemp + 2);
-    if (before != handOverCount)
+    if (before != handOverCount) {
+        // Ticks held up by the building follow without waiting until the
+        // count has caught up with the time passed.
+        const qint64 ticksDue = m_waiting.elapsed() / timerIntervalMs;
+        const int interval = intTemp / 2 < ticksDue ? 0 : timerIntervalMs;
+        if (Timer2->interval() != interval)
+            Timer2->setInterval(interval);
         return;
+    }
     Timer2->stop();
+    Timer2->setInterval(timerIntervalMs);
+    if (m_buildMainWindow)
+        std::exchange(m_buildMainWindow, nullptr)();
     if (m_loadMainWindow)
         m_loadMainWindow();
     hide();

@@ -23,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -61,6 +63,7 @@ private Q_SLOTS:
 
     void splashHandsOverOnThe75thTick();
     void startSplashKeepsSplashLoaded();
+    void mainWindowBuiltWhileTheSplashWaits();
 
     void helpAtStartup_data();
     void helpAtStartup();
@@ -175,6 +178,55 @@ void TestSecondaryWindows::startSplashKeepsSplashLoaded()
 
     unloadSecondaryWindows();
     QVERIFY(!splashWindow());
+    stopSkinEngine();
+}
+
+// The main window's controls are built during the wait, once the splash is
+// on the screen; the ticks held up meanwhile follow without waiting, and the
+// hand-over is still the 75th tick, each tick adding 2.
+void TestSecondaryWindows::mainWindowBuiltWhileTheSplashWaits()
+{
+    QStringList steps;
+    bool splashExposedWhileBuilding = false;
+    int ticks = 0;
+    bool steady = true;
+    int intervalAfterBuilding = -1;
+    QEventLoop handedOver;
+    QTimer::singleShot(20000, &handedOver, &QEventLoop::quit);
+    frmSplash *splash = nullptr;
+    splash = new frmSplash(
+        [&] {
+            steps << QStringLiteral("load at tick %1").arg(ticks + 1);
+            handedOver.quit();
+        },
+        [&] {
+            steps << QStringLiteral("build at tick %1").arg(ticks + 1);
+            splashExposedWhileBuilding = splash->windowHandle() && splash->windowHandle()->isExposed();
+            // Building the browser takes longer than the whole wait.
+            QThread::msleep(200);
+        });
+    std::unique_ptr<frmSplash> owner(splash);
+    connect(splash->Timer2, &QTimer::timeout, this, [&] {
+        ++ticks;
+        if (splash->intTemp != 2 * ticks)
+            steady = false;
+        if (intervalAfterBuilding < 0 && steps.size() == 1)
+            intervalAfterBuilding = splash->Timer2->interval();
+    });
+    splash->load();
+    splash->show();
+    handedOver.exec();
+
+    QCOMPARE(steps.size(), 2);
+    QVERIFY(steps.at(0).startsWith(QLatin1String("build at tick ")));
+    QCOMPARE(steps.at(1), QStringLiteral("load at tick 75"));
+    QVERIFY(splashExposedWhileBuilding);
+    QVERIFY(steady);
+    QCOMPARE(ticks, 75);
+    // 200 ms of building make every later tick overdue.
+    QCOMPARE(intervalAfterBuilding, 0);
+    QVERIFY(!splash->isVisible());
+    QCOMPARE(splash->Timer2->interval(), 2);
     stopSkinEngine();
 }
 
