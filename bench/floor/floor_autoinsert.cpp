@@ -5,7 +5,9 @@
 // file htmltemp.txt in a temporary data folder). Floor: one runJavaScript
 // that sets the text area's value, to its answer. Alternating runs; one table
 // row per page size. Exit status 1 when an insertion fails or the text area
-// does not hold the message afterwards.
+// does not hold the message afterwards. With FLOOR_DIAGNOSE set it also
+// prints how long the page takes to write out its body's outerHTML and to
+// hand it over (as a string, and as UTF-8 bytes).
 
 #include "FloorTable.h"
 #include "ForumPage.h"
@@ -156,6 +158,23 @@ int main(int argc, char **argv)
                 failed = true;
             return ms;
         };
+        if (qEnvironmentVariableIsSet("FLOOR_DIAGNOSE")) {
+            // Where a click's time goes: the page writing its outerHTML, and
+            // handing it over as a string or as UTF-8 bytes.
+            for (const char *script : {"document.body.outerHTML.length", "document.body.outerHTML",
+                                       "new TextEncoder().encode(document.body.outerHTML).buffer"}) {
+                FloorTable::Series times;
+                for (int run = 0; run < 5; ++run) {
+                    QElapsedTimer timer;
+                    runUntilDone([&](const std::function<void()> &done) {
+                        timer.start();
+                        view.page()->runJavaScript(QString::fromLatin1(script), [done](const QVariant &) { done(); });
+                    });
+                    times.values.push_back(double(timer.nsecsElapsed()) / 1e6);
+                }
+                std::printf("%s: %s: median %.1f ms\n", page.label, script, times.median());
+            }
+        }
         quorvantRun();
         floorRun();
         FloorTable::Series quorvant;
