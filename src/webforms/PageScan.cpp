@@ -195,6 +195,51 @@ bool mentionsTextarea(QStringView line)
     return line.contains(QLatin1StringView("textarea"), Qt::CaseInsensitive);
 }
 
+// Input types whose value is not free text: a message written there is lost
+// (a hidden token, a button's caption) or refused.
+constexpr std::array<QLatin1StringView, 16> nonTextInputTypes = {
+    QLatin1StringView("hidden"), QLatin1StringView("checkbox"),       QLatin1StringView("radio"),
+    QLatin1StringView("submit"), QLatin1StringView("reset"),          QLatin1StringView("button"),
+    QLatin1StringView("image"),  QLatin1StringView("file"),           QLatin1StringView("color"),
+    QLatin1StringView("date"),   QLatin1StringView("datetime-local"), QLatin1StringView("month"),
+    QLatin1StringView("week"),   QLatin1StringView("time"),           QLatin1StringView("number"),
+    QLatin1StringView("range"),
+};
+
+// A line that mentions "textarea" is taken as the message box only when its
+// control can hold a message: a text area, an input that takes free text, or
+// an input whose own tag mentions "textarea" (its name, say). A line that
+// mentions it only in the markup after a hidden token or a button (a wrapper
+// whose class names a text area) is passed over, or the message would vanish
+// into that control while auto-insert reports success.
+bool canHoldMessage(QStringView line)
+{
+    if (line.isEmpty() || line[0] != u'<')
+        return false;
+    const qsizetype nameLength = tagNameLength(line, 1);
+    const auto tag = controlTag(line.mid(1, nameLength));
+    if (!tag)
+        return false;
+    if (*tag == QLatin1StringView("textarea"))
+        return true;
+    if (*tag != QLatin1StringView("input"))
+        return false;
+    QStringView type;
+    const qsizetype tagEnd = skipStartTag(line, 1 + nameLength, &type);
+    if (mentionsTextarea(line.left(tagEnd)))
+        return true;
+    for (QLatin1StringView nonText : nonTextInputTypes) {
+        if (sameName(type, nonText))
+            return false;
+    }
+    return true;
+}
+
+bool isMessageLine(QStringView line)
+{
+    return mentionsTextarea(line) && canHoldMessage(line);
+}
+
 std::optional<QString> readWorkFile()
 {
     QFile file(dataFilePath(QString::fromLatin1(DataFiles::htmlTemp)));
@@ -322,7 +367,7 @@ int scanMessageForm(const QList<QStringView> &lines)
             inForm = true;
         }
         if (inForm) {
-            if (mentionsTextarea(line))
+            if (isMessageLine(line))
                 return formIndex;
             if (isFormEndLine(line))
                 inForm = false;
@@ -343,7 +388,7 @@ int scanMessageElement(const QList<QStringView> &lines, int formIndex)
         if (formCount == formIndex) {
             if (isControlLine(line))
                 ++elementIndex;
-            if (mentionsTextarea(line))
+            if (isMessageLine(line))
                 return elementIndex;
         } else if (formCount > formIndex) {
             break;

@@ -41,15 +41,21 @@ QString normalizePageHtml(QStringView html, ScanPass pass);
 // empty line for a final line end.
 QList<QStringView> splitWorkFileLines(QStringView text);
 
-// Zero-based position, among the forms, of the first form that has a line
-// mentioning "textarea" (anywhere in the line, in any letter case: also in an
-// attribute value or in text) before its closing tag; -1 when none has.
+// A message line mentions "textarea" (anywhere in the line, in any letter
+// case: also in an attribute value or in text) and starts with a control that
+// can hold a message: a text area, an input that takes free text, or an input
+// whose own tag mentions "textarea". A hidden token, a button or a line
+// without a control is passed over even when the markup after it mentions a
+// text area.
+
+// Zero-based position, among the forms, of the first form that has a message
+// line before its closing tag; -1 when none has.
 int scanMessageForm(const QList<QStringView> &lines);
 
-// Zero-based position, within form formIndex, of the control whose line first
-// mentions "textarea": the number of control lines of that form up to and
-// including that line, minus one. -1 when nothing is found. Every form start
-// counts towards finding form formIndex, one inside another included.
+// Zero-based position, within form formIndex, of the control on its first
+// message line: the number of control lines of that form up to and including
+// that line, minus one. -1 when nothing is found. Every form start counts
+// towards finding form formIndex, one inside another included.
 int scanMessageElement(const QList<QStringView> &lines, int formIndex);
 
 // The two texts the scan reads: the body's outerHTML and its innerHTML.

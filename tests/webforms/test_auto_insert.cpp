@@ -196,6 +196,13 @@ void TestAutoInsert::insertsIntoTheMessageBox_data()
         << page("<form><input name=\"subject\"><input name=\"textarea_body\"><input type=\"submit\" value=\"Go\">"
                 "</form>")
         << QStringList{u"subject="_qs, u"textarea_body={line}"_qs, u"input=Go"_qs};
+    // The token's line mentions a text area only through the wrapper after
+    // it; the token keeps its value.
+    QTest::newRow("hidden token in a wrapper named like a text area")
+        << page("<form action=\"/post\" method=\"post\"><div class=\"textarea-wrapper\">"
+                "<input type=\"hidden\" name=\"token\" value=\"c0ffee\"><div class=\"textarea-inner\">"
+                "<textarea name=\"message\"></textarea></div></div><input name=\"subject\"></form>")
+        << QStringList{u"token=c0ffee"_qs, u"message={text}"_qs, u"subject="_qs};
     QTest::newRow("select and button before the textarea")
         << page("<form><input name=\"subject\"><select name=\"icon\"><option>smile</option><option>wink</option>"
                 "</select> <button type=\"button\" name=\"bold\" value=\"b\">B</button>\n"

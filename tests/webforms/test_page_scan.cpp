@@ -162,6 +162,29 @@ void TestPageScan::findsMessageBox_data()
     row("textarea mentioned in the form's text",
         "<form><input name=\"subject\"> Write in the textarea below<br><input name=\"x\"><textarea></textarea></form>",
         0, 0);
+    // A line that mentions a text area only after a control that cannot hold
+    // a message is passed over for the form's next candidate.
+    row("hidden token in a wrapper named like a text area",
+        "<form action=\"post\"><div class=\"textarea-wrap\">"
+        "<input type=\"hidden\" name=\"token\" value=\"f00d\"><div class=\"textarea-body\">"
+        "<textarea name=\"message\"></textarea></div></div><input name=\"subject\"></form>",
+        0, 1);
+    row("button and select before the wrapper",
+        "<form><input type=\"submit\" value=\"Post\"><span class=\"textarea-tools\">"
+        "<select name=\"size\"></select> textarea size</span><textarea name=\"message\"></textarea></form>",
+        0, 2);
+    row("form tag's own attributes name a text area",
+        "<form class=\"textarea-form\"><input name=\"subject\"><textarea name=\"message\"></textarea></form>", 0,
+        1);
+    row("hidden input named like a text area keeps its place",
+        "<form><input type=\"hidden\" name=\"textarea_state\"><textarea name=\"message\"></textarea></form>", 0,
+        0);
+    // Only a hidden token mentions it: the next form that holds a message box
+    // is the message form.
+    row("search form with a hidden token",
+        "<form action=\"search\"><input type=\"hidden\" name=\"t\"><i class=\"textarea-icon\"></i>"
+        "<input name=\"q\"></form><form action=\"post\"><textarea name=\"message\"></textarea></form>",
+        1, 0);
     row("forms without textarea", "<form><input name=\"q\"></form><form><input name=\"r\"><select></select></form>",
         -1, -1);
     row("no form", "<p>Nothing here</p><textarea name=\"message\"></textarea>", -1, -1);
