@@ -13,6 +13,7 @@ packages=(
     qtkeychain-qt6-dev gnome-keyring dbus
     dpkg-dev fakeroot lintian
     qt6-wayland weston
+    ckeditor
 )
 
 missing=()
@@ -29,4 +30,27 @@ if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     "${sudo_cmd[@]}" apt-get update -qq || true
     "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+fi
+
+# The web editors that the auto-insert tests serve on their loopback forum
+# pages, at fixed versions, into one folder outside the checkout (the tests
+# find it there; QUORVANT_WEB_EDITORS_DIR moves it, for setup and build alike).
+# CKEditor 4 comes from Debian's "ckeditor" above.
+editors_dir="${QUORVANT_WEB_EDITORS_DIR:-/opt/quorvant-web-editors}"
+editors=(sceditor@3.2.1 tinymce@6.8.5 @ckeditor/ckeditor5-build-classic@44.3.0)
+if [ "$(cat "$editors_dir/installed" 2>/dev/null)" != "${editors[*]}" ]; then
+    echo "Installing the web editors for the tests into $editors_dir"
+    sudo_cmd=()
+    # The machine's own Node.js (with its npm) is used when there is one;
+    # otherwise Debian's.
+    if ! command -v npm > /dev/null; then
+        if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+        "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq nodejs npm
+        sudo_cmd=()
+    fi
+    if [ "$(id -u)" -ne 0 ] && [ ! -w "$(dirname "$editors_dir")" ]; then sudo_cmd=(sudo); fi
+    "${sudo_cmd[@]}" mkdir -p "$editors_dir"
+    "${sudo_cmd[@]}" npm install --prefix "$editors_dir" --no-save --no-audit --no-fund --ignore-scripts \
+        --loglevel=error "${editors[@]}"
+    echo "${editors[*]}" | "${sudo_cmd[@]}" tee "$editors_dir/installed" > /dev/null
 fi

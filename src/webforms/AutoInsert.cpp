@@ -1,6 +1,7 @@
 #include "webforms/AutoInsert.h"
 
 #include "ui/MessageBox.h"
+#include "webforms/EditorFill.h"
 #include "webforms/PageDocument.h"
 #include "webforms/PageScan.h"
 
@@ -16,6 +17,7 @@ AutoInsert::AutoInsert(QWebEngineView *browser, QWidget *messageBoxParent, std::
     , m_messageBoxParent(messageBoxParent)
     , m_outgoingMessage(std::move(outgoingMessage))
     , m_document(new PageDocument(browser, this))
+    , m_editorFill(new EditorFill(m_document, this))
     , m_check(std::move(watchThisPost))
 {
 }
@@ -73,7 +75,7 @@ void AutoInsert::insertIntoForm(int formIndex, QStringView workText, const QStri
         reportFailure();
         return;
     }
-    m_document->setFormElementValue(formIndex, elementIndex, text, [this, text](bool ok) {
+    m_document->setFormElementValue(formIndex, elementIndex, text, [this, formIndex, elementIndex, text](bool ok) {
         // A message box was found: the next pages are watched for the post
         // even when the value could not be set.
         m_check.arm(text);
@@ -81,8 +83,27 @@ void AutoInsert::insertIntoForm(int formIndex, QStringView workText, const QStri
             reportFailure();
             return;
         }
-        Q_EMIT autoInsertFinished(true);
+        // A rich-text editor in place of the text area would send its own
+        // (empty) content on submit.
+        m_editorFill->fill(formIndex, elementIndex, text, [this](EditorFill::Outcome outcome) {
+            if (outcome == EditorFill::Outcome::Failed)
+                reportFailure();
+            else if (outcome == EditorFill::Outcome::UnknownEditor)
+                reportUnknownEditor();
+            else
+                Q_EMIT autoInsertFinished(true);
+        });
     });
+}
+
+void AutoInsert::reportUnknownEditor()
+{
+    showMessageBox(m_messageBoxParent,
+                   QStringLiteral("This page uses an editor that cannot be filled automatically.  Your message is "
+                                  "in the page's hidden text box but not in the editor: click within the editor "
+                                  "and use Paste Message instead."),
+                   QStringLiteral("Auto-Insert"));
+    Q_EMIT autoInsertFinished(false);
 }
 
 void AutoInsert::reportFailure()

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class EditorFill;
 class PageDocument;
 class QWebEngineView;
 class QWidget;
@@ -44,8 +45,8 @@ public Q_SLOTS:
     void armPostedMessageCheck();
 
 Q_SIGNALS:
-    // inserted: the message is in the page; otherwise the failure box has
-    // been shown.
+    // inserted: the message is in the page's message box (or its editor);
+    // otherwise a message box has told the user why not.
     void autoInsertFinished(bool inserted);
     // A completed download's page has been judged by the posted-message check.
     void postedMessageChecked();
@@ -54,10 +55,12 @@ private:
     void scanInnerHtml(QStringView innerHtml, const QString &text);
     void insertIntoForm(int formIndex, QStringView workText, const QString &text);
     void reportFailure();
+    void reportUnknownEditor();
 
     QPointer<QWebEngineView> m_browser;
     QPointer<QWidget> m_messageBoxParent;
     std::function<QString()> m_outgoingMessage;
     PageDocument *m_document = nullptr;
+    EditorFill *m_editorFill = nullptr;
     PostedMessageCheck m_check;
 };

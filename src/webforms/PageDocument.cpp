@@ -122,6 +122,12 @@ QString PageDocument::scriptStringLiteral(QStringView text)
 
 void PageDocument::runScript(const QString &script, std::function<void(bool, const QVariant &)> callback)
 {
+    runScript(script, QWebEngineScript::ApplicationWorld, std::move(callback));
+}
+
+void PageDocument::runScript(const QString &script, quint32 worldId,
+                             std::function<void(bool, const QVariant &)> callback)
+{
     // Whichever comes first, the answer or the timeout, is delivered; the
     // other finds the callback gone.
     auto pending = std::make_shared<std::function<void(bool, const QVariant &)>>(std::move(callback));
@@ -140,7 +146,7 @@ void PageDocument::runScript(const QString &script, std::function<void(bool, con
     }
     QTimer::singleShot(m_answerTimeout, this, [deliver] { deliver(false, {}); });
     const QPointer<PageDocument> self(this);
-    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, deliver](const QVariant &result) {
+    page->runJavaScript(script, worldId, [self, deliver](const QVariant &result) {
         // Handled from the event loop rather than inside the engine's
         // callback, since the caller may open a modal message box.
         if (self)

@@ -61,6 +61,15 @@ public:
     void setFormElementValue(int formIndex, int elementIndex, const QString &value,
                              std::function<void(bool ok)> callback);
 
+    // Runs a fixed script in the page and hands over its result; answered
+    // false when there is no page or no answer in time. worldId is a
+    // QWebEngineScript world: the isolated ApplicationWorld, or MainWorld for
+    // the few scripts that must reach the page's own objects (a rich-text
+    // editor's programming interface). Values go into the script only as
+    // literals (scriptStringLiteral, numbers), never as script text.
+    void runScript(const QString &script, quint32 worldId,
+                   std::function<void(bool answered, const QVariant &result)> callback);
+
     // How long a call waits for the page's answer (10 s unless changed).
     void setAnswerTimeout(int milliseconds) { m_answerTimeout = milliseconds; }
 

@@ -199,9 +199,9 @@ void TestAutoInsert::insertsIntoTheMessageBox_data()
     // The token's line mentions a text area only through the wrapper after
     // it; the token keeps its value.
     QTest::newRow("hidden token in a wrapper named like a text area")
-        << page("<form action=\"/post\" method=\"post\"><div class=\"textarea-wrapper\">"
-                "<input type=\"hidden\" name=\"token\" value=\"c0ffee\"><div class=\"textarea-inner\">"
-                "<textarea name=\"message\"></textarea></div></div><input name=\"subject\"></form>")
+        << page("<form action=\"/post\" method=\"post\"><input type=\"hidden\" name=\"token\" value=\"c0ffee\">"
+                "<div class=\"textarea-wrapper\"><textarea name=\"message\"></textarea></div>"
+                "<input name=\"subject\"></form>")
         << QStringList{u"token=c0ffee"_qs, u"message={text}"_qs, u"subject="_qs};
     QTest::newRow("select and button before the textarea")
         << page("<form><input name=\"subject\"><select name=\"icon\"><option>smile</option><option>wink</option>"
