@@ -57,15 +57,6 @@ private:
     bool m_afterSpace = false;
 };
 
-QString attributeValue(QStringView value)
-{
-    return value.toString()
-        .replace(u'&', QStringLiteral("&amp;"))
-        .replace(u'"', QStringLiteral("&quot;"))
-        .replace(u'<', QStringLiteral("&lt;"))
-        .replace(u'>', QStringLiteral("&gt;"));
-}
-
 void writeLine(QString &out, QStringView line)
 {
     LineWriter writer(out);
@@ -81,7 +72,7 @@ void writeLine(QString &out, QStringView line)
             href = link.capturedView(3);
         // The browser ignores spaces around an address; an editor might
         // keep them and break the link.
-        out += QStringLiteral("<a href=\"") + attributeValue(href.trimmed()) + QStringLiteral("\">");
+        out += QStringLiteral("<a href=\"") + href.trimmed().toString().toHtmlEscaped() + QStringLiteral("\">");
         const QStringView linkText = link.capturedView(4);
         writer.text(linkText, link.capturedEnd() == line.size());
         out += QStringLiteral("</a>");

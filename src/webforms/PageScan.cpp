@@ -172,22 +172,33 @@ bool isFormEndLine(QStringView line)
     return line.startsWith(QLatin1StringView("</form>"), Qt::CaseInsensitive);
 }
 
-bool isControlLine(QStringView line)
+// The control tag a work-file line starts with: its name, its first "type"
+// attribute and where the tag ends.
+struct LineControl {
+    QLatin1StringView tag;
+    QStringView type;
+    qsizetype tagEnd = 0;
+};
+
+std::optional<LineControl> lineControl(QStringView line)
 {
     if (line.isEmpty() || line[0] != u'<')
-        return false;
+        return std::nullopt;
     const qsizetype nameLength = tagNameLength(line, 1);
     const auto tag = controlTag(line.mid(1, nameLength));
     if (!tag)
-        return false;
-    if (*tag == QLatin1StringView("input")) {
-        // An image button is not in the form's element collection.
-        QStringView type;
-        skipStartTag(line, 1 + nameLength, &type);
-        if (sameName(type, QLatin1StringView("image")))
-            return false;
-    }
-    return true;
+        return std::nullopt;
+    LineControl control{*tag, {}, 0};
+    control.tagEnd = skipStartTag(line, 1 + nameLength, &control.type);
+    return control;
+}
+
+bool isControlLine(QStringView line)
+{
+    const auto control = lineControl(line);
+    // An image button is not in the form's element collection.
+    return control
+        && !(control->tag == QLatin1StringView("input") && sameName(control->type, QLatin1StringView("image")));
 }
 
 bool mentionsTextarea(QStringView line)
@@ -214,22 +225,17 @@ constexpr std::array<QLatin1StringView, 16> nonTextInputTypes = {
 // into that control while auto-insert reports success.
 bool canHoldMessage(QStringView line)
 {
-    if (line.isEmpty() || line[0] != u'<')
+    const auto control = lineControl(line);
+    if (!control)
         return false;
-    const qsizetype nameLength = tagNameLength(line, 1);
-    const auto tag = controlTag(line.mid(1, nameLength));
-    if (!tag)
-        return false;
-    if (*tag == QLatin1StringView("textarea"))
+    if (control->tag == QLatin1StringView("textarea"))
         return true;
-    if (*tag != QLatin1StringView("input"))
+    if (control->tag != QLatin1StringView("input"))
         return false;
-    QStringView type;
-    const qsizetype tagEnd = skipStartTag(line, 1 + nameLength, &type);
-    if (mentionsTextarea(line.left(tagEnd)))
+    if (mentionsTextarea(line.left(control->tagEnd)))
         return true;
     for (QLatin1StringView nonText : nonTextInputTypes) {
-        if (sameName(type, nonText))
+        if (sameName(control->type, nonText))
             return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "AutoInsertBench.h"
 #include "LoopbackHttpServer.h"
 #include "PageScript.h"
 #include "TestMain.h"
@@ -48,11 +49,12 @@ private:
     bool load(const QString &path);
     QVariant evaluate(const QString &script);
     QStringList controlValues();
+    // 1 inserted, 0 failed, -1 no answer.
     int runAutoInsert();
 
     LoopbackHttpServer m_server;
+    std::unique_ptr<AutoInsertBench> m_bench;
     QWebEngineView *m_view = nullptr;
-    QWidget *m_window = nullptr;
     AutoInsert *m_autoInsert = nullptr;
     QString m_outgoing;
     QList<QUrl> m_watched;
@@ -115,35 +117,24 @@ void TestAutoInsert::initTestCase()
 
 void TestAutoInsert::init()
 {
-    m_window = new QWidget;
-    m_view = new QWebEngineView(m_window);
-    m_view->resize(900, 700);
-    m_window->resize(900, 700);
-    m_window->show();
     m_outgoing = linkMessage;
     m_watched.clear();
     m_boxes.clear();
-    setMessageBoxHandler([this](const MessageBoxRequest &request) { m_boxes.append(request); });
-    m_autoInsert = new AutoInsert(
-        m_view, m_window, [this] { return m_outgoing; }, [this] { m_watched.append(m_view->url()); }, m_window);
-    // As the browser pane does on every completed download.
-    connect(m_view, &QWebEngineView::loadFinished, m_autoInsert, &AutoInsert::checkPostedMessage);
+    m_bench = std::make_unique<AutoInsertBench>(m_outgoing, m_watched, m_boxes);
+    m_view = m_bench->view;
+    m_autoInsert = m_bench->autoInsert;
 }
 
 void TestAutoInsert::cleanup()
 {
-    setMessageBoxHandler({});
-    delete m_window;
-    m_window = nullptr;
+    m_bench.reset();
     m_view = nullptr;
     m_autoInsert = nullptr;
 }
 
 bool TestAutoInsert::load(const QString &path)
 {
-    QSignalSpy finished(m_view, &QWebEngineView::loadFinished);
-    m_view->load(QUrl(m_server.url(path)));
-    return finished.wait(30000) && finished.constFirst().constFirst().toBool();
+    return m_bench->load(QUrl(m_server.url(path)));
 }
 
 QVariant TestAutoInsert::evaluate(const QString &script)
@@ -163,14 +154,9 @@ QStringList TestAutoInsert::controlValues()
     return values;
 }
 
-// 1 inserted, 0 failed, -1 no answer.
 int TestAutoInsert::runAutoInsert()
 {
-    QSignalSpy finished(m_autoInsert, &AutoInsert::autoInsertFinished);
-    m_autoInsert->autoInsertMessage();
-    if (!finished.wait(20000))
-        return -1;
-    return finished.constFirst().constFirst().toBool() ? 1 : 0;
+    return m_bench->runAutoInsert();
 }
 
 void TestAutoInsert::insertsIntoTheMessageBox_data()

@@ -1,12 +1,11 @@
 #include <QApplication>
 
+#include "AutoInsertBench.h"
 #include "LoopbackHttpServer.h"
 #include "PageScript.h"
 #include "TestMain.h"
 
 #include "formatting/LinkConversion.h"
-#include "ui/MessageBox.h"
-#include "webforms/AutoInsert.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,13 +34,9 @@ private Q_SLOTS:
     void unknownEditorIsReported();
 
 private:
-    bool load(const QString &path);
-    int runAutoInsert();
-
     LoopbackHttpServer m_server;
+    std::unique_ptr<AutoInsertBench> m_bench;
     QWebEngineView *m_view = nullptr;
-    QWidget *m_window = nullptr;
-    AutoInsert *m_autoInsert = nullptr;
     QString m_outgoing;
     QList<QUrl> m_watched;
     QList<MessageBoxRequest> m_boxes;
@@ -186,45 +181,17 @@ void TestEditorFill::initTestCase()
 
 void TestEditorFill::init()
 {
-    m_window = new QWidget;
-    m_view = new QWebEngineView(m_window);
-    m_view->resize(900, 700);
-    m_window->resize(900, 700);
-    m_window->show();
     m_watched.clear();
     m_boxes.clear();
     m_posted.clear();
-    setMessageBoxHandler([this](const MessageBoxRequest &request) { m_boxes.append(request); });
-    m_autoInsert = new AutoInsert(
-        m_view, m_window, [this] { return m_outgoing; }, [this] { m_watched.append(m_view->url()); }, m_window);
-    // As the browser pane does on every completed download.
-    connect(m_view, &QWebEngineView::loadFinished, m_autoInsert, &AutoInsert::checkPostedMessage);
+    m_bench = std::make_unique<AutoInsertBench>(m_outgoing, m_watched, m_boxes);
+    m_view = m_bench->view;
 }
 
 void TestEditorFill::cleanup()
 {
-    setMessageBoxHandler({});
-    delete m_window;
-    m_window = nullptr;
+    m_bench.reset();
     m_view = nullptr;
-    m_autoInsert = nullptr;
-}
-
-bool TestEditorFill::load(const QString &path)
-{
-    QSignalSpy finished(m_view, &QWebEngineView::loadFinished);
-    m_view->load(QUrl(m_server.url(path)));
-    return finished.wait(browserTimeout) && finished.constFirst().constFirst().toBool();
-}
-
-// 1 inserted, 0 not, -1 no answer.
-int TestEditorFill::runAutoInsert()
-{
-    QSignalSpy finished(m_autoInsert, &AutoInsert::autoInsertFinished);
-    m_autoInsert->autoInsertMessage();
-    if (!finished.wait(browserTimeout))
-        return -1;
-    return finished.constFirst().constFirst().toBool() ? 1 : 0;
 }
 
 void TestEditorFill::forumReceivesTheMessage_data()
@@ -243,13 +210,13 @@ void TestEditorFill::forumReceivesTheMessage()
     QFETCH(QString, editorPage);
     QFETCH(QString, markup);
     m_outgoing = convertMessage(outgoingText(body), markup, defaultTemplateTable());
-    QVERIFY(load(editorPage));
+    QVERIFY(m_bench->load(QUrl(m_server.url(editorPage)), browserTimeout));
     QTRY_VERIFY_WITH_TIMEOUT(evaluateInPage(m_view, u"window.editorReady === true"_qs).toBool(), browserTimeout);
 
-    const int inserted = runAutoInsert();
+    const int inserted = m_bench->runAutoInsert(browserTimeout);
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.value(0).title + u": "_qs + m_boxes.value(0).text));
     QCOMPARE(inserted, 1);
-    QCOMPARE(m_autoInsert->pendingPostChecks(), 4);
+    QCOMPARE(m_bench->autoInsert->pendingPostChecks(), 4);
 
     // Submitted as a click on "Post" does, with the editors' submit handlers.
     const QUrl posted = QUrl(m_server.url(markup == u"ubb"_qs ? u"/post-bbcode"_qs : u"/post-html"_qs));
@@ -315,13 +282,13 @@ void TestEditorFill::unknownEditorIsReported()
     QFETCH(bool, reported);
     m_outgoing = u"Hello folks,\r\n\r\n"_qs;
     m_server.setPage(u"/case"_qs, html);
-    QVERIFY(load(u"/case"_qs));
+    QVERIFY(m_bench->load(QUrl(m_server.url(u"/case"_qs)), browserTimeout));
 
-    QCOMPARE(runAutoInsert(), reported ? 0 : 1);
+    QCOMPARE(m_bench->runAutoInsert(browserTimeout), reported ? 0 : 1);
     // The text area holds the message either way, and the check is armed.
     QCOMPARE(evaluateInPage(m_view, u"document.getElementsByName('message')[0].value"_qs).toString(),
              u"Hello folks,\n\n"_qs);
-    QCOMPARE(m_autoInsert->pendingPostChecks(), 4);
+    QCOMPARE(m_bench->autoInsert->pendingPostChecks(), 4);
     if (!reported) {
         QCOMPARE(m_boxes.size(), 0);
         return;
