@@ -18,4 +18,6 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_odr_
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$BUILD_DIR"
-ctest --output-on-failure -j "${TEST_JOBS:-2}" -E '^(end_to_end|install_and_validate)$'
+# The package and the Wayland session run no code of ours that the suite does
+# not run already; under the sanitizers they would only test system libraries.
+ctest --output-on-failure -j "${TEST_JOBS:-2}" -E '^(end_to_end|install_and_validate|debian_package|test_wayland_session)$'
