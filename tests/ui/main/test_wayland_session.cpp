@@ -57,9 +57,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
         QVERIFY(window.windowHandle()->isExposed());
 
-        QSignalSpy completed(window.Frame2, &BrowserPane::downloadCompleted);
         window.Frame2->Navigate(server.url(u"/post"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(window.Text5->text() == server.url(u"/post"_s), 30000);
+        // The address box changes with the title, before the page is whole.
+        QTRY_VERIFY_WITH_TIMEOUT(window.Text5->text() == server.url(u"/post"_s)
+                                     && evaluateInPage(window.WebBrowser1,
+                                                       u"document.readyState == 'complete' && "
+                                                       "!!document.getElementById('message')"_s)
+                                            .toBool(),
+                                 30000);
 
         // Paste: the subject goes into the field the user clicked into.
         const QString subject = u"Wayland (50% off) ~ Ünïcödé 日本語"_s;
