@@ -1,38 +1,299 @@
 #include "app/FileIo.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why a file with this status is no data file of ours; empty when it is.
+QString refusalFor(const struct stat &info)
+{
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("it is a symbolic link, not a regular file");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("it is a named pipe, not a regular file");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("it is a folder, not a regular file");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("it is a socket, not a regular file");
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("it is a device, not a regular file");
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to another user");
+    return {};
+}
+
+QString withFileName(const QString &path, const QString &reason)
+{
+    return QFileInfo(path).fileName() + QStringLiteral(": ") + reason;
+}
+
+bool writeAllBytes(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// A name beside target that nothing uses yet: target, the tag, six random
+// letters. Such files live for the length of one save.
+QByteArray sideName(const QByteArray &target, const char *tag)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name = target + tag;
+    for (int i = 0; i < 6; ++i)
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return name;
+}
+
+// One file on its way to replacing its target.
+struct PendingFile {
+    QString path;
+    QByteArray target;
+    QByteArray temporary;
+    QByteArray backup;   // a second name for the old file while others are renamed
+    bool targetExisted = false;
+    bool replaced = false;
+};
+
+// Writes the new contents into a fresh temporary file and forces them to
+// disk; every step is checked, so a full disk is an error here.
+QString writeTemporary(PendingFile &file, const QByteArray &contents, bool privateToUser)
+{
+    struct stat old {};
+    file.targetExisted = ::lstat(file.target.constData(), &old) == 0;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        file.temporary = sideName(file.target, ".");
+        fd = ::open(file.temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                    privateToUser ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        file.temporary.clear();
+        return systemReason(error);
+    }
+    bool ok = true;
+    if (privateToUser)
+        ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    else if (file.targetExisted)
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ok && writeAllBytes(fd, contents.constData(), contents.size()) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    return ok ? QString() : systemReason(error);
+}
+
+void syncFolder(const QString &folder)
+{
+    // Makes the renames themselves durable. Some file systems refuse fsync on
+    // a folder; the files are whole and in place either way.
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+void removeSideFiles(const QList<PendingFile> &files)
+{
+    for (const PendingFile &file : files) {
+        if (!file.temporary.isEmpty() && !file.replaced)
+            ::unlink(file.temporary.constData());
+        if (!file.backup.isEmpty())
+            ::unlink(file.backup.constData());
+    }
+}
+
+// Puts back the files already renamed into place, so either all targets
+// change or none does.
+void undoReplacements(QList<PendingFile> &files)
+{
+    for (PendingFile &file : files) {
+        if (!file.replaced)
+            continue;
+        if (!file.backup.isEmpty()) {
+            if (::rename(file.backup.constData(), file.target.constData()) == 0)
+                file.backup.clear();
+        } else if (!file.targetExisted) {
+            ::unlink(file.target.constData());
+        }
+    }
+}
+
+} // namespace
+
+QString refusedFileReason(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? QString() : systemReason(errno);
+    return refusalFor(info);
+}
+
+QString writeFilesAtomically(const QList<FileReplacement> &files, bool privateToUser)
+{
+    for (const FileReplacement &file : files) {
+        const QString refusal = refusedFileReason(file.path);
+        if (!refusal.isEmpty())
+            return withFileName(file.path, refusal + QStringLiteral("; it is left as it is"));
+        // A file made read-only stays as it is, as it would if written in place.
+        const QByteArray name = QFile::encodeName(file.path);
+        if (::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0)
+            return withFileName(file.path, systemReason(errno));
+    }
+
+    QList<PendingFile> pending;
+    pending.reserve(files.size());
+    for (const FileReplacement &file : files) {
+        pending.append({file.path, QFile::encodeName(file.path), {}, {}, false, false});
+        const QString error = writeTemporary(pending.last(), file.contents, privateToUser);
+        if (!error.isEmpty()) {
+            removeSideFiles(pending);
+            return withFileName(file.path, error);
+        }
+    }
+
+    // With more than one file, each old one keeps a second name until all are
+    // renamed, to be put back if a later rename fails.
+    if (pending.size() > 1) {
+        for (PendingFile &file : pending) {
+            if (!file.targetExisted)
+                continue;
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                const QByteArray backup = sideName(file.target, ".old-");
+                if (::link(file.target.constData(), backup.constData()) == 0) {
+                    file.backup = backup;
+                    break;
+                }
+                if (errno != EEXIST)
+                    break;
+            }
+        }
+    }
+
+    for (PendingFile &file : pending) {
+        if (::rename(file.temporary.constData(), file.target.constData()) != 0) {
+            const int error = errno;
+            undoReplacements(pending);
+            removeSideFiles(pending);
+            return withFileName(file.path, systemReason(error));
+        }
+        file.replaced = true;
+    }
+    removeSideFiles(pending);
+
+    QSet<QString> folders;
+    for (const PendingFile &file : std::as_const(pending))
+        folders.insert(QFileInfo(file.path).absolutePath());
+    for (const QString &folder : std::as_const(folders))
+        syncFolder(folder);
+    return {};
+}
+
 
 QString writeFileAtomically(const QString &path, const QByteArray &contents, bool privateToUser)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (privateToUser
-        && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return file.errorString();
+    return writeFilesAtomically({{path, contents}}, privateToUser);
+}
+
+FileBytes readRegularFile(const QString &path)
+{
+    FileBytes result;
+    const QByteArray name = QFile::encodeName(path);
+    // Never blocks on a named pipe and never follows a link; what was opened
+    // is checked before a byte is read.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat info {};
+        if (::lstat(name.constData(), &info) != 0) {
+            result.missing = errno == ENOENT || errno == ENOTDIR;
+            result.error = systemReason(errno);
+        } else {
+            const QString refusal = refusalFor(info);
+            result.error = refusal.isEmpty() ? systemReason(error) : refusal;
+        }
+        return result;
     }
-    if (file.write(contents) != contents.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.error = systemReason(errno);
+        ::close(fd);
+        return result;
     }
-    if (!file.commit())
-        return file.errorString();
-    if (privateToUser)
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return {};
+    result.error = refusalFor(info);
+    if (!result.error.isEmpty()) {
+        ::close(fd);
+        return result;
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size) + 1);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            result.error = systemReason(errno);
+            ::close(fd);
+            return result;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    result.ok = true;
+    result.bytes = std::move(bytes);
+    return result;
 }
 
 QString writeScratchFile(const QString &path, QStringView text)
 {
     constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly))
+    // A named pipe would block, a link would have its target emptied.
+    const QString refusal = refusedFileReason(path);
+    if (!refusal.isEmpty())
+        return withFileName(path, refusal + QStringLiteral("; it is left as it is"));
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return withFileName(path, systemReason(errno));
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return file.errorString();
+    }
     // A file made before with wider permissions is narrowed too.
     if (!file.setPermissions(ownerOnly))
         return file.errorString();
@@ -74,18 +335,14 @@ QStringList splitTextLines(QStringView text)
 TextFileLines readTextFileLines(const QString &path)
 {
     TextFileLines result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
+    FileBytes file = readRegularFile(path);
+    result.missing = file.missing;
+    if (!file.ok) {
+        result.error = file.error;
         return result;
     }
     result.ok = true;
-    result.lines = splitTextLines(QString::fromUtf8(bytes));
+    result.lines = splitTextLines(QString::fromUtf8(file.bytes));
     return result;
 }
 

@@ -5,8 +5,6 @@
 #include "app/FileIo.h"
 #include "messages/MessageRecord.h"
 
-#include <QFileInfo>
-
 namespace {
 
 const QLatin1String lineEnd("\r\n");
@@ -16,11 +14,11 @@ const QLatin1String lineEnd("\r\n");
 // overwritten with less than it holds.
 bool readExistingLines(const QString &path, QStringList *lines, QString *error)
 {
-    if (!QFileInfo::exists(path)) {
+    TextFileLines read = readTextFileLines(path);
+    if (read.missing) {
         lines->clear();
         return true;
     }
-    TextFileLines read = readTextFileLines(path);
     if (!read.ok) {
         *error = read.error.isEmpty() ? QStringLiteral("the file could not be read") : read.error;
         return false;

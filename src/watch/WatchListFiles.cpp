@@ -4,16 +4,13 @@
 #include "app/DataFolder.h"
 #include "app/FileIo.h"
 
-#include <QFileInfo>
-
 namespace {
 
 QStringList readListFile(const QString &name, WatchListFileContents &contents)
 {
-    const QString path = dataFilePath(name);
-    if (!QFileInfo::exists(path))
+    const TextFileLines file = readTextFileLines(dataFilePath(name));
+    if (file.missing)
         return {};
-    const TextFileLines file = readTextFileLines(path);
     if (!file.ok) {
         contents.unreadableFiles.append(name);
         contents.problems.append(name + QStringLiteral(": ") + file.error);
@@ -48,13 +45,6 @@ WatchListFileContents loadWatchListFiles()
 
 QString saveWatchListFiles(const QStringList &posts, const QStringList &sizes)
 {
-    const QString postsName = QString::fromLatin1(DataFiles::posts);
-    const QString postsError = writeFileAtomically(dataFilePath(postsName), encodeRecordList(posts));
-    if (!postsError.isEmpty())
-        return postsName + QStringLiteral(": ") + postsError;
-    const QString sizesName = QString::fromLatin1(DataFiles::sizes);
-    const QString sizesError = writeFileAtomically(dataFilePath(sizesName), encodeRecordList(sizes));
-    if (!sizesError.isEmpty())
-        return sizesName + QStringLiteral(": ") + sizesError;
-    return {};
+    return writeFilesAtomically({{dataFilePath(QString::fromLatin1(DataFiles::posts)), encodeRecordList(posts)},
+                                 {dataFilePath(QString::fromLatin1(DataFiles::sizes)), encodeRecordList(sizes)}});
 }

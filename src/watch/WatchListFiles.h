@@ -26,8 +26,7 @@ WatchListFileContents loadWatchListFiles();
 // Makes the sizes as long as the posts ("0" for a missing size).
 void pairSizesWithPosts(QStringList &sizes, qsizetype postCount);
 
-// Rewrites posts.txt, then sizes.txt, each as a whole (an empty list gives a
-// zero-byte file). When posts.txt cannot be written, sizes.txt is left alone
-// too, so the two files on disk still belong together. Returns an empty
-// string on success, otherwise what failed.
+// Rewrites posts.txt and sizes.txt, each as a whole (an empty list gives a
+// zero-byte file), both or neither, so the two files on disk always belong
+// together. Returns an empty string on success, otherwise what failed.
 QString saveWatchListFiles(const QStringList &posts, const QStringList &sizes);

@@ -5,7 +5,6 @@
 #include "app/FileIo.h"
 #include "webforms/PasswordProtector.h"
 
-#include <QFileInfo>
 
 namespace {
 
@@ -89,8 +88,7 @@ LoginFileRead readLoginFile(const QString &path, PasswordProtector &protector)
     LoginFileRead result;
     const TextFileLines file = readTextFileLines(path);
     if (!file.ok) {
-        const QFileInfo info(path);
-        if (!info.exists() && !info.isSymLink())
+        if (file.missing)
             return result; // nothing to read yet: an empty list
         result.ok = false;
         result.error = file.error;

@@ -4,8 +4,6 @@
 #include "app/DataFolder.h"
 #include "app/FileIo.h"
 
-#include <QFile>
-
 #include <array>
 #include <optional>
 
@@ -248,13 +246,10 @@ bool isMessageLine(QStringView line)
 
 std::optional<QString> readWorkFile()
 {
-    QFile file(dataFilePath(QString::fromLatin1(DataFiles::htmlTemp)));
-    if (!file.open(QIODevice::ReadOnly))
+    const FileBytes file = readRegularFile(dataFilePath(QString::fromLatin1(DataFiles::htmlTemp)));
+    if (!file.ok)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return QString::fromUtf8(bytes);
+    return QString::fromUtf8(file.bytes);
 }
 
 } // namespace

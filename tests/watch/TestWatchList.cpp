@@ -1,4 +1,5 @@
 // The watch list files and the rules that keep addresses and sizes paired.
+#include "FileFlags.h"
 #include "TestMain.h"
 
 #include "watch/StringWatchLists.h"
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void loadsFileLines();
     void unreadableFileIsReported();
     void failedPostsWriteLeavesSizesAlone();
+    void listFilesChangeTogether_data();
+    void listFilesChangeTogether();
 
     void watchThisPost_data();
     void watchThisPost();
@@ -173,6 +176,41 @@ void TestWatchList::failedPostsWriteLeavesSizesAlone()
     const QString error = saveWatchListFiles({QStringLiteral("http://a")}, {QStringLiteral("9")});
     QVERIFY(error.startsWith(QStringLiteral("posts.txt: ")));
     QCOMPARE(readBytes(sizesPath()), QByteArray("5\r\n\r\n"));
+}
+
+// If either file cannot be replaced, neither changes: otherwise every later
+// post would be compared with its predecessor's size.
+void TestWatchList::listFilesChangeTogether_data()
+{
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<int>("flag");
+    // Refused before anything is written.
+    QTest::newRow("sizes.txt immutable") << QString::fromLatin1(DataFiles::sizes) << int(FS_IMMUTABLE_FL);
+    // Written, but the rename over it fails after posts.txt was replaced.
+    QTest::newRow("sizes.txt append-only") << QString::fromLatin1(DataFiles::sizes) << int(FS_APPEND_FL);
+    QTest::newRow("posts.txt append-only") << QString::fromLatin1(DataFiles::posts) << int(FS_APPEND_FL);
+}
+
+void TestWatchList::listFilesChangeTogether()
+{
+    QFETCH(QString, blocked);
+    QFETCH(int, flag);
+    const QByteArray oldPosts = "http://a\r\n\r\n";
+    const QByteArray oldSizes = "5\r\n\r\n";
+    writeBytes(postsPath(), oldPosts);
+    writeBytes(sizesPath(), oldSizes);
+    const FileFlagGuard guard(dataFilePath(blocked), flag);
+    if (!guard.isSet())
+        QSKIP("the file attributes cannot be set here (needs root on a file system that has them)");
+
+    const QString error = saveWatchListFiles({QStringLiteral("http://a"), QStringLiteral("http://b")},
+                                             {QStringLiteral("9"), QStringLiteral("7")});
+    QVERIFY(error.startsWith(blocked + QStringLiteral(": ")));
+    QCOMPARE(readBytes(postsPath()), oldPosts);
+    QCOMPARE(readBytes(sizesPath()), oldSizes);
+    // Nothing but the two files is left in the folder.
+    QCOMPARE(QDir(dataFolderPath()).entryList({QStringLiteral("*.txt*")}, QDir::Files | QDir::Hidden),
+             (QStringList{QString::fromLatin1(DataFiles::posts), QString::fromLatin1(DataFiles::sizes)}));
 }
 
 void TestWatchList::watchThisPost_data()
