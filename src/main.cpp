@@ -1,3 +1,6 @@
+#include "app/DataFolder.h"
+#include "app/InstanceLock.h"
+#include "ui/MessageBox.h"
 #include "ui/main/Form1.h"
 #include "ui/windows/SecondaryWindows.h"
 #include "ui/windows/WindowArt.h"
@@ -17,6 +20,15 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral("2.02"));
     QApplication::setDesktopFileName(QStringLiteral("example.quorvant.Quorvant"));
     QApplication::setWindowIcon(QIcon(productMark()));
+
+    // A second copy would save its lists over the first one's: it says so
+    // and ends before it reads anything.
+    const QString dataFolder = dataFolderPath();
+    InstanceLock instanceLock(dataFolder);
+    if (instanceLock.tryAcquire() == InstanceLock::Result::HeldByAnother) {
+        showMessageBox(nullptr, InstanceLock::alreadyRunningText(dataFolder));
+        return 0;
+    }
 
     // The splash window comes first and hands over to the main window, which
     // runs its start-up before it is shown. The main window's controls (the

@@ -1,8 +1,12 @@
 #include "app/DataFiles.h"
 
 #include "app/DataFolder.h"
+#include "app/FileIo.h"
 
 #include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace DataFiles {
 
@@ -12,17 +16,28 @@ QStringList createdAtStartup()
             QString::fromLatin1(forums), QString::fromLatin1(sizes)};
 }
 
-QStringList createMissingDataFiles()
+QStringList createMissingDataFiles(QStringList *refused)
 {
     QStringList failed;
     for (const QString &name : createdAtStartup()) {
         const QString path = dataFilePath(name);
         if (fileExists(path))
             continue;
-        QFile file(path);
-        // Appending, as the old program did: a hidden file that the lookup
-        // skipped only gains one more empty line, which every reader skips.
-        const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write("\r\n") == 2;
+        // A named pipe would block the start for ever, and a link would have
+        // its target written to: neither is opened.
+        const QString refusal = refusedFileReason(path);
+        if (!refusal.isEmpty()) {
+            if (refused)
+                refused->append(name + QStringLiteral(": ") + refusal);
+            continue;
+        }
+        // Appending, as the old program did: a file that the lookup skipped
+        // only gains one more empty line, which every reader skips.
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        bool ok = fd >= 0 && ::write(fd, crlf, 2) == 2;
+        if (fd >= 0 && ::close(fd) != 0)
+            ok = false;
         if (!ok)
             failed.append(name);
     }

@@ -16,6 +16,8 @@ QStringList createdAtStartup();
 
 // Creates each missing file holding one empty line (CR LF); an existing file
 // is not opened. Returns the names of the files that could not be created:
-// the start goes on without them.
-QStringList createMissingDataFiles();
+// the start goes on without them. Something at a file's name that is not a
+// regular file of this user (a named pipe, a link) is left alone and, when
+// refused is given, listed there as "<name>: <reason>".
+QStringList createMissingDataFiles(QStringList *refused = nullptr);
 }

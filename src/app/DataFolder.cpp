@@ -1,5 +1,6 @@
 #include "app/DataFolder.h"
 
+#include "app/DataFiles.h"
 #include "app/ProductInfo.h"
 
 #include <QCoreApplication>
@@ -71,9 +72,38 @@ QString dataFolderPath()
 {
     if (!testingFolder().isEmpty())
         return testingFolder();
-    const QString folder = dataFolderForProgramIn(QCoreApplication::applicationDirPath());
-    QDir().mkpath(folder);
-    return folder;
+    // Chosen once per run: a program folder that turns read-only later on
+    // makes saves fail (and say so) instead of sending them elsewhere.
+    static const QString chosen = [] {
+        const QString folder = dataFolderForProgramIn(QCoreApplication::applicationDirPath());
+        QDir().mkpath(folder);
+        return folder;
+    }();
+    return chosen;
+}
+
+QString dataFolderNotice()
+{
+    if (!testingFolder().isEmpty())
+        return {};
+    return dataFolderNoticeFor(QCoreApplication::applicationDirPath(), dataFolderPath());
+}
+
+QString dataFolderNoticeFor(const QString &programFolder, const QString &dataFolder)
+{
+    if (QDir(programFolder) == QDir(dataFolder) || folderIsWritable(programFolder))
+        return {};
+    QStringList left;
+    for (const QString &name : DataFiles::createdAtStartup()) {
+        if (name != QLatin1String(DataFiles::htmlTemp) && QFileInfo(programFolder + QLatin1Char('/') + name).isFile())
+            left.append(name);
+    }
+    if (left.isEmpty())
+        return {};
+    return QStringLiteral("Quorvant cannot write to its own folder %1, so it keeps its data in %2 instead.\r\n\r\n"
+                          "The lists shown are the ones kept there. Your files in %1 (%3) are still there, "
+                          "unchanged; make that folder writable again to go on using them.")
+        .arg(programFolder, dataFolder, left.join(QLatin1String(", ")));
 }
 
 void setDataFolderForTesting(const QString &path)

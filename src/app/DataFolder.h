@@ -5,7 +5,8 @@
 // Where the data files live: the per-user data folder ($XDG_DATA_HOME/Quorvant)
 // for an installed program or one whose folder cannot be written; otherwise
 // (a build folder, a folder the user unpacked the program into) the folder of
-// the executable.
+// the executable. The folder is chosen once per run: if the program's folder
+// became read-only later on, saves fail and say so instead of going elsewhere.
 QString dataFolderPath();
 
 // The choice above for a program in programFolder, without creating anything.
@@ -16,6 +17,13 @@ QString dataFolderForProgramIn(const QString &programFolder);
 // install prefix that also holds the program's shared data (share/quorvant).
 // A program there must never write beside itself, even when it could (root).
 bool isInstalledProgramFolder(const QString &programFolder);
+
+// Said once at start-up when the program's own folder holds data files but
+// cannot be written, so that the per-user folder is used instead: the lists
+// shown are then not the ones in the program's folder, which are still
+// there. Empty otherwise.
+QString dataFolderNotice();
+QString dataFolderNoticeFor(const QString &programFolder, const QString &dataFolder);
 
 // Tests point the data folder at a temporary folder; an empty path restores
 // the normal choice.

@@ -16,6 +16,12 @@ QSettings &store()
     return settings;
 }
 
+SettingsWriteObserver &writeObserver()
+{
+    static SettingsWriteObserver observer;
+    return observer;
+}
+
 QString fullKey(const QString &section, const QString &key)
 {
     return section + QLatin1Char('/') + key;
@@ -40,7 +46,24 @@ bool writeSetting(const QString &section, const QString &key, const QString &val
     QSettings &settings = store();
     settings.setValue(fullKey(section, key), value);
     settings.sync();
-    return settings.status() == QSettings::NoError;
+    bool stored = settings.status() == QSettings::NoError;
+    if (!stored) {
+        // The status keeps the first problem for good (a garbage file read
+        // at start-up is one too): ask the file itself whether it holds the
+        // value now.
+        const QSettings onDisk(settings.fileName(), QSettings::IniFormat);
+        stored = onDisk.status() == QSettings::NoError && onDisk.value(fullKey(section, key)).toString() == value;
+    }
+    if (writeObserver()) {
+        writeObserver()(stored ? QString()
+                               : QStringLiteral("The settings file %1 could not be written.").arg(settings.fileName()));
+    }
+    return stored;
+}
+
+void setSettingsWriteObserver(SettingsWriteObserver observer)
+{
+    writeObserver() = std::move(observer);
 }
 
 void removeSetting(const QString &section, const QString &key)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The per-user settings store: an INI file in the user's config folder
 // ($XDG_CONFIG_HOME/Quorvant/Quorvant.ini), sections "data" and "Settings".
 // A key that exists with an empty value reads as empty, not as the default.
@@ -14,6 +16,10 @@ bool writeSetting(const QString &section, const QString &key, const QString &val
 
 // Removes the key, so that it reads as its default again.
 void removeSetting(const QString &section, const QString &key);
+// Told after every write: an empty text when it was stored, otherwise why
+// not. The main window shows a lasting failure once instead of dropping it.
+using SettingsWriteObserver = std::function<void(const QString &error)>;
+void setSettingsWriteObserver(SettingsWriteObserver observer);
 
 // The file behind the store, for tests and the README.
 QString settingsFilePath();

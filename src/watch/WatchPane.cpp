@@ -61,7 +61,8 @@ WatchListFileContents WatchPane::loadWatchList()
 QString WatchPane::saveWatchList()
 {
     // The two files belong together: when either could not be read, writing
-    // the lists back would replace what is still on disk.
+    // the lists back would replace what is still on disk. The start-up has
+    // told the user already.
     if (m_saveBlocked) {
         return QStringLiteral("The watch list was not saved because it could not be read at start-up:\n")
             + m_loadProblems.join(QLatin1Char('\n'));
@@ -73,7 +74,24 @@ QString WatchPane::saveWatchList()
     for (int i = 0; i < m_lists.sizeCount(); ++i)
         sizes.append(m_lists.sizeAt(i));
     pairSizesWithPosts(sizes, posts.size());
-    return saveWatchListFiles(posts, sizes);
+    const QString error = saveWatchListFiles(posts, sizes);
+    // A failure is shown once, then kept in the status bar while it lasts.
+    switch (m_saveNotice.saveEnded(error)) {
+    case SaveFailureNotice::Show::Box:
+        showMessageBox(m_controls.messageBoxParent,
+                       QStringLiteral("Your watched posts could not be saved; the files keep what they held.\r\n\r\n")
+                           + error);
+        [[fallthrough]];
+    case SaveFailureNotice::Show::StatusBar:
+        showStatus(1, QStringLiteral("Watched posts not saved: ") + error);
+        break;
+    case SaveFailureNotice::Show::SavedAgain:
+        showStatus(1, QStringLiteral("Watched posts saved"));
+        break;
+    case SaveFailureNotice::Show::Nothing:
+        break;
+    }
+    return error;
 }
 
 bool WatchPane::isWatched(const QString &address) const

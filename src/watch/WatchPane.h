@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SaveFailureNotice.h"
 #include "watch/WatchListFiles.h"
 #include "watch/WidgetWatchLists.h"
 
@@ -46,8 +47,9 @@ public:
     // result names any file that exists but could not be read; the caller
     // tells the user, and saveWatchList() then leaves both files alone.
     WatchListFileContents loadWatchList();
-    // Shutdown: writes both files. Returns an empty string on success,
-    // otherwise why nothing (or not everything) was written.
+    // Shutdown: writes both files, both or neither. Returns an empty string
+    // on success, otherwise why nothing was written; a failed write is also
+    // shown to the user (once, then in the status bar while it lasts).
     QString saveWatchList();
 
     bool isWatched(const QString &address) const;
@@ -85,4 +87,5 @@ private:
     QString m_probeAddress;
     bool m_saveBlocked = false;
     QStringList m_loadProblems;
+    SaveFailureNotice m_saveNotice;
 };

@@ -17,6 +17,7 @@ namespace {
 constexpr int protectedPasswordRole = Qt::UserRole;
 
 constexpr int addressPanel = 2;
+constexpr int resultPanel = 1;
 
 } // namespace
 
@@ -89,20 +90,21 @@ ForumsPane::LoadReport ForumsPane::loadLogins()
     // A key file not yet moved into a locked keyring still opens everything.
     const bool keyringLocked = m_protector.keyringLocked() && read.unopenedPasswords > 0;
     m_keyringLockedSaid = keyringLocked;
-    return {read.ok, read.error, read.unopenedPasswords, keyringLocked};
+    return {read.ok, read.error, read.unopenedPasswords, keyringLocked,
+            read.unopenedPasswords > 0 ? m_protector.keyProblem() : QString()};
 }
 
-QString ForumsPane::unopenedPasswordsText(int count)
+QString ForumsPane::unopenedPasswordsText(int count, const QString &keyProblem)
 {
     const QString what = count == 1
-        ? QStringLiteral("The saved password of 1 forum could not be opened with your password key; it is kept "
-                         "unchanged.")
-        : QStringLiteral("The saved passwords of %1 forums could not be opened with your password key; they are "
-                         "kept unchanged.")
-              .arg(count);
-    return what
-        + QStringLiteral("\r\n\r\nPasswords saved by another user, or with a key that was lost, cannot be opened. "
-                         "Type the password again on the \"Your Forums\" tab to replace it.");
+        ? QStringLiteral("The saved password of 1 forum could not be opened; it is kept unchanged.")
+        : QStringLiteral("The saved passwords of %1 forums could not be opened; they are kept unchanged.").arg(count);
+    const QString why = keyProblem.isEmpty()
+        ? QStringLiteral("Your password key does not open them: they were saved by another user or with a key that "
+                         "was lost, or they were altered.")
+        : keyProblem;
+    return what + QStringLiteral("\r\n\r\n") + why
+        + QStringLiteral("\r\n\r\nType the password again on the \"Your Forums\" tab to replace it.");
 }
 
 QList<ForumLogin> ForumsPane::forums() const
@@ -148,13 +150,10 @@ bool ForumsPane::saveLogins()
                 login->setData(protectedPasswordRole, records.at(row).protectedPassword);
         }
     }
-    if (result.ok()) {
-        // Saves that need no key succeed while the keyring stays locked;
-        // only an open keyring ends what was said.
-        if (!m_protector.keyringLocked())
-            m_keyringLockedSaid = false;
-        return true;
-    }
+    // Saves that need no key succeed while the keyring stays locked; only
+    // an open keyring ends what was said.
+    if (result.ok() && !m_protector.keyringLocked())
+        m_keyringLockedSaid = false;
     if (result.error == LoginSaveError::PasswordKey && m_protector.keyringLocked()) {
         // The file keeps what it held; the typed password waits in memory
         // until the keyring opens.
@@ -162,8 +161,29 @@ bool ForumsPane::saveLogins()
             return false;
         m_keyringLockedSaid = true;
     }
-    showMessageBox(m_controls.messageBoxParent, loginSaveErrorText(result));
-    return false;
+    // Saving runs on every keystroke: a lasting failure is shown once, then
+    // kept in the status bar until a save works again.
+    const QString error = result.ok() ? QString() : loginSaveErrorText(result);
+    switch (m_saveNotice.saveEnded(error)) {
+    case SaveFailureNotice::Show::Box:
+        showMessageBox(m_controls.messageBoxParent, error);
+        [[fallthrough]];
+    case SaveFailureNotice::Show::StatusBar:
+        showResult(QStringLiteral("Logins not saved: ") + result.description);
+        break;
+    case SaveFailureNotice::Show::SavedAgain:
+        showResult(QStringLiteral("Logins saved"));
+        break;
+    case SaveFailureNotice::Show::Nothing:
+        break;
+    }
+    return result.ok();
+}
+
+void ForumsPane::showResult(const QString &text)
+{
+    if (m_controls.setStatusText)
+        m_controls.setStatusText(resultPanel, text);
 }
 
 void ForumsPane::showSelection(int row)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SaveFailureNotice.h"
 #include "webforms/LoginFile.h"
 #include "webforms/PasswordProtector.h"
 
@@ -54,13 +55,18 @@ public:
         // The keyring was locked or refused the key: the main window says so
         // once (PasswordProtector::keyringLockedText) instead.
         bool keyringLocked = false;
+        // Why they could not be opened when the key itself could not be
+        // had (lost, damaged, unreadable); empty when the key was there but
+        // does not open them.
+        QString keyProblem;
     };
 
     // Start-up: fills both lists from posts2.txt.
     LoadReport loadLogins();
 
-    // The text telling the user about passwords that could not be opened.
-    static QString unopenedPasswordsText(int count);
+    // The text telling the user about passwords that could not be opened,
+    // with the reason.
+    static QString unopenedPasswordsText(int count, const QString &keyProblem = {});
 
     // Both lists as records, in list order.
     QList<ForumLogin> forums() const;
@@ -71,7 +77,8 @@ public:
 public Q_SLOTS:
     // Writes both lists to posts2.txt; on failure shows "There was an error
     // saving your logins." with the error and returns false. A keyring that
-    // stays locked is said only once, not on every keystroke.
+    // stays locked is said only once, not on every keystroke, and any other
+    // failure that lasts is shown once, then in the status bar's first panel.
     bool saveLogins();
     // "Add Current URL"
     void cmdAdd2Click();
@@ -83,6 +90,7 @@ private:
     void selectForum(int row);
     void showSelection(int row);
     void loginEdited(bool passwordChanged);
+    void showResult(const QString &text);
 
     Controls m_controls;
     PasswordProtector m_protector;
@@ -93,4 +101,5 @@ private:
     bool m_fileUnreadable = false;
     bool m_keyringLockedSaid = false;
     QString m_readError;
+    SaveFailureNotice m_saveNotice;
 };

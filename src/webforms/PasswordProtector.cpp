@@ -1,5 +1,6 @@
 #include "webforms/PasswordProtector.h"
 
+#include "app/FileIo.h"
 #include "app/ProductInfo.h"
 #include "webforms/SecretServiceKey.h"
 
@@ -70,16 +71,32 @@ enum class KeyFileRead { Ok, Missing, Failed };
 
 KeyFileRead readKeyFile(const QByteArray &path, unsigned char *key, QString *error)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // Never blocks on a named pipe and never follows a link to someone
+    // else's file; what was opened is checked before a byte is read.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int openError = errno;
         if (openError == ENOENT)
             return KeyFileRead::Missing;
-        *error = systemError(QStringLiteral("The password key could not be opened"), openError);
+        const QString refusal = refusedFileReason(QFile::decodeName(path));
+        *error = refusal.isEmpty()
+            ? systemError(QStringLiteral("The password key could not be read"), openError)
+            : QStringLiteral("The password key file is not used: ") + refusal + QLatin1Char('.');
         return KeyFileRead::Failed;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != off_t(keyBytes)) {
+    if (::fstat(fd, &info) != 0) {
+        *error = systemError(QStringLiteral("The password key could not be read"), errno);
+        ::close(fd);
+        return KeyFileRead::Failed;
+    }
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ::close(fd);
+        *error = QStringLiteral("The password key file is not used: ") + refusedFileReason(QFile::decodeName(path))
+            + QLatin1Char('.');
+        return KeyFileRead::Failed;
+    }
+    if (info.st_size != off_t(keyBytes)) {
         ::close(fd);
         *error = QStringLiteral("The password key file is damaged (it is not a %1-byte file).").arg(keyBytes);
         return KeyFileRead::Failed;
@@ -261,7 +278,8 @@ PasswordProtector::KeyringAnswer PasswordProtector::loadKeyFromKeyring(bool crea
         break;
     }
     if (!createWhenMissing) {
-        *error = QStringLiteral("There is no password key yet.");
+        *error = QStringLiteral("The password key is neither in the keyring nor in %1: it was lost or removed.")
+                     .arg(m_keyFilePath);
         return KeyringAnswer::Failed;
     }
     randombytes_buf(m_key, keyBytes);
@@ -303,6 +321,7 @@ bool PasswordProtector::loadKey(bool createWhenMissing, QString *error)
         case KeyringAnswer::Loaded:
             m_keyState = KeyState::Loaded;
             m_openFailed = false;
+            m_keyProblem.clear();
             return true;
         case KeyringAnswer::Failed:
             sodium_memzero(m_key, keyBytes);
@@ -314,7 +333,7 @@ bool PasswordProtector::loadKey(bool createWhenMissing, QString *error)
     KeyFileRead result = readKeyFile(QFile::encodeName(m_keyFilePath), m_key, error);
     if (result == KeyFileRead::Missing) {
         if (!createWhenMissing) {
-            *error = QStringLiteral("There is no password key yet.");
+            *error = QStringLiteral("The password key %1 is missing: it was lost or removed.").arg(m_keyFilePath);
             return false;
         }
         result = createKeyFile(m_keyFilePath, m_key, error);
@@ -325,6 +344,7 @@ bool PasswordProtector::loadKey(bool createWhenMissing, QString *error)
     }
     m_keyState = KeyState::Loaded;
     m_openFailed = false;
+    m_keyProblem.clear();
     return true;
 }
 
@@ -361,7 +381,7 @@ PasswordProtector::OpenedField PasswordProtector::open(const QString &field)
     QByteArray sealed;
     if (!decodeProtectedForm(field, &sealed))
         return {FieldKind::Clear, field};
-    if (m_openFailed || !loadKey(false, nullptr)) {
+    if (m_openFailed || !loadKey(false, &m_keyProblem)) {
         m_openFailed = true;
         return {FieldKind::Unopenable, {}};
     }

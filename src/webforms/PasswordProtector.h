@@ -56,6 +56,10 @@ public:
     // with it.
     bool protect(const QString &password, QString *protectedForm, QString *error);
 
+    // Why the key could not be had the last time a field was opened (lost,
+    // damaged, unreadable, not a regular file); empty when it was loaded.
+    QString keyProblem() const { return m_keyProblem; }
+
     // Whether text has the shape of a protected field (prefix, base64, long
     // enough), whether or not this key opens it.
     static bool hasProtectedForm(const QString &field);
@@ -82,4 +86,5 @@ private:
     bool m_openFailed = false;
     unsigned char *m_key = nullptr; // guarded memory from sodium_malloc
     KeyState m_keyState = KeyState::NotLoaded;
+    QString m_keyProblem;
 };

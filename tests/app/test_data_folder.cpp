@@ -1,3 +1,4 @@
+#include "FileFlags.h"
 #include "TestMain.h"
 
 #include "app/DataFiles.h"
@@ -5,7 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <memory>
 
 class TestDataFolder : public QObject
 {
@@ -147,6 +151,47 @@ private Q_SLOTS:
             QSKIP("running with rights that ignore folder permissions");
         QCOMPARE(dataFolderForProgramIn(scratch.path()), qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quorvant"));
         QFile::setPermissions(scratch.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // The data folder moving to the per-user folder because the program's
+    // folder became read-only is said, naming both folders; nothing is said
+    // when there is nothing left behind.
+    void dataFolderNotice_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("holdsData");
+        QTest::addColumn<bool>("said");
+        QTest::newRow("read-only, lists left in it") << true << true << true;
+        QTest::newRow("read-only, nothing in it") << true << false << false;
+        QTest::newRow("writable") << false << true << false;
+    }
+    void dataFolderNotice()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(bool, holdsData);
+        QFETCH(bool, said);
+        QTemporaryDir program;
+        const QString userFolder = testRootFolder() + QStringLiteral("/data/Quorvant");
+        if (holdsData) {
+            QFile posts(program.filePath(QStringLiteral("posts2.txt")));
+            QVERIFY(posts.open(QIODevice::WriteOnly));
+        }
+        std::unique_ptr<FileFlagGuard> guard;
+        if (readOnly) {
+            QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            if (QFileInfo(program.path()).isWritable())
+                guard = std::make_unique<FileFlagGuard>(program.path(), FS_IMMUTABLE_FL);
+            if (QFileInfo(program.path()).isWritable())
+                QSKIP("the folder cannot be made read-only here");
+        }
+        const QString notice = dataFolderNoticeFor(program.path(), userFolder);
+        guard.reset();
+        QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(!notice.isEmpty(), said);
+        if (said) {
+            QVERIFY2(notice.contains(program.path()) && notice.contains(userFolder), qPrintable(notice));
+            QVERIFY(notice.contains(QStringLiteral("posts2.txt")));
+        }
     }
 
     void uncreatableFilesAreReported()

@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "app/DataFiles.h"
+#include "app/DataFolder.h"
 #include "app/FileIo.h"
 
 #include <QDir>
@@ -7,7 +9,69 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a test puts at a data file's name instead of a regular file.
+enum class Oddity { NamedPipe, LinkToFile, DanglingLink, Folder, OtherUsersFile };
+
+// Makes it at path; false when this system or user cannot.
+bool makeOddity(Oddity kind, const QString &path, const QString &linkTarget)
+{
+    const QByteArray name = QFile::encodeName(path);
+    switch (kind) {
+    case Oddity::NamedPipe:
+        return ::mkfifo(name.constData(), 0600) == 0;
+    case Oddity::LinkToFile:
+    case Oddity::DanglingLink:
+        return ::symlink(QFile::encodeName(linkTarget).constData(), name.constData()) == 0;
+    case Oddity::Folder:
+        return QDir().mkdir(path);
+    case Oddity::OtherUsersFile: {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("theirs\r\n") != 8)
+            return false;
+        file.close();
+        return ::geteuid() == 0 && ::chown(name.constData(), 65534, 65534) == 0;
+    }
+    }
+    return false;
+}
+
+struct FileState {
+    bool isLink = false;
+    mode_t type = 0;
+    uid_t owner = 0;
+    int mode = 0;
+    QByteArray bytes;
+    bool operator==(const FileState &) const = default;
+};
+
+FileState stateOf(const QString &path)
+{
+    FileState state;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return state;
+    state.isLink = S_ISLNK(info.st_mode);
+    state.type = info.st_mode & S_IFMT;
+    state.owner = info.st_uid;
+    state.mode = int(info.st_mode & 07777);
+    if (S_ISREG(info.st_mode)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            state.bytes = file.readAll();
+    }
+    return state;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Oddity)
 
 class TestFileIo : public QObject
 {
@@ -87,6 +151,70 @@ private Q_SLOTS:
         QCOMPARE(writeFileAtomically(path, "x", true), QString());
         // Nothing for the group or others.
         QCOMPARE(QFileInfo(path).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
+    }
+
+    // A data file that is not a regular file of this user is never opened
+    // in a way that blocks, never followed, never replaced; the refusal says
+    // why.
+    void oddDataFilesAreRefused_data()
+    {
+        QTest::addColumn<Oddity>("kind");
+        QTest::addColumn<QString>("reason");
+        // Whether the start-up's file lookup sees a file there: then the
+        // creation step leaves it to the reader to refuse.
+        QTest::addColumn<bool>("looksPresent");
+        QTest::newRow("named pipe") << Oddity::NamedPipe << u"it is a named pipe, not a regular file"_s << false;
+        QTest::newRow("link to a file") << Oddity::LinkToFile << u"it is a symbolic link, not a regular file"_s
+                                        << true;
+        QTest::newRow("dangling link") << Oddity::DanglingLink << u"it is a symbolic link, not a regular file"_s
+                                       << false;
+        QTest::newRow("folder") << Oddity::Folder << u"it is a folder, not a regular file"_s << false;
+        QTest::newRow("another user's file") << Oddity::OtherUsersFile << u"it belongs to another user"_s << true;
+    }
+    void oddDataFilesAreRefused()
+    {
+        QFETCH(Oddity, kind);
+        QFETCH(QString, reason);
+        QFETCH(bool, looksPresent);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"posts2.txt"_s);
+        const QString elsewhere = dir.filePath(u"elsewhere.txt"_s);
+        if (kind == Oddity::LinkToFile) {
+            QFile target(elsewhere);
+            QVERIFY(target.open(QIODevice::WriteOnly));
+            target.write("someone else's file\r\n");
+        }
+        if (!makeOddity(kind, path, elsewhere))
+            QSKIP("this kind of file cannot be made here (another user's file needs root)");
+        const FileState before = stateOf(path);
+        const FileState targetBefore = stateOf(elsewhere);
+
+        const TextFileLines read = readTextFileLines(path);
+        QVERIFY(!read.ok);
+        QVERIFY(!read.missing);
+        QCOMPARE(read.error, reason);
+        QCOMPARE(refusedFileReason(path), reason);
+
+        QCOMPARE(writeFileAtomically(path, "new\r\n", true), u"posts2.txt: "_s + reason + u"; it is left as it is"_s);
+
+        setDataFolderForTesting(dir.path());
+        QStringList refused;
+        const QStringList uncreated = DataFiles::createMissingDataFiles(&refused);
+        setDataFolderForTesting(testRootFolder() + u"/files"_s);
+        QVERIFY(uncreated.isEmpty());
+        QCOMPARE(refused, looksPresent ? QStringList() : QStringList{u"posts2.txt: "_s + reason});
+
+        QCOMPARE(stateOf(path), before);
+        QCOMPARE(stateOf(elsewhere), targetBefore);
+    }
+
+    void missingFileIsMissing()
+    {
+        QTemporaryDir dir;
+        const TextFileLines read = readTextFileLines(dir.filePath(u"posts.txt"_s));
+        QVERIFY(!read.ok);
+        QVERIFY(read.missing);
+        QCOMPARE(refusedFileReason(dir.filePath(u"posts.txt"_s)), QString());
     }
 
     void recordListLayout()

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void checkRunFillsNewReplies();
     void loadsAndSavesTheLists();
     void unreadableListIsNeverOverwritten();
+    void failedSaveIsShownOnce();
 };
 
 void TestWatchPane::init()
@@ -436,6 +438,34 @@ void TestWatchPane::unreadableListIsNeverOverwritten()
     QVERIFY(result.contains(QStringLiteral("posts.txt")));
     QVERIFY(QFileInfo(postsPath).isDir());
     QCOMPARE(readBytes(sizesPath), QByteArray("10\r\n\r\n20\r\n\r\n"));
+}
+
+// The window used to drop a failed save of the watch list; now the user sees
+// it once, then in the status bar while it lasts.
+void TestWatchPane::failedSaveIsShownOnce()
+{
+    PaneFixture f(RawHttpServer::closedPort());
+    f.pane->loadWatchList();
+    f.setLists({QStringLiteral("http://127.0.0.1/a")}, {QStringLiteral("100")});
+    const QString blocker = dataFolderPath() + QStringLiteral("/not-a-folder");
+    {
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    setDataFolderForTesting(blocker + QStringLiteral("/files"));
+    const QString error = f.pane->saveWatchList();
+    QVERIFY(error.startsWith(QStringLiteral("posts.txt: ")));
+    QVERIFY(!f.pane->saveWatchList().isEmpty());
+    setDataFolderForTesting(QFileInfo(blocker).absolutePath());
+    QFile::remove(blocker);
+    QCOMPARE(f.boxes.size(), 1);
+    QVERIFY(f.boxes.at(0).text.endsWith(error));
+    QCOMPARE(f.panel(1).size(), 2);
+    QCOMPARE(f.panel(1).last(), QStringLiteral("Watched posts not saved: ") + error);
+
+    QCOMPARE(f.pane->saveWatchList(), QString());
+    QCOMPARE(f.panel(1).last(), QStringLiteral("Watched posts saved"));
+    QCOMPARE(f.boxes.size(), 1);
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestWatchPane)

@@ -53,6 +53,7 @@ class TestForumsPane : public QObject
 
     QString m_location;
     QStringList m_navigated;
+    QString m_statusPanel1;
     QString m_statusPanel2;
     QList<int> m_otherPanels;
     QStringList m_messages;
@@ -81,6 +82,8 @@ class TestForumsPane : public QObject
         controls.setStatusText = [this](int panel, const QString &text) {
             if (panel == 2)
                 m_statusPanel2 = text;
+            else if (panel == 1)
+                m_statusPanel1 = text;
             else
                 m_otherPanels.append(panel);
         };
@@ -133,6 +136,7 @@ private Q_SLOTS:
         QFile::remove(loginFilePath());
         m_location.clear();
         m_navigated.clear();
+        m_statusPanel1.clear();
         m_statusPanel2.clear();
         m_otherPanels.clear();
         m_messages.clear();
@@ -144,7 +148,7 @@ private Q_SLOTS:
         m_pane.reset();
         m_window.reset();
         setMessageBoxHandler({});
-        QVERIFY2(m_otherPanels.isEmpty(), "only the second status panel is written");
+        QVERIFY2(m_otherPanels.isEmpty(), "only the first two status panels are written");
     }
 
     void startsEmptyAndDisabled()
@@ -329,6 +333,35 @@ private Q_SLOTS:
         QCOMPARE(fileForums(), (QStringList{u"http://a/ / anne|new"_s, u"http://b/ / bob|"_s}));
     }
 
+    // The start-up notice says why the passwords stay closed: the key was
+    // lost, or it is there but does not open them.
+    void unopenedPasswordsNoticeNamesTheReason()
+    {
+        PasswordProtector mine;
+        QString sealed;
+        QString error;
+        QVERIFY(mine.protect(u"pw"_s, &sealed, &error));
+        const QString keyPath = PasswordProtector::defaultKeyFilePath();
+        const QString keptKey = keyPath + u".kept"_s;
+        QFile::remove(keptKey);
+        QVERIFY(QFile::rename(keyPath, keptKey));
+        writeBytes(loginFilePath(), "http://a/|ann|" + sealed.toLatin1() + "\r\n\r\n");
+        createPane();
+        const ForumsPane::LoadReport lost = m_pane->loadLogins();
+        QVERIFY(QFile::rename(keptKey, keyPath));
+        QCOMPARE(lost.unopenedPasswords, 1);
+        QVERIFY2(lost.keyProblem.contains(keyPath + u" is missing: it was lost or removed"_s),
+                 qPrintable(lost.keyProblem));
+        QVERIFY(ForumsPane::unopenedPasswordsText(1, lost.keyProblem).contains(lost.keyProblem));
+
+        writeBytes(loginFilePath(), "http://a/|ann|" + sealedWithOtherKey(u"theirs"_s).toLatin1() + "\r\n\r\n");
+        createPane();
+        const ForumsPane::LoadReport theirs = m_pane->loadLogins();
+        QCOMPARE(theirs.unopenedPasswords, 1);
+        QCOMPARE(theirs.keyProblem, QString());
+        QVERIFY(ForumsPane::unopenedPasswordsText(1, theirs.keyProblem).contains(u"does not open them"_s));
+    }
+
     void failedSaveShowsTheError()
     {
         loadFile("http://a/|ann|\r\n\r\n");
@@ -344,6 +377,32 @@ private Q_SLOTS:
                      u"There was an error saving your logins.\r\n\r\nError Number 75\r\n"_s),
                  qPrintable(m_messages.at(0)));
         QVERIFY(m_messages.at(0).size() > 60); // the description follows
+    }
+
+    // A save that keeps failing for the same reason is shown once, then in
+    // the status bar; a save that works again says so, and a later failure
+    // gets its box again.
+    void lastingSaveFailureIsShownOnce()
+    {
+        loadFile("http://a/|ann|\r\n\r\n");
+        clickRow(0);
+        const QString blocker = testRootFolder() + u"/not-a-folder"_s;
+        writeBytes(blocker, "x");
+        setDataFolderForTesting(blocker + u"/files"_s);
+        QTest::keyClicks(txtPassword, u"secret"_s);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages.at(0).startsWith(u"There was an error saving your logins."_s));
+        QVERIFY2(m_statusPanel1.startsWith(u"Logins not saved: "_s), qPrintable(m_statusPanel1));
+
+        setDataFolderForTesting(testRootFolder() + u"/files"_s);
+        QTest::keyClicks(txtPassword, u"!"_s);
+        QCOMPARE(m_statusPanel1, u"Logins saved"_s);
+        QCOMPARE(fileForums(), QStringList{u"http://a/ / ann|secret!"_s});
+
+        setDataFolderForTesting(blocker + u"/files"_s);
+        QTest::keyClicks(txtPassword, u"?"_s);
+        QCOMPARE(m_messages.size(), 2);
+        QFile::remove(blocker);
     }
 
     void unreadableFileIsNeverOverwritten()

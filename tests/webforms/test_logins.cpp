@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -201,6 +202,62 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(loginFilePath()));
         QVERIFY(loginSaveErrorText(saved).startsWith(
             u"There was an error saving your logins.\r\n\r\nError Number 70\r\n"_s));
+    }
+
+    // A key that cannot be had never hangs the start (a named pipe), is never
+    // followed (a link), and the reason the passwords stay closed is named.
+    void unusableKeyNamesTheReason_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("lost") << u"missing"_s << u"is missing: it was lost or removed"_s;
+        QTest::newRow("damaged") << u"short"_s << u"is damaged"_s;
+        QTest::newRow("named pipe") << u"pipe"_s << u"it is a named pipe, not a regular file"_s;
+        QTest::newRow("link to a key") << u"link"_s << u"it is a symbolic link, not a regular file"_s;
+        QTest::newRow("dangling link") << u"dangling"_s << u"it is a symbolic link, not a regular file"_s;
+        QTest::newRow("unreadable") << u"unreadable"_s << u"could not be read: Permission denied"_s;
+    }
+    void unusableKeyNamesTheReason()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString folder = testRootFolder() + u"/unusable-key"_s;
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString keyPath = folder + u"/passwords.key"_s;
+        QString sealed;
+        QString error;
+        {
+            PasswordProtector owner(keyPath);
+            QVERIFY(owner.protect(u"pw"_s, &sealed, &error));
+        }
+        const QString realKey = folder + u"/real.key"_s;
+        QVERIFY(QFile::rename(keyPath, realKey));
+        const QByteArray keyBytes = readBytes(realKey);
+        const QByteArray path = QFile::encodeName(keyPath);
+        if (kind == u"short"_s)
+            writeBytes(keyPath, "short");
+        else if (kind == u"pipe"_s)
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        else if (kind == u"link"_s)
+            QCOMPARE(::symlink(QFile::encodeName(realKey).constData(), path.constData()), 0);
+        else if (kind == u"dangling"_s)
+            QCOMPARE(::symlink("/nonexistent/passwords.key", path.constData()), 0);
+        else if (kind == u"unreadable"_s) {
+            QVERIFY(QFile::rename(realKey, keyPath));
+            QFile::setPermissions(keyPath, QFileDevice::WriteOwner);
+            if (::geteuid() == 0)
+                QSKIP("root reads every file whatever its mode");
+        }
+
+        PasswordProtector protector(keyPath);
+        QCOMPARE(protector.open(sealed).kind, PasswordProtector::FieldKind::Unopenable);
+        QVERIFY2(protector.keyProblem().contains(reason), qPrintable(protector.keyProblem()));
+        if (kind != u"missing"_s && kind != u"unreadable"_s) {
+            // Nothing is written through the link or in place of the key.
+            QVERIFY(!protector.protect(u"new"_s, &sealed, &error));
+            QCOMPARE(readBytes(realKey), keyBytes);
+        }
     }
 
     void parseLines_data()

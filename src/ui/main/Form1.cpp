@@ -148,12 +148,37 @@ Form1::Form1(QWidget *parent)
     buildMenus();
     connectComposer();
     createFeatures();
+    setSettingsWriteObserver([this](const QString &error) { showSettingsSaveResult(error); });
 
     resize(twipsToPixels(MainDesign::clientWidth),
            twipsToPixels(MainDesign::clientHeight) + menuBar()->sizeHint().height());
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    setSettingsWriteObserver({});
+}
+
+void Form1::showSettingsSaveResult(const QString &error)
+{
+    // The subject is written on every keystroke: a lasting failure is shown
+    // once, then in the status bar.
+    switch (m_settingsSaveNotice.saveEnded(error)) {
+    case SaveFailureNotice::Show::Box:
+        showMessageBox(this, QStringLiteral("Your settings could not be saved.\r\n\r\n") + error
+                                 + QStringLiteral("\r\n\r\nThe templates, the subject, the message and the chosen "
+                                                  "format are kept only until Quorvant ends."));
+        [[fallthrough]];
+    case SaveFailureNotice::Show::StatusBar:
+        statusBar1->setPanelText(1, QStringLiteral("Settings not saved"));
+        break;
+    case SaveFailureNotice::Show::SavedAgain:
+        statusBar1->setPanelText(1, QStringLiteral("Settings saved"));
+        break;
+    case SaveFailureNotice::Show::Nothing:
+        break;
+    }
+}
 
 void Form1::buildTopStrip(QWidget *client)
 {
@@ -566,18 +591,28 @@ void Form1::load()
     setWindowTitle(identity.productName + QLatin1String(" by ") + identity.companyName);
     Command1->setText(QLatin1String("Visit ") + identity.webAddress);
 
-    m_uncreatedFiles = DataFiles::createMissingDataFiles();
+    const QString folderNotice = dataFolderNotice();
+    if (!folderNotice.isEmpty())
+        m_startupNotices << folderNotice;
+    QStringList refusedFiles;
+    m_uncreatedFiles = DataFiles::createMissingDataFiles(&refusedFiles);
+    const auto noteUnreadable = [this](const QString &problem) {
+        const qsizetype colon = problem.indexOf(QLatin1String(": "));
+        m_unreadableFiles.insert(problem.left(colon), problem.mid(colon + 2));
+    };
+    for (const QString &problem : std::as_const(refusedFiles))
+        noteUnreadable(problem);
 
     const WatchListFileContents watched = m_watch->loadWatchList();
-    for (const QString &name : watched.unreadableFiles)
-        m_unreadableFiles.insert(name);
+    for (const QString &problem : watched.problems)
+        noteUnreadable(problem);
     const ForumsPane::LoadReport logins = m_forums->loadLogins();
     if (!logins.ok)
-        m_unreadableFiles.insert(QString::fromLatin1(DataFiles::forums));
+        noteUnreadable(QString::fromLatin1(DataFiles::forums) + QStringLiteral(": ") + logins.error);
     if (logins.keyringLocked)
         m_startupNotices << PasswordProtector::keyringLockedText();
     else if (logins.unopenedPasswords > 0)
-        m_startupNotices << ForumsPane::unopenedPasswordsText(logins.unopenedPasswords);
+        m_startupNotices << ForumsPane::unopenedPasswordsText(logins.unopenedPasswords, logins.keyProblem);
     // The program's own start page (the product's web address may not be
     // reachable at all), listing the forums just loaded.
     QStringList forums;
@@ -625,10 +660,10 @@ void Form1::reportStartupFileProblems()
         lines << QStringLiteral("These data files could not be created in %1: %2.")
                      .arg(dataFolderPath(), m_uncreatedFiles.join(QLatin1String(", ")));
     if (!m_unreadableFiles.isEmpty()) {
-        QStringList names = m_unreadableFiles.values();
-        names.sort();
-        lines << QStringLiteral("These data files could not be read and will be left as they are: %1.")
-                     .arg(names.join(QLatin1String(", ")));
+        QString text = QStringLiteral("These data files could not be read and will be left as they are:");
+        for (auto file = m_unreadableFiles.cbegin(); file != m_unreadableFiles.cend(); ++file)
+            text += QStringLiteral("\r\n") + file.key() + QStringLiteral(": ") + file.value();
+        lines << text;
     }
     lines << m_startupNotices;
     if (!lines.isEmpty())

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/SaveFailureNotice.h"
+
 #include <QMainWindow>
-#include <QSet>
+#include <QMap>
 
 #include <array>
 #include <functional>
@@ -160,6 +162,7 @@ private:
     void restoreComposer();
     void unload();
     void reportStartupFileProblems();
+    void showSettingsSaveResult(const QString &error);
 
     ForumsPane *m_forums = nullptr;
     PasteCommands *m_paste = nullptr;
@@ -169,10 +172,12 @@ private:
     TemplateEditorCommands *m_templateEditor = nullptr;
     ScheduledReplyChecks *m_schedule = nullptr;
     DesktopNotifier *m_notifier = nullptr;
+    SaveFailureNotice m_settingsSaveNotice;
     QStringList m_startupNotices;
-    // Data files that existed but could not be read at start-up: they are
-    // never overwritten at shutdown, so nothing in them is lost.
-    QSet<QString> m_unreadableFiles;
+    // Data files that existed but could not be read at start-up, with the
+    // reason: they are never overwritten at shutdown, so nothing in them is
+    // lost.
+    QMap<QString, QString> m_unreadableFiles;
     QStringList m_uncreatedFiles;
     bool m_loaded = false;
     bool m_unloaded = false;

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include "app/DataFolder.h"
@@ -22,6 +23,9 @@
 #include <QToolButton>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The real main window started over damaged data files and settings: every
 // file loads without a crash and without losing the records that can be read,
@@ -445,6 +449,68 @@ private Q_SLOTS:
         QCOMPARE(window->cmbConvert->currentIndex(), 1);
         QCOMPARE(window->messageBody(), QStringLiteral("see http://x.example/a and me@x.example"));
         QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+    }
+
+    // A data file that is a named pipe, a link or another user's file never
+    // hangs the start and is never written through: the start-up box says
+    // which file and why, and the close leaves it as it was.
+    void oddDataFilesAreRefusedAtStart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        const QString pipe = QStringLiteral("it is a named pipe, not a regular file");
+        const QString link = QStringLiteral("it is a symbolic link, not a regular file");
+        for (const char *name : {"posts.txt", "sizes.txt", "posts2.txt", "messages.txt", "htmltemp.txt"})
+            QTest::addRow("%s named pipe", name) << QString::fromLatin1(name) << QStringLiteral("pipe") << pipe;
+        QTest::newRow("posts2.txt link") << QStringLiteral("posts2.txt") << QStringLiteral("link") << link;
+        QTest::newRow("posts.txt link") << QStringLiteral("posts.txt") << QStringLiteral("link") << link;
+        QTest::newRow("posts2.txt dangling link") << QStringLiteral("posts2.txt") << QStringLiteral("dangling") << link;
+        QTest::newRow("sizes.txt of another user") << QStringLiteral("sizes.txt") << QStringLiteral("other")
+                                                   << QStringLiteral("it belongs to another user");
+    }
+    void oddDataFilesAreRefusedAtStart()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString path = dataFolderPath() + QLatin1Char('/') + name;
+        const QString target = testRootFolder() + QStringLiteral("/outside.txt");
+        const QByteArray targetBytes = "http://outside.example/\r\n\r\n";
+        const auto targetMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
+        writeBytes(target, targetBytes);
+        QVERIFY(QFile::setPermissions(target, targetMode));
+        const QByteArray encoded = QFile::encodeName(path);
+        if (kind == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+        else if (kind == QLatin1String("link"))
+            QCOMPARE(::symlink(QFile::encodeName(target).constData(), encoded.constData()), 0);
+        else if (kind == QLatin1String("dangling"))
+            QCOMPARE(::symlink("/nonexistent/posts2.txt", encoded.constData()), 0);
+        else {
+            writeBytes(path, targetBytes);
+            if (::geteuid() != 0 || ::chown(encoded.constData(), 65534, 65534) != 0) {
+                QFile::remove(path);
+                QSKIP("another user's file needs root to make");
+            }
+        }
+        struct stat before {};
+        QCOMPARE(::lstat(encoded.constData(), &before), 0);
+
+        {
+            auto window = startProgram();
+            const QString said = boxTexts().join(QLatin1Char('\n'));
+            QVERIFY2(said.contains(name + QStringLiteral(": ") + reason), qPrintable(said));
+            window->close();
+        }
+        struct stat after {};
+        QCOMPARE(::lstat(encoded.constData(), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(readBytes(target), targetBytes);
+        QCOMPARE(QFileInfo(target).permissions(), targetMode | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(::unlink(encoded.constData()), 0);
     }
 };
 

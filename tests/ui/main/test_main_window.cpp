@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "FileFlags.h"
 #include "TestMain.h"
 
 #include "app/DataFiles.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -218,6 +220,28 @@ private Q_SLOTS:
         QCOMPARE(readSetting(data, QStringLiteral("lastMessage"), QString()), QStringLiteral("before"));
         window->close(); // the window going away afterwards saves nothing either
         QCOMPARE(readSetting(data, QStringLiteral("lastMessage"), QString()), QStringLiteral("before"));
+    }
+
+    // Settings that cannot be written are said once, then shown in the
+    // status bar while the failure lasts, not dropped and not one box per
+    // keystroke.
+    void unwritableSettingsAreSaidOnce()
+    {
+        auto window = startProgram();
+        QVERIFY(QFileInfo::exists(settingsFilePath()));
+        {
+            const FileFlagGuard frozen(settingsFilePath(), FS_IMMUTABLE_FL);
+            if (!frozen.isSet())
+                QSKIP("the settings file cannot be made unchangeable here (needs root)");
+            QTest::keyClicks(window->txtSubject, QStringLiteral("abc"));
+            QCOMPARE(m_boxes.size(), 1);
+            QVERIFY2(m_boxes.at(0).text.contains(settingsFilePath()), qPrintable(m_boxes.at(0).text));
+            QCOMPARE(window->statusBar1->panelText(1), QStringLiteral("Settings not saved"));
+        }
+        QTest::keyClicks(window->txtSubject, QStringLiteral("d"));
+        QCOMPARE(window->statusBar1->panelText(1), QStringLiteral("Settings saved"));
+        QCOMPARE(readSetting(data, QStringLiteral("lastSubject"), QString()), QStringLiteral("Type Subject Hereabcd"));
+        QCOMPARE(m_boxes.size(), 1);
     }
 
     void newMessageEmptiesAndSavesTheEmptySubject()
