@@ -1,12 +1,9 @@
 #include "UnwritableFolder.h"
 
+#include "FileFlags.h"
+
 #include <QFile>
 #include <QFileDevice>
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 const QFileDevice::Permissions readOnlyFolder = QFileDevice::ReadOwner | QFileDevice::ExeOwner
@@ -42,15 +39,5 @@ bool UnwritableFolder::probeWritable() const
 
 bool UnwritableFolder::setImmutable(bool on)
 {
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
+    return setFileFlag(m_path, FS_IMMUTABLE_FL, on);
 }
