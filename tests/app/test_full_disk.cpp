@@ -8,7 +8,6 @@
 #include "messages/SavedMessages.h"
 #include "watch/WatchListFiles.h"
 #include "webforms/LoginFile.h"
-#include "webforms/PageScan.h"
 #include "webforms/PasswordProtector.h"
 
 #include <QDir>
@@ -46,12 +45,6 @@ QString messageBody(bool large)
     return large ? QString(100000, u'm') : u"A short message.\r\n"_s;
 }
 
-QString pageHtml(bool large)
-{
-    const QString filler = large ? QString(100000, u'p') : u"text"_s;
-    return u"<p>"_s + filler + u"</p><form action=x><textarea name=m></textarea></form>"_s;
-}
-
 // Saves one data file through the program's own writer for it; false when
 // the writer reported a failure.
 bool saveDataFile(const QString &file, bool large, const QString &version, PasswordProtector &protector)
@@ -66,8 +59,6 @@ bool saveDataFile(const QString &file, bool large, const QString &version, Passw
             .isEmpty();
     if (file == QLatin1String(DataFiles::messages))
         return saveMessage(messageBody(large), version).isEmpty();
-    if (file == QLatin1String(DataFiles::htmlTemp))
-        return findMessageFormInPass(QString(pageHtml(large) + version), ScanPass::OuterHtml) == 0;
     qFatal("no writer for %s", qPrintable(file));
 }
 
@@ -90,8 +81,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("together"); // files written with it
         QTest::addColumn<bool>("large");
+        // htmltemp.txt is left out: a work file written in place, whose old
+        // contents nobody needs (the scan works on the text in memory).
         const QStringList files{QString::fromLatin1(DataFiles::forums), QString::fromLatin1(DataFiles::posts),
-                                QString::fromLatin1(DataFiles::messages), QString::fromLatin1(DataFiles::htmlTemp)};
+                                QString::fromLatin1(DataFiles::messages)};
         for (const QString &file : files) {
             QStringList together(file);
             if (file == QLatin1String(DataFiles::posts))
