@@ -14,6 +14,7 @@ packages=(
     dpkg-dev fakeroot lintian
     qt6-wayland weston
     ckeditor
+    openssl libssl-dev curl
 )
 
 missing=()

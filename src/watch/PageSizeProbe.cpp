@@ -1,8 +1,10 @@
 #include "watch/PageSizeProbe.h"
 
-#include "watch/ProbeRequest.h"
-
-#include <QTcpSocket>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QUrl>
 
 namespace {
 
@@ -12,12 +14,22 @@ constexpr qsizetype readChunkSize = 64 * 1024;
 // server cannot make it hold more than this however large the page is.
 constexpr qint64 socketBufferSize = 256 * 1024;
 
+QString durationText(std::chrono::milliseconds limit)
+{
+    const auto ms = limit.count();
+    if (ms % 1000 == 0)
+        return QString::number(ms / 1000) + (ms == 1000 ? QStringLiteral(" second") : QStringLiteral(" seconds"));
+    return QString::number(ms) + QStringLiteral(" ms");
+}
+
 } // namespace
 
 PageSizeProbe::PageSizeProbe(quint16 remotePort, QObject *parent)
     : QObject(parent)
     , m_remotePort(remotePort)
 {
+    m_inactivityTimer.setSingleShot(true);
+    connect(&m_inactivityTimer, &QTimer::timeout, this, &PageSizeProbe::onInactivityTimer);
 }
 
 PageSizeProbe::~PageSizeProbe()
@@ -30,27 +42,74 @@ void PageSizeProbe::start(const QString &address)
     dropSocket();
     m_address = address;
     const ProbeAddress target = splitProbeAddress(address);
-    m_request = probeRequestText(target);
+    m_request = probeRequestText(target, cookieValueFor(target));
     m_requestWritten = 0;
     m_meter.reset();
+    m_tlsErrorText.clear();
     Q_EMIT progressChanged(QString());
     Q_EMIT stageChanged(QStringLiteral("Connecting to the web server"));
 
-    auto *socket = new QTcpSocket(this);
+    QTcpSocket *socket = nullptr;
+    QSslSocket *tlsSocket = nullptr;
+    if (target.tls) {
+        tlsSocket = new QSslSocket(this);
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        if (!m_authorities.isEmpty())
+            config.setCaCertificates(m_authorities);
+        config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        tlsSocket->setSslConfiguration(config);
+        connect(tlsSocket, &QSslSocket::sslErrors, this, &PageSizeProbe::onSslErrors);
+        // The request goes out once the handshake has checked the server.
+        connect(tlsSocket, &QSslSocket::encrypted, this, &PageSizeProbe::onConnected);
+        socket = tlsSocket;
+    } else {
+        socket = new QTcpSocket(this);
+        connect(socket, &QTcpSocket::connected, this, &PageSizeProbe::onConnected);
+    }
     m_socket = socket;
     socket->setReadBufferSize(socketBufferSize);
-    connect(socket, &QTcpSocket::connected, this, &PageSizeProbe::onConnected);
     connect(socket, &QTcpSocket::bytesWritten, this, &PageSizeProbe::onBytesWritten);
     connect(socket, &QTcpSocket::readyRead, this, &PageSizeProbe::onReadyRead);
     connect(socket, &QTcpSocket::errorOccurred, this, &PageSizeProbe::onErrorOccurred);
     connect(socket, &QTcpSocket::disconnected, this, &PageSizeProbe::onDisconnected);
 
+    m_lastActivity.start();
+    m_inactivityTimer.start(m_inactivityLimit);
     m_starting = true;
     m_startErrorNumber = -1;
-    socket->connectToHost(target.host, m_remotePort);
+    if (tlsSocket)
+        tlsSocket->connectToHostEncrypted(target.host, target.port);
+    else
+        socket->connectToHost(target.host, m_remotePort);
     m_starting = false;
-    if (m_socket == socket && m_startErrorNumber >= 0)
-        finishWithFailure(probeStartFailureText(m_startErrorNumber, m_startErrorText));
+    if (m_socket == socket && m_startErrorNumber >= 0) {
+        finishWithFailure(probeStartFailureText(m_startErrorNumber, m_startErrorText),
+                          m_startErrorText + QStringLiteral(" (Error #: ") + QString::number(m_startErrorNumber)
+                              + QLatin1Char(')'));
+    }
+}
+
+QByteArray PageSizeProbe::cookieValueFor(const ProbeAddress &target) const
+{
+    if (!m_cookieJar)
+        return {};
+    // The cookies a browser would send to this address: its host (cookies
+    // ignore the port), its path, and Secure ones only over TLS.
+    QUrl url;
+    url.setScheme(target.tls ? QStringLiteral("https") : QStringLiteral("http"));
+    url.setHost(target.host, QUrl::StrictMode);
+    const qsizetype query = target.path.indexOf(QLatin1Char('?'));
+    url.setPath(target.path.left(query), QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    QByteArray value;
+    const QList<QNetworkCookie> cookies = m_cookieJar->cookiesForUrl(url);
+    for (const QNetworkCookie &cookie : cookies) {
+        if (!value.isEmpty())
+            value += "; ";
+        value += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+    }
+    return value;
 }
 
 void PageSizeProbe::abandon()
@@ -60,6 +119,7 @@ void PageSizeProbe::abandon()
 
 void PageSizeProbe::dropSocket()
 {
+    m_inactivityTimer.stop();
     if (!m_socket)
         return;
     QTcpSocket *socket = m_socket;
@@ -70,18 +130,39 @@ void PageSizeProbe::dropSocket()
     socket->deleteLater();
 }
 
-void PageSizeProbe::finishWithFailure(const QString &message)
+void PageSizeProbe::finishWithSocketError(int number, const QString &description)
+{
+    finishWithFailure(probeSocketErrorText(number, description),
+                      description + QStringLiteral(" (Error #: ") + QString::number(number) + QLatin1Char(')'));
+}
+
+void PageSizeProbe::finishWithFailure(const QString &message, const QString &reason)
 {
     // The request is over before anyone hears of it, so a handler that shows
     // a modal box or starts the next request finds the probe idle.
     dropSocket();
-    Q_EMIT failed(message);
+    Q_EMIT failed(message, reason);
+}
+
+void PageSizeProbe::onInactivityTimer()
+{
+    if (!m_socket)
+        return;
+    const auto quiet = std::chrono::milliseconds(m_lastActivity.elapsed());
+    if (quiet < m_inactivityLimit) {
+        m_inactivityTimer.start(m_inactivityLimit - quiet);
+        return;
+    }
+    finishWithSocketError(int(QAbstractSocket::SocketTimeoutError),
+                          QStringLiteral("The web server sent nothing for ") + durationText(m_inactivityLimit));
 }
 
 void PageSizeProbe::onConnected()
 {
-    if (m_socket)
-        m_socket->write(m_request);
+    if (!m_socket)
+        return;
+    m_lastActivity.restart();
+    m_socket->write(m_request);
 }
 
 void PageSizeProbe::onBytesWritten(qint64 count)
@@ -98,6 +179,7 @@ void PageSizeProbe::onReadyRead()
     QTcpSocket *socket = m_socket;
     if (!socket)
         return;
+    m_lastActivity.restart();
     Q_EMIT stageChanged(QStringLiteral("Receiving response"));
     if (m_socket != socket)
         return;
@@ -105,6 +187,11 @@ void PageSizeProbe::onReadyRead()
     // the head.
     const bool showProgress = m_meter.headerDone();
     readAvailable();
+    if (m_meter.headTooLong()) {
+        finishWithSocketError(int(QAbstractSocket::UnknownSocketError),
+                              QStringLiteral("The response head did not end within 1 MiB"));
+        return;
+    }
     if (showProgress)
         Q_EMIT progressChanged(m_meter.progressText());
 }
@@ -127,8 +214,22 @@ void PageSizeProbe::readAvailable()
             if (got <= 0)
                 return;
             m_meter.feed(QByteArrayView(m_readBuffer.constData(), got));
+            if (m_meter.headTooLong())
+                return;
         }
     }
+}
+
+void PageSizeProbe::onSslErrors(const QList<QSslError> &errors)
+{
+    // Never ignored: the handshake fails and errorOccurred() follows. Its own
+    // text names only the first problem, so keep them all.
+    QStringList texts;
+    for (const QSslError &error : errors) {
+        if (!texts.contains(error.errorString()))
+            texts.append(error.errorString());
+    }
+    m_tlsErrorText = texts.join(QStringLiteral("\r\n"));
 }
 
 void PageSizeProbe::onErrorOccurred(QAbstractSocket::SocketError error)
@@ -136,12 +237,15 @@ void PageSizeProbe::onErrorOccurred(QAbstractSocket::SocketError error)
     // The remote side closing is how a page ends: disconnected() follows.
     if (error == QAbstractSocket::RemoteHostClosedError || !m_socket)
         return;
+    QString description = m_socket->errorString();
+    if (error == QAbstractSocket::SslHandshakeFailedError && !m_tlsErrorText.isEmpty())
+        description = m_tlsErrorText;
     if (m_starting) {
         m_startErrorNumber = int(error);
-        m_startErrorText = m_socket->errorString();
+        m_startErrorText = description;
         return;
     }
-    finishWithFailure(probeSocketErrorText(int(error), m_socket->errorString()));
+    finishWithSocketError(int(error), description);
 }
 
 void PageSizeProbe::onDisconnected()
@@ -153,7 +257,7 @@ void PageSizeProbe::onDisconnected()
     if (socket->bytesAvailable() > 0)
         onReadyRead();
     if (m_socket != socket)
-        return; // a new request was started meanwhile
+        return; // a new request was started meanwhile, or the head was too long
     const qint32 size = m_meter.received();
     dropSocket();
     Q_EMIT completed(size);

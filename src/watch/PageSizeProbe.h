@@ -1,19 +1,34 @@
 #pragma once
 
+#include "watch/ProbeRequest.h"
 #include "watch/ResponseMeter.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QNetworkCookieJar>
 #include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslError>
 #include <QString>
+#include <QTimer>
+
+#include <chrono>
+
 
 class QTcpSocket;
 
 // Fetches one page with a plain HTTP/1.1 GET and measures its body: the bytes
 // after the first blank line of the response, counted until the server closes
-// the connection. No redirection is followed, nothing is decoded, and there
-// is no time limit. One request at a time: starting another abandons the one
-// in flight, which then reports nothing.
+// the connection. No redirection is followed and nothing is decoded. An
+// "https://" address is fetched over TLS, its certificate checked; any other
+// goes over plain TCP. One request at a time: starting another abandons the
+// one in flight, which then reports nothing.
+//
+// A request that hears nothing from the server for the inactivity limit, or
+// whose response head runs past a megabyte without ending, fails.
 //
 // The probe shows no message box itself; whoever owns it shows failed()'s
 // text in a box titled "Error".
@@ -21,7 +36,10 @@ class PageSizeProbe : public QObject
 {
     Q_OBJECT
 public:
-    // The program always uses port 80; tests pass a loopback server's port.
+    static constexpr std::chrono::milliseconds defaultInactivityLimit{60000};
+
+    // Plain http always goes to port 80 in the program; tests pass a loopback
+    // server's port. An https address names its own port or uses 443.
     explicit PageSizeProbe(quint16 remotePort = 80, QObject *parent = nullptr);
     ~PageSizeProbe() override;
 
@@ -37,6 +55,15 @@ public:
     QString address() const { return m_address; }
     quint16 remotePort() const { return m_remotePort; }
 
+    void setInactivityLimit(std::chrono::milliseconds limit) { m_inactivityLimit = limit; }
+    std::chrono::milliseconds inactivityLimit() const { return m_inactivityLimit; }
+    // The authorities a TLS server's certificate must chain to; empty (the
+    // default) means the system's trust store.
+    void setTrustedAuthorities(const QList<QSslCertificate> &authorities) { m_authorities = authorities; }
+    // The cookies the browser would send to an address go with its request;
+    // the jar is only read. None are sent without one.
+    void setCookieJar(QNetworkCookieJar *jar) { m_cookieJar = jar; }
+
 Q_SIGNALS:
     // The stage of the request (second status panel).
     void stageChanged(const QString &text);
@@ -44,18 +71,23 @@ Q_SIGNALS:
     void progressChanged(const QString &text);
     // The server closed the connection: the page's body size.
     void completed(qint32 size);
-    // The request ended without a result; the text is the message box's.
-    void failed(const QString &message);
+    // The request ended without a result. The message is the message box's
+    // text; the reason says the same on one line, for a list of failures.
+    void failed(const QString &message, const QString &reason);
 
 private:
     void onConnected();
     void onBytesWritten(qint64 count);
     void onReadyRead();
     void onErrorOccurred(QAbstractSocket::SocketError error);
+    void onSslErrors(const QList<QSslError> &errors);
     void onDisconnected();
+    void onInactivityTimer();
     void readAvailable();
     void dropSocket();
-    void finishWithFailure(const QString &message);
+    void finishWithSocketError(int number, const QString &description);
+    void finishWithFailure(const QString &message, const QString &reason);
+    QByteArray cookieValueFor(const ProbeAddress &target) const;
 
     quint16 m_remotePort;
     QTcpSocket *m_socket = nullptr;
@@ -69,4 +101,13 @@ private:
     bool m_starting = false;
     int m_startErrorNumber = -1;
     QString m_startErrorText;
+    QString m_tlsErrorText;
+
+    std::chrono::milliseconds m_inactivityLimit = defaultInactivityLimit;
+    // Activity only stamps the clock; the timer looks at it when it fires,
+    // so a fast download does not rearm a timer for every arrival.
+    QTimer m_inactivityTimer;
+    QElapsedTimer m_lastActivity;
+    QList<QSslCertificate> m_authorities;
+    QPointer<QNetworkCookieJar> m_cookieJar;
 };

@@ -4,6 +4,8 @@
 #include "watch/WatchListRules.h"
 #include "watch/WatchLists.h"
 
+#include <QTimer>
+
 ReplyChecker::ReplyChecker(WatchLists &lists, quint16 remotePort, QObject *parent)
     : QObject(parent)
     , m_lists(lists)
@@ -13,18 +15,36 @@ ReplyChecker::ReplyChecker(WatchLists &lists, quint16 remotePort, QObject *paren
     connect(m_probe, &PageSizeProbe::failed, this, &ReplyChecker::onProbeFailed);
 }
 
-bool ReplyChecker::isRunning() const
+void ReplyChecker::setRunning(bool running)
 {
-    return m_probe->isBusy();
+    if (m_running == running)
+        return;
+    m_running = running;
+    Q_EMIT runningChanged(running);
 }
 
 void ReplyChecker::startReplyCheck()
 {
     m_probe->abandon();
+    ++m_runNumber;
     Q_EMIT newRepliesCleared();
     m_checkIndex = 0;
     m_newReplyCount = 0;
+    m_failures.clear();
+    setRunning(true);
     checkReplies();
+}
+
+void ReplyChecker::stopReplyCheck()
+{
+    if (!m_running)
+        return;
+    m_probe->abandon();
+    ++m_runNumber;
+    Q_EMIT statusText(QStringLiteral("stopped - ") + QString::number(m_newReplyCount)
+                      + QStringLiteral(" new replies found"));
+    setRunning(false);
+    Q_EMIT stopped(m_newReplyCount);
 }
 
 void ReplyChecker::checkReplies()
@@ -33,7 +53,8 @@ void ReplyChecker::checkReplies()
     if (m_checkIndex > m_lists.postCount() - 1) {
         Q_EMIT statusText(QStringLiteral("finished - ") + QString::number(m_newReplyCount)
                           + QStringLiteral(" new replies found"));
-        Q_EMIT finished(m_newReplyCount);
+        setRunning(false);
+        Q_EMIT finished(m_newReplyCount, m_failures);
         return;
     }
     m_probe->start(m_lists.postAt(m_checkIndex));
@@ -43,16 +64,31 @@ void ReplyChecker::comparePostSize(qint32 measured)
 {
     // The post may have been removed while its page was fetched: a position
     // that no longer exists is not compared.
-    if (m_checkIndex < m_lists.postCount() && hasNewReplies(measured, m_lists.sizeAt(m_checkIndex))) {
-        Q_EMIT newReplyFound(m_lists.postAt(m_checkIndex));
-        ++m_newReplyCount;
+    if (m_checkIndex < m_lists.postCount()) {
+        if (m_lists.sizeAt(m_checkIndex) == QLatin1String(placeholderSize)) {
+            // Never measured: there is nothing to compare with yet, so this
+            // size becomes the one later runs compare with.
+            storeWatchedSize(m_lists, m_checkIndex, m_probe->address(), measured);
+        } else if (hasNewReplies(measured, m_lists.sizeAt(m_checkIndex))) {
+            Q_EMIT newReplyFound(m_lists.postAt(m_checkIndex));
+            ++m_newReplyCount;
+        }
     }
     ++m_checkIndex;
     checkReplies();
 }
 
-void ReplyChecker::onProbeFailed(const QString &message)
+void ReplyChecker::onProbeFailed(const QString &, const QString &reason)
 {
-    // The run stops here; the first panel keeps "checking post" and its number.
-    Q_EMIT failed(message);
+    const QString address = m_probe->address();
+    m_failures.append({address, reason});
+    Q_EMIT postFailed(address, reason);
+    ++m_checkIndex;
+    // A request can fail inside start(): go on from the event loop, so that a
+    // long list of such posts does not nest one call per post.
+    const quint64 run = m_runNumber;
+    QTimer::singleShot(0, this, [this, run] {
+        if (m_running && run == m_runNumber)
+            checkReplies();
+    });
 }

@@ -1,16 +1,26 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
 class PageSizeProbe;
 class WatchLists;
 
+// A post a run could not check, and why (one line).
+struct ReplyCheckFailure {
+    QString address;
+    QString reason;
+    bool operator==(const ReplyCheckFailure &) const = default;
+};
+
 // Walks the watch list from the first post to the last, one request at a
 // time on its own probe, and reports every post whose page is more than 500
 // bytes larger than its stored size. The lists are read as they are at each
-// step, so the user may change them during a run. A failed request stops the
-// run at that post; starting again begins from the first post.
+// step, so the user may change them during a run. A post that cannot be
+// fetched is noted and the run goes on with the next one; a post never
+// measured before (its size still the placeholder) gets the size measured now
+// and is not reported.
 class ReplyChecker : public QObject
 {
     Q_OBJECT
@@ -18,33 +28,45 @@ public:
     ReplyChecker(WatchLists &lists, quint16 remotePort = 80, QObject *parent = nullptr);
 
     PageSizeProbe *probe() const { return m_probe; }
-    // A run is under way exactly while its request is outstanding.
-    bool isRunning() const;
+    bool isRunning() const { return m_running; }
     int checkIndex() const { return m_checkIndex; }
     int newReplyCount() const { return m_newReplyCount; }
+    QList<ReplyCheckFailure> failures() const { return m_failures; }
 
 public Q_SLOTS:
     // Starts a run from the first post, discarding a run in progress.
     void startReplyCheck();
+    // Ends a run in progress; posts found so far stay found. Nothing happens
+    // when no run is going.
+    void stopReplyCheck();
 
 Q_SIGNALS:
+    // A run starts or ends (finished or stopped).
+    void runningChanged(bool running);
     // A run starts: the list of posts with new replies is to be emptied.
     void newRepliesCleared();
     // The run's progress and result (first status panel).
     void statusText(const QString &text);
     void newReplyFound(const QString &address);
-    void finished(int newReplyCount);
-    // The request for the post at checkIndex() failed and the run stopped;
-    // the text is the probe's message box.
-    void failed(const QString &message);
+    // The post at checkIndex() could not be checked; the run goes on.
+    void postFailed(const QString &address, const QString &reason);
+    // Every post has been tried.
+    void finished(int newReplyCount, const QList<ReplyCheckFailure> &failures);
+    // The run was ended by stopReplyCheck().
+    void stopped(int newReplyCount);
 
 private:
     void checkReplies();
     void comparePostSize(qint32 measured);
-    void onProbeFailed(const QString &message);
+    void onProbeFailed(const QString &message, const QString &reason);
+    void setRunning(bool running);
 
     WatchLists &m_lists;
     PageSizeProbe *m_probe;
+    bool m_running = false;
+    // Tells a step queued by an earlier run that it is stale.
+    quint64 m_runNumber = 0;
     int m_checkIndex = 0;
     int m_newReplyCount = 0;
+    QList<ReplyCheckFailure> m_failures;
 };

@@ -13,6 +13,9 @@ class ResponseMeter
 {
 public:
     static constexpr qsizetype maxHeadLineBytes = 64 * 1024;
+    // A head still without its blank line after this many bytes is not an
+    // HTTP response head; the probe gives up on it.
+    static constexpr qint64 maxHeadBytes = 1024 * 1024;
 
     void reset();
 
@@ -29,6 +32,7 @@ public:
     void countBody(qint64 byteCount);
 
     bool headerDone() const { return m_bodyStart >= 0; }
+    bool headTooLong() const { return !headerDone() && m_total > maxHeadBytes; }
     // Bytes received so far; once the head is complete, bytes of the body
     // only. Held as a 32-bit number like every size, so it stops at its
     // largest value instead of wrapping round.

@@ -8,7 +8,15 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
+
+namespace {
+
+const char checkCaption[] = "Check for new replies";
+const char stopCaption[] = "Stop checking";
+
+} // namespace
 
 WatchPane::WatchPane(const Controls &controls, quint16 remotePort, QObject *parent)
     : QObject(parent)
@@ -21,7 +29,13 @@ WatchPane::WatchPane(const Controls &controls, quint16 remotePort, QObject *pare
 
     connect(m_controls.cmdAdd, &QPushButton::clicked, this, &WatchPane::cmdAddClick);
     connect(m_controls.cmdDel, &QPushButton::clicked, this, &WatchPane::cmdDelClick);
-    connect(m_controls.cmdReplies, &QPushButton::clicked, this, &WatchPane::startReplyCheck);
+    connect(m_controls.cmdReplies, &QPushButton::clicked, this, &WatchPane::cmdRepliesClick);
+    // Esc ends a running check from anywhere in the window.
+    QWidget *window = m_controls.messageBoxParent ? m_controls.messageBoxParent : m_controls.cmdReplies->window();
+    m_stopShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    m_stopShortcut->setContext(Qt::WindowShortcut);
+    m_stopShortcut->setEnabled(false);
+    connect(m_stopShortcut, &QShortcut::activated, this, &WatchPane::stopReplyCheck);
     connect(m_controls.TabStrip1, &QTabBar::currentChanged, this, &WatchPane::applyView);
     // A click on the tab already selected shows its view again, like any click.
     connect(m_controls.TabStrip1, &QTabBar::tabBarClicked, this, &WatchPane::applyView);
@@ -34,14 +48,18 @@ WatchPane::WatchPane(const Controls &controls, quint16 remotePort, QObject *pare
     for (PageSizeProbe *probe : {m_sizeProbe, m_replyChecker->probe()}) {
         connect(probe, &PageSizeProbe::stageChanged, this, [this](const QString &text) { showStatus(2, text); });
         connect(probe, &PageSizeProbe::progressChanged, this, [this](const QString &text) { showStatus(3, text); });
-        connect(probe, &PageSizeProbe::failed, this, &WatchPane::showProbeError);
     }
+    // A check run lists its failures once at the end instead.
+    connect(m_sizeProbe, &PageSizeProbe::failed, this, &WatchPane::showProbeError);
     connect(m_sizeProbe, &PageSizeProbe::completed, this, &WatchPane::onSizeMeasured);
 
     connect(m_replyChecker, &ReplyChecker::newRepliesCleared, m_controls.lstNew, &QListWidget::clear);
     connect(m_replyChecker, &ReplyChecker::newReplyFound, this,
             [this](const QString &address) { m_controls.lstNew->addItem(address); });
     connect(m_replyChecker, &ReplyChecker::statusText, this, [this](const QString &text) { showStatus(1, text); });
+    connect(m_replyChecker, &ReplyChecker::runningChanged, this, &WatchPane::showRunState);
+    connect(m_replyChecker, &ReplyChecker::finished, this,
+            [this](int, const QList<ReplyCheckFailure> &failures) { showCheckFailures(failures); });
 
     applyView(m_controls.TabStrip1->currentIndex());
 }
@@ -94,6 +112,12 @@ QString WatchPane::saveWatchList()
     return error;
 }
 
+void WatchPane::setCookieJar(QNetworkCookieJar *jar)
+{
+    m_sizeProbe->setCookieJar(jar);
+    m_replyChecker->probe()->setCookieJar(jar);
+}
+
 bool WatchPane::isWatched(const QString &address) const
 {
     return ::isWatched(m_lists, address);
@@ -134,9 +158,40 @@ void WatchPane::cmdDelClick()
     list->clearSelection();
 }
 
+void WatchPane::cmdRepliesClick()
+{
+    if (m_replyChecker->isRunning())
+        stopReplyCheck();
+    else
+        startReplyCheck();
+}
+
 void WatchPane::startReplyCheck()
 {
     m_replyChecker->startReplyCheck();
+}
+
+void WatchPane::stopReplyCheck()
+{
+    m_replyChecker->stopReplyCheck();
+}
+
+void WatchPane::showRunState(bool running)
+{
+    m_controls.cmdReplies->setText(QLatin1String(running ? stopCaption : checkCaption));
+    m_stopShortcut->setEnabled(running);
+}
+
+void WatchPane::showCheckFailures(const QList<ReplyCheckFailure> &failures)
+{
+    if (failures.isEmpty())
+        return;
+    QStringList entries;
+    for (const ReplyCheckFailure &failure : failures)
+        entries.append(failure.address + QStringLiteral("\r\n") + failure.reason);
+    showMessageBox(m_controls.messageBoxParent,
+                   QStringLiteral("These posts could not be checked:\r\n\r\n") + entries.join(QStringLiteral("\r\n\r\n")),
+                   QStringLiteral("Error"), QMessageBox::Warning);
 }
 
 void WatchPane::selectView(int tabIndex)

@@ -2,6 +2,7 @@
 
 #include "app/SaveFailureNotice.h"
 #include "watch/WatchListFiles.h"
+#include "watch/ReplyChecker.h"
 #include "watch/WidgetWatchLists.h"
 
 #include <QObject>
@@ -11,11 +12,12 @@
 
 class PageSizeProbe;
 class QListWidget;
+class QNetworkCookieJar;
 class QListWidgetItem;
 class QPushButton;
+class QShortcut;
 class QTabBar;
 class QWidget;
-class ReplyChecker;
 
 // Drives the "Your Posts" pane of the main window: the watch list with its
 // hidden sizes, "Watch This Post", "Remove Watch", the view switch of
@@ -55,6 +57,9 @@ public:
     bool isWatched(const QString &address) const;
     int watchIndexOf(const QString &address) const;
 
+    // Both probes send the cookies the browser would send (see PageSizeProbe).
+    void setCookieJar(QNetworkCookieJar *jar);
+
     WatchLists &lists() { return m_lists; }
     PageSizeProbe *sizeProbe() const { return m_sizeProbe; }
     ReplyChecker *replyChecker() const { return m_replyChecker; }
@@ -65,8 +70,11 @@ public Q_SLOTS:
     void cmdAddClick();
     // "Remove Watch": removes the selected post (lstNew is left as it is).
     void cmdDelClick();
-    // "Check for new replies".
+    // "Check for new replies" starts a run; while one is going the button
+    // reads "Stop checking" and ends it.
+    void cmdRepliesClick();
     void startReplyCheck();
+    void stopReplyCheck();
     // Selects a tab of TabStrip1 and shows its view, as a click does.
     void selectView(int tabIndex);
 
@@ -74,6 +82,8 @@ private:
     void applyView(int tabIndex);
     void showStatus(int panel, const QString &text);
     void showProbeError(const QString &message);
+    void showRunState(bool running);
+    void showCheckFailures(const QList<ReplyCheckFailure> &failures);
     void onSizeMeasured(qint32 size);
     void showEntryAddress(QListWidgetItem *item);
     void openEntry(QListWidgetItem *item);
@@ -82,6 +92,7 @@ private:
     WidgetWatchLists m_lists;
     PageSizeProbe *m_sizeProbe;
     ReplyChecker *m_replyChecker;
+    QShortcut *m_stopShortcut = nullptr;
     // The "Watch This Post" request in flight: where its size goes.
     int m_probeTarget = -1;
     QString m_probeAddress;

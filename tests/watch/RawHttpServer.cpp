@@ -63,11 +63,11 @@ void RawHttpServer::onNewConnection()
             m_requests.append(*buffer);
             const QByteArray path = buffer->split(' ').value(1);
             const auto it = m_responses.constFind(path);
-            if (it == m_responses.constEnd()) {
+            if (it == m_responses.constEnd() && !m_responder) {
                 m_held.append(socket);
                 return;
             }
-            socket->write(it.value());
+            socket->write(it != m_responses.constEnd() ? it.value() : m_responder(*buffer));
             socket->disconnectFromHost();
         });
     }

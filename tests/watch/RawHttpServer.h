@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <functional>
+
 // A bare TCP server on 127.0.0.1 that answers the probe's GET requests byte for
 // byte as told: a path with a response gets it in one write followed by a
 // close; any other request is held for the test to answer piece by piece.
@@ -19,6 +21,11 @@ public:
 
     quint16 port() const { return m_server.serverPort(); }
     void setResponse(const QByteArray &path, const QByteArray &response);
+    // Answers every request without a fixed response from its whole head.
+    void setResponder(std::function<QByteArray(const QByteArray &request)> responder)
+    {
+        m_responder = std::move(responder);
+    }
 
     // Every request head received, oldest first.
     QList<QByteArray> requests() const { return m_requests; }
@@ -42,6 +49,7 @@ private:
     QHash<QByteArray, QByteArray> m_responses;
     QList<QByteArray> m_requests;
     QList<QPointer<QTcpSocket>> m_held;
+    std::function<QByteArray(const QByteArray &)> m_responder;
 };
 
 // A body of the given size.

@@ -5,6 +5,8 @@
 
 #include "watch/PageSizeProbe.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <sys/resource.h>
@@ -41,6 +43,9 @@ private Q_SLOTS:
     void socketErrorsFail();
     void failureToStart();
     void secondStartAbandonsTheFirst();
+    void inactivityLimit_data();
+    void inactivityLimit();
+    void endlessHeadFails();
 };
 
 void TestPageSizeProbe::sendsTheRequestAndReportsStages_data()
@@ -285,6 +290,103 @@ void TestPageSizeProbe::secondStartAbandonsTheFirst()
     QTRY_COMPARE(completed.count(), 1);
     QCOMPARE(completed.at(0).at(0).value<qint32>(), 700);
     QCOMPARE(failed.count(), 0);
+}
+
+void TestPageSizeProbe::inactivityLimit_data()
+{
+    QTest::addColumn<Pieces>("pieces");
+    QTest::addColumn<bool>("closeAfter");
+    QTest::addColumn<bool>("fails");
+
+    const QByteArray complete = pageResponse(pageBody(40));
+    QTest::newRow("silent server") << Pieces{} << false << true;
+    QTest::newRow("complete response, never closed") << Pieces{complete} << false << true;
+    QTest::newRow("stops after part of the head") << Pieces{"HTTP/1.1 200 OK\r\n"} << false << true;
+    // A slow server is not cut off while its bytes keep coming, however long
+    // the whole takes (here about twice the limit).
+    Pieces slow;
+    for (const char c : complete.left(complete.size() - 10))
+        slow.append(QByteArray(1, c));
+    slow.append(complete.right(10));
+    QTest::newRow("slow server") << slow << true << false;
+}
+
+void TestPageSizeProbe::inactivityLimit()
+{
+    QFETCH(Pieces, pieces);
+    QFETCH(bool, closeAfter);
+    QFETCH(bool, fails);
+
+    using namespace std::chrono_literals;
+    RawHttpServer server;
+    PageSizeProbe probe(server.port());
+    QCOMPARE(probe.inactivityLimit(), 60s);
+    const auto limit = 1500ms;
+    probe.setInactivityLimit(limit);
+    QSignalSpy completed(&probe, &PageSizeProbe::completed);
+    QSignalSpy failed(&probe, &PageSizeProbe::failed);
+    probe.start(QStringLiteral("http://127.0.0.1/thread"));
+    QTcpSocket *connection = server.nextHeldConnection();
+    QVERIFY(connection);
+    QElapsedTimer clock;
+    clock.start();
+    // The pieces go out a tenth of the limit apart (about 3 s for the slow
+    // server), far more than the limit in all.
+    for (const QByteArray &piece : pieces) {
+        RawHttpServer::send(connection, piece);
+        QTest::qWait(int(limit.count() / 10)); // the server's pace, not a wait for a result
+        QCOMPARE(failed.count(), 0);
+    }
+    if (closeAfter)
+        connection->disconnectFromHost();
+    if (fails) {
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
+        QVERIFY(clock.elapsed() >= limit.count() * 3 / 4);
+        QCOMPARE(failed.at(0).at(0).toString(),
+                 QStringLiteral("Error occurred.\r\nError #: 5\r\nThe web server sent nothing for 1500 ms"));
+        QCOMPARE(failed.at(0).at(1).toString(), QStringLiteral("The web server sent nothing for 1500 ms (Error #: 5)"));
+        QCOMPARE(completed.count(), 0);
+        QVERIFY(!probe.isBusy());
+        QTRY_COMPARE(connection->state(), QAbstractSocket::UnconnectedState);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 20000);
+        QVERIFY(clock.elapsed() > limit.count());
+        QCOMPARE(completed.at(0).at(0).value<qint32>(), 40);
+        QCOMPARE(failed.count(), 0);
+    }
+}
+
+// A server that sends head lines for ever: the probe gives up once a megabyte
+// has passed without the blank line, and measures nothing.
+void TestPageSizeProbe::endlessHeadFails()
+{
+    RawHttpServer server;
+    PageSizeProbe probe(server.port());
+    QSignalSpy completed(&probe, &PageSizeProbe::completed);
+    QSignalSpy failed(&probe, &PageSizeProbe::failed);
+    probe.start(QStringLiteral("http://127.0.0.1/thread"));
+    QPointer<QTcpSocket> connection = server.nextHeldConnection();
+    QVERIFY(connection);
+    RawHttpServer::send(connection, "HTTP/1.1 200 OK\r\n");
+    const QByteArray line = "X-Filler: " + QByteArray(16 * 1024, 'f') + "\r\n";
+    qint64 sent = 0;
+    // Never more than the probe takes in: the next lines go once it has failed
+    // or the socket has room again.
+    while (failed.isEmpty() && connection && connection->state() == QAbstractSocket::ConnectedState
+           && sent < 64 * 1024 * 1024) {
+        if (connection->bytesToWrite() < 256 * 1024) {
+            connection->write(line);
+            sent += line.size();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(),
+             QStringLiteral("Error occurred.\r\nError #: -1\r\nThe response head did not end within 1 MiB"));
+    QVERIFY(sent > ResponseMeter::maxHeadBytes);
+    QVERIFY(sent < 8 * ResponseMeter::maxHeadBytes);
+    QCOMPARE(completed.count(), 0);
+    QVERIFY(!probe.isBusy());
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestPageSizeProbe)

@@ -35,7 +35,7 @@ struct RunRecord {
         : status(&checker, &ReplyChecker::statusText)
         , found(&checker, &ReplyChecker::newReplyFound)
         , finished(&checker, &ReplyChecker::finished)
-        , failed(&checker, &ReplyChecker::failed)
+        , failed(&checker, &ReplyChecker::postFailed)
         , cleared(&checker, &ReplyChecker::newRepliesCleared)
     {
     }
@@ -57,9 +57,10 @@ private Q_SLOTS:
     void threshold();
     void threePostsSecondGrew();
     void secondRunReportsTheSamePosts();
-    void failureStopsTheRunAtThatPost_data();
-    void failureStopsTheRunAtThatPost();
+    void failingPostDoesNotStopTheRun_data();
+    void failingPostDoesNotStopTheRun();
     void newRunWhileWaitingStartsOver();
+    void stopEndsTheRun();
     void postAddedDuringTheRunIsChecked();
 };
 
@@ -82,12 +83,17 @@ void TestReplyChecker::threshold_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("bodySize");
     QTest::addColumn<bool>("listed");
+    // What the post's size holds after the run.
+    QTest::addColumn<QString>("storedAfter");
 
-    QTest::newRow("grew by 500") << "1000" << 1500 << false;
-    QTest::newRow("grew by 501") << "1000" << 1501 << true;
-    QTest::newRow("shrank") << "5000" << 1000 << false;
-    QTest::newRow("size not a number, 501") << "n/a" << 501 << true;
-    QTest::newRow("size not a number, 500") << "n/a" << 500 << false;
+    QTest::newRow("grew by 500") << "1000" << 1500 << false << "1000";
+    QTest::newRow("grew by 501") << "1000" << 1501 << true << "1000";
+    QTest::newRow("shrank") << "5000" << 1000 << false << "5000";
+    QTest::newRow("size not a number, 501") << "n/a" << 501 << true << "n/a";
+    QTest::newRow("size not a number, 500") << "n/a" << 500 << false << "n/a";
+    // Never measured: the size is recorded, the post is not a new reply.
+    QTest::newRow("placeholder size") << "0" << 5000 << false << "5000";
+    QTest::newRow("placeholder size, empty page") << "0" << 0 << false << "0";
 }
 
 void TestReplyChecker::threshold()
@@ -95,6 +101,7 @@ void TestReplyChecker::threshold()
     QFETCH(QString, stored);
     QFETCH(int, bodySize);
     QFETCH(bool, listed);
+    QFETCH(QString, storedAfter);
 
     RawHttpServer server;
     server.setResponse(postPath(1), pageResponse(pageBody(bodySize)));
@@ -108,8 +115,8 @@ void TestReplyChecker::threshold()
     QCOMPARE(server.requestedPaths(), (QList<QByteArray>{postPath(1), postPath(2)}));
     QCOMPARE(texts(run.found), listed ? QStringList{post(1)} : QStringList{});
     QCOMPARE(run.finished.at(0).at(0).toInt(), listed ? 1 : 0);
-    // The checker never changes stored sizes.
-    QCOMPARE(lists.sizes, (QStringList{stored, QStringLiteral("10")}));
+    // Only a placeholder size is ever replaced.
+    QCOMPARE(lists.sizes, (QStringList{storedAfter, QStringLiteral("10")}));
 }
 
 void TestReplyChecker::threePostsSecondGrew()
@@ -155,41 +162,42 @@ void TestReplyChecker::secondRunReportsTheSamePosts()
     QCOMPARE(run.found.count(), 4);
 }
 
-void TestReplyChecker::failureStopsTheRunAtThatPost_data()
+void TestReplyChecker::failingPostDoesNotStopTheRun_data()
 {
-    QTest::addColumn<bool>("refused");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("deadPost");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("unresolvable host") << false << "Error occurred.\r\nError #: 2\r\nHost not found";
-    QTest::newRow("refused connection") << true << "Error occurred.\r\nError #: 0\r\nConnection refused";
+    QTest::newRow("unresolvable host") << "HTTP://127.0.0.1/thread/2" << "Host not found (Error #: 2)";
+    QTest::newRow("refused connection") << "https://127.0.0.1:%1/thread/2" << "Connection refused (Error #: 0)";
+    // A head that never ends measures nothing and is never listed.
+    QTest::newRow("endless head") << "http://127.0.0.1/endless" << "The response head did not end within 1 MiB (Error #: -1)";
 }
 
-void TestReplyChecker::failureStopsTheRunAtThatPost()
+// Posts after a dead one are still checked; the failures come once, at the
+// end, with the run's result.
+void TestReplyChecker::failingPostDoesNotStopTheRun()
 {
-    QFETCH(bool, refused);
-    QFETCH(QString, message);
+    QFETCH(QString, deadPost);
+    QFETCH(QString, reason);
 
     RawHttpServer server;
     server.setResponse(postPath(1), pageResponse(pageBody(5000)));
     server.setResponse(postPath(3), pageResponse(pageBody(5000)));
-    // Post 2 fails: its host cannot be resolved, or the server has stopped
-    // listening by then and the connection is refused.
-    StringWatchLists lists({post(1), QStringLiteral("HTTP://127.0.0.1/thread/2"), post(3)},
-                           {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
+    server.setResponse("/endless", "HTTP/1.1 200 OK\r\nX-Pad: " + QByteArray(2 * 1024 * 1024, 'h'));
+    const QString dead = deadPost.contains(QLatin1String("%1")) ? deadPost.arg(RawHttpServer::closedPort()) : deadPost;
+    StringWatchLists lists({post(1), dead, post(3)}, {QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10")});
     ReplyChecker checker(lists, server.port());
     RunRecord run(checker);
-    if (refused) {
-        lists.posts[1] = post(2);
-        // Once post 1 is in, the server goes away.
-        connect(&checker, &ReplyChecker::newReplyFound, &server, [&server] { server.stopListening(); });
-    }
     checker.startReplyCheck();
-    QTRY_COMPARE(run.failed.count(), 1);
-    QCOMPARE(run.failed.at(0).at(0).toString(), message);
-    QCOMPARE(texts(run.found), QStringList{post(1)});
-    QCOMPARE(texts(run.status).last(), QStringLiteral("checking post 2"));
-    QCOMPARE(run.finished.count(), 0);
-    QCOMPARE(checker.checkIndex(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(run.finished.count(), 1, 20000);
+    QCOMPARE(run.failed.count(), 1);
+    QCOMPARE(run.failed.at(0).at(0).toString(), dead);
+    QCOMPARE(run.failed.at(0).at(1).toString(), reason);
+    const auto failures = run.finished.at(0).at(1).value<QList<ReplyCheckFailure>>();
+    QCOMPARE(failures, (QList<ReplyCheckFailure>{{dead, reason}}));
+    QCOMPARE(texts(run.found), (QStringList{post(1), post(3)}));
+    QCOMPARE(texts(run.status).last(), QStringLiteral("finished - 2 new replies found"));
+    QCOMPARE(lists.sizes.at(1), QStringLiteral("10"));
     QVERIFY(!checker.isRunning());
 }
 
@@ -216,7 +224,7 @@ void TestReplyChecker::newRunWhileWaitingStartsOver()
 }
 
 // The lists are read at each step: a post appended during the run (its size
-// still the placeholder) is reached and compared like the others.
+// still the placeholder) is reached, and its size is recorded, not compared.
 void TestReplyChecker::postAddedDuringTheRunIsChecked()
 {
     RawHttpServer server;
@@ -231,8 +239,39 @@ void TestReplyChecker::postAddedDuringTheRunIsChecked()
     RawHttpServer::send(held, pageResponse(pageBody(100)));
     held->disconnectFromHost();
     QTRY_COMPARE(run.finished.count(), 1);
-    QCOMPARE(texts(run.found), QStringList{post(2)});
-    QCOMPARE(texts(run.status).last(), QStringLiteral("finished - 1 new replies found"));
+    QCOMPARE(texts(run.found), QStringList{});
+    QCOMPARE(lists.sizes, (QStringList{QStringLiteral("100"), QStringLiteral("800")}));
+    QCOMPARE(texts(run.status).last(), QStringLiteral("finished - 0 new replies found"));
+}
+
+void TestReplyChecker::stopEndsTheRun()
+{
+    RawHttpServer server;
+    server.setResponse(postPath(1), pageResponse(pageBody(5000)));
+    StringWatchLists lists({post(1), post(2), post(3)},
+                           {QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("100")});
+    ReplyChecker checker(lists, server.port());
+    RunRecord run(checker);
+    QSignalSpy running(&checker, &ReplyChecker::runningChanged);
+    QSignalSpy stopped(&checker, &ReplyChecker::stopped);
+    checker.startReplyCheck();
+    QTcpSocket *held = server.nextHeldConnection(); // post 2 never answers
+    QVERIFY(held);
+    checker.stopReplyCheck();
+    QVERIFY(!checker.isRunning());
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(stopped.at(0).at(0).toInt(), 1);
+    QCOMPARE(running.count(), 2);
+    QCOMPARE(running.at(0).at(0).toBool(), true);
+    QCOMPARE(running.at(1).at(0).toBool(), false);
+    QCOMPARE(texts(run.found), QStringList{post(1)});
+    QCOMPARE(texts(run.status).last(), QStringLiteral("stopped - 1 new replies found"));
+    QTRY_COMPARE(held->state(), QAbstractSocket::UnconnectedState);
+    // Nothing of the stopped run arrives later, and stopping again does nothing.
+    checker.stopReplyCheck();
+    QCOMPARE(run.finished.count(), 0);
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(server.requestedPaths(), (QList<QByteArray>{postPath(1), postPath(2)}));
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestReplyChecker)

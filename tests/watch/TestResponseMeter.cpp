@@ -29,6 +29,8 @@ class TestResponseMeter : public QObject
 private Q_SLOTS:
     void splitsAddress_data();
     void splitsAddress();
+    void splitsTlsAddress_data();
+    void splitsTlsAddress();
     void errorTexts();
     void measures_data();
     void measures();
@@ -57,15 +59,19 @@ void TestResponseMeter::splitsAddress_data()
     QTest::newRow("path without scheme") << "forum.example/page" << "forum.example" << "/page"
                                          << QByteArray("GET /page HTTP/1.1\r\nHost: forum.example\r\n"
                                                        "Connection: close\r\nAccept: */*\r\n\r\n");
+    // The fragment is the browser's own; it is never sent.
     QTest::newRow("query and fragment") << "http://forum.example/t?id=5&p=2#r9" << "forum.example"
-                                        << "/t?id=5&p=2#r9"
-                                        << QByteArray("GET /t?id=5&p=2#r9 HTTP/1.1\r\nHost: forum.example\r\n"
+                                        << "/t?id=5&p=2"
+                                        << QByteArray("GET /t?id=5&p=2 HTTP/1.1\r\nHost: forum.example\r\n"
                                                       "Connection: close\r\nAccept: */*\r\n\r\n");
+    QTest::newRow("fragment without path") << "http://forum.example#top" << "forum.example" << "/"
+                                           << QByteArray("GET / HTTP/1.1\r\nHost: forum.example\r\n"
+                                                         "Connection: close\r\nAccept: */*\r\n\r\n");
     QTest::newRow("scheme in capitals") << "HTTP://forum.example/x" << "HTTP:" << "//forum.example/x"
                                         << QByteArray("GET //forum.example/x HTTP/1.1\r\nHost: HTTP:\r\n"
                                                       "Connection: close\r\nAccept: */*\r\n\r\n");
-    QTest::newRow("secure scheme") << "https://forum.example/x" << "https:" << "//forum.example/x"
-                                   << QByteArray("GET //forum.example/x HTTP/1.1\r\nHost: https:\r\n"
+    QTest::newRow("secure scheme") << "https://forum.example/x" << "forum.example" << "/x"
+                                   << QByteArray("GET /x HTTP/1.1\r\nHost: forum.example\r\n"
                                                  "Connection: close\r\nAccept: */*\r\n\r\n");
     QTest::newRow("port stays in host") << "forum.example:81/x" << "forum.example:81" << "/x"
                                         << QByteArray("GET /x HTTP/1.1\r\nHost: forum.example:81\r\n"
@@ -93,6 +99,52 @@ void TestResponseMeter::splitsAddress()
     QCOMPARE(target.host, host);
     QCOMPARE(target.path, path);
     QCOMPARE(probeRequestText(target), request);
+}
+
+void TestResponseMeter::splitsTlsAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("hostLine");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("default port") << "https://forum.example/t?id=5#p1" << true << "forum.example" << 443
+                                  << "forum.example" << "/t?id=5";
+    QTest::newRow("any letter case") << "hTtPs://forum.example" << true << "forum.example" << 443 << "forum.example"
+                                     << "/";
+    QTest::newRow("port written") << "https://forum.example:8443/x" << true << "forum.example" << 8443
+                                  << "forum.example:8443" << "/x";
+    QTest::newRow("port 443 written") << "https://forum.example:443/x" << true << "forum.example" << 443
+                                      << "forum.example" << "/x";
+    QTest::newRow("IPv6 with port") << "https://[::1]:8443/x" << true << "::1" << 8443 << "[::1]:8443" << "/x";
+    QTest::newRow("user name left out") << "https://me@forum.example/x" << true << "forum.example" << 443
+                                        << "forum.example" << "/x";
+    // Not a port: it stays in the host, which cannot be resolved.
+    QTest::newRow("port not a number") << "https://forum.example:80x/x" << true << "forum.example:80x" << 443
+                                       << "forum.example:80x" << "/x";
+    QTest::newRow("port too large") << "https://forum.example:70000/x" << true << "forum.example:70000" << 443
+                                    << "forum.example:70000" << "/x";
+    QTest::newRow("plain http keeps its port text") << "http://forum.example:81/x" << false << "forum.example:81"
+                                                    << 0 << "forum.example:81" << "/x";
+}
+
+void TestResponseMeter::splitsTlsAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, tls);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, hostLine);
+    QFETCH(QString, path);
+
+    const ProbeAddress target = splitProbeAddress(address);
+    QCOMPARE(target.tls, tls);
+    QCOMPARE(target.host, host);
+    QCOMPARE(int(target.port), port);
+    QCOMPARE(target.hostHeader, hostLine);
+    QCOMPARE(target.path, path);
 }
 
 void TestResponseMeter::errorTexts()

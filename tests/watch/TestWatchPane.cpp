@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -130,6 +131,8 @@ private Q_SLOTS:
     void clicksShowAndOpenEntries_data();
     void clicksShowAndOpenEntries();
     void checkRunFillsNewReplies();
+    void stopChecking_data();
+    void stopChecking();
     void loadsAndSavesTheLists();
     void unreadableListIsNeverOverwritten();
     void failedSaveIsShownOnce();
@@ -269,13 +272,19 @@ void TestWatchPane::sizeFollowsItsPostWhenTheListChanges()
 void TestWatchPane::failedProbeShowsTheErrorBox_data()
 {
     QTest::addColumn<bool>("checkRun");
-    QTest::newRow("Watch This Post") << false;
-    QTest::newRow("check run") << true;
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Watch This Post") << false << "Error occurred.\r\nError #: 0\r\nConnection refused";
+    // A check run goes on past every failed post and lists them in one box.
+    QTest::newRow("check run") << true
+                               << "These posts could not be checked:\r\n\r\n"
+                                  "http://127.0.0.1/a\r\nConnection refused (Error #: 0)\r\n\r\n"
+                                  "http://127.0.0.1/b\r\nConnection refused (Error #: 0)";
 }
 
 void TestWatchPane::failedProbeShowsTheErrorBox()
 {
     QFETCH(bool, checkRun);
+    QFETCH(QString, text);
 
     PaneFixture f(RawHttpServer::closedPort());
     f.setLists({page("a"), page("b")}, {QStringLiteral("10"), QStringLiteral("20")});
@@ -287,10 +296,11 @@ void TestWatchPane::failedProbeShowsTheErrorBox()
     QTRY_COMPARE(f.boxes.size(), 1);
     QCOMPARE(f.boxes.at(0).title, QStringLiteral("Error"));
     QCOMPARE(f.boxes.at(0).icon, QMessageBox::Warning);
-    QCOMPARE(f.boxes.at(0).text, QStringLiteral("Error occurred.\r\nError #: 0\r\nConnection refused"));
+    QCOMPARE(f.boxes.at(0).text, text);
     if (checkRun) {
-        QCOMPARE(f.panel(1).last(), QStringLiteral("checking post 1"));
+        QCOMPARE(f.panel(1).last(), QStringLiteral("finished - 0 new replies found"));
         QCOMPARE(itemTexts(f.lstPosts), (QStringList{page("a"), page("b")}));
+        QCOMPARE(f.cmdReplies->text(), QStringLiteral("Check for new replies"));
     } else {
         // The placeholder stays with its address.
         QCOMPARE(itemTexts(f.lstPosts), (QStringList{page("a"), page("b"), page("c")}));
@@ -385,6 +395,48 @@ void TestWatchPane::checkRunFillsNewReplies()
                                       QStringLiteral("checking post 3"),
                                       QStringLiteral("finished - 1 new replies found")}));
     QCOMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("3000"), QStringLiteral("2000")}));
+    QVERIFY(f.boxes.isEmpty());
+}
+
+void TestWatchPane::stopChecking_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("button") << false;
+    QTest::newRow("Esc") << true;
+}
+
+// While a run waits on a server that never answers, the button reads "Stop
+// checking"; it, or Esc, ends the run.
+void TestWatchPane::stopChecking()
+{
+    QFETCH(bool, escape);
+
+    RawHttpServer server;
+    server.setResponse("/a", pageResponse(pageBody(3000)));
+    PaneFixture f(server.port());
+    f.setLists({page("a"), page("b")}, {QStringLiteral("100"), QStringLiteral("100")});
+    f.pane->selectView(1);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QTest::mouseClick(f.cmdReplies, Qt::LeftButton);
+    QCOMPARE(f.cmdReplies->text(), QStringLiteral("Stop checking"));
+    QPointer<QTcpSocket> held = server.nextHeldConnection();
+    QVERIFY(held);
+    QCOMPARE(f.panel(1).last(), QStringLiteral("checking post 2"));
+    if (escape) {
+        f.window.activateWindow();
+        QTest::keyClick(f.lstNew, Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(f.cmdReplies, Qt::LeftButton);
+    }
+    QCOMPARE(f.cmdReplies->text(), QStringLiteral("Check for new replies"));
+    QCOMPARE(f.panel(1).last(), QStringLiteral("stopped - 1 new replies found"));
+    QCOMPARE(itemTexts(f.lstNew), QStringList{page("a")});
+    QTRY_VERIFY(!held || held->state() == QAbstractSocket::UnconnectedState);
+    QVERIFY(f.boxes.isEmpty());
+    // The button starts a new run again.
+    server.setResponse("/b", pageResponse(pageBody(100)));
+    QTest::mouseClick(f.cmdReplies, Qt::LeftButton);
+    QTRY_COMPARE(f.panel(1).last(), QStringLiteral("finished - 1 new replies found"));
 }
 
 void TestWatchPane::loadsAndSavesTheLists()

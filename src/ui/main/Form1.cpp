@@ -6,6 +6,7 @@
 #include "app/SettingsStore.h"
 #include "formatting/LinkConversion.h"
 #include "formatting/TemplateTable.h"
+#include "ui/BrowserCookies.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
 #include "ui/WindowFont.h"
@@ -441,6 +442,7 @@ void Form1::createFeatures()
     m_watch = new WatchPane({lstPosts, lstSizes, lstNew, TabStrip1, cmdAdd, cmdDel, cmdReplies, this, setStatusText,
                              locationUrl, navigate, [this] { m_autoInsert->armPostedMessageCheck(); }},
                             80, this);
+    m_watch->setCookieJar(browserCookies());
 
     m_autoInsert = new AutoInsert(WebBrowser1, this, [this] { return convertedOutgoingText(); },
                                   [this] { m_watch->cmdAddClick(); }, this);
