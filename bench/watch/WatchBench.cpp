@@ -216,11 +216,12 @@ ProbeRun probeOnce(PageSizeProbe &probe, const QString &address)
     return run;
 }
 
-double curlOnce(const QString &curl, const QString &url)
+double curlOnce(const QString &curl, const QStringList &options, const QString &url)
 {
     QElapsedTimer timer;
     timer.start();
-    const int code = QProcess::execute(curl, {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), url});
+    const int code = QProcess::execute(
+        curl, QStringList{QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null")} + options + QStringList{url});
     const double seconds = timer.nsecsElapsed() / 1e9;
     return code == 0 ? seconds : -1;
 }
@@ -229,6 +230,54 @@ int argValue(const QStringList &args, const QString &name, int fallback)
 {
     const qsizetype at = args.indexOf(name);
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
+}
+
+// One page of bodyBytes, probed three times and fetched three times by curl
+// (with curlOptions): best wall times and this process's peak memory growth.
+int largePageVersusCurl(PageSizeProbe &probe, const QString &probeOrigin, const QString &curlOrigin,
+                        qint64 bodyBytes, const QStringList &curlOptions, const char *label)
+{
+    const ProbeRun warm = probeOnce(probe, probeOrigin + QStringLiteral("/size/20480"));
+    if (warm.size != 20480) {
+        std::fprintf(stderr, "warm-up failed: %s\n", qPrintable(warm.failure));
+        return 1;
+    }
+    const QString bigPath = QStringLiteral("/size/") + QString::number(bodyBytes);
+    const long baselineKiB = peakMemoryKiB();
+    double bestProbe = 0;
+    for (int i = 0; i < 3; ++i) {
+        const ProbeRun run = probeOnce(probe, probeOrigin + bigPath);
+        if (run.size != qint32(std::min<qint64>(bodyBytes, 0x7fffffff))) {
+            std::fprintf(stderr, "probe measured %d, failure: %s\n", run.size, qPrintable(run.failure));
+            return 1;
+        }
+        bestProbe = i == 0 ? run.seconds : std::min(bestProbe, run.seconds);
+    }
+    const long peakKiB = peakMemoryKiB();
+    const long growthKiB = peakKiB - baselineKiB;
+    std::printf("%sprobe of a %lld MiB body: best wall time %.3f s (%.0f MiB/s)\n", label, bodyBytes >> 20, bestProbe,
+                double(bodyBytes) / (1 << 20) / bestProbe);
+    std::printf("peak memory (VmHWM): %ld KiB before, %ld KiB after, growth %ld KiB (limit 16384 KiB): %s\n",
+                baselineKiB, peakKiB, growthKiB, growthKiB < 16 * 1024 ? "PASS" : "FAIL");
+
+    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    if (curl.isEmpty()) {
+        std::printf("curl: not installed, comparison skipped\n");
+        return 0;
+    }
+    double bestCurl = -1;
+    for (int i = 0; i < 3; ++i) {
+        const double seconds = curlOnce(curl, curlOptions, curlOrigin + bigPath);
+        if (seconds > 0)
+            bestCurl = bestCurl < 0 ? seconds : std::min(bestCurl, seconds);
+    }
+    if (bestCurl > 0) {
+        std::printf("%scurl -s -o /dev/null: best wall time %.3f s; probe/curl = %.2f (limit 2.00): %s\n", label,
+                    bestCurl, bestProbe / bestCurl, bestProbe <= 2 * bestCurl ? "PASS" : "FAIL");
+    } else {
+        std::printf("curl: failed to fetch the page\n");
+    }
+    return 0;
 }
 
 bool runOpenssl(const QString &folder, const QStringList &arguments)
@@ -283,53 +332,11 @@ int tlsBenchmark(const QString &self, qint64 bodyBytes)
 
     PageSizeProbe probe;
     probe.setTrustedAuthorities(QSslCertificate::fromPath(authority));
-    const ProbeRun warm = probeOnce(probe, origin + QStringLiteral("/size/20480"));
-    if (warm.size != 20480) {
-        std::fprintf(stderr, "warm-up failed: %s\n", qPrintable(warm.failure));
-        return 1;
-    }
-    const QString bigPage = origin + QStringLiteral("/size/") + QString::number(bodyBytes);
-    const long baselineKiB = peakMemoryKiB();
-    double bestProbe = 0;
-    for (int i = 0; i < 3; ++i) {
-        const ProbeRun run = probeOnce(probe, bigPage);
-        if (run.size != qint32(std::min<qint64>(bodyBytes, 0x7fffffff))) {
-            std::fprintf(stderr, "probe measured %d, failure: %s\n", run.size, qPrintable(run.failure));
-            return 1;
-        }
-        bestProbe = i == 0 ? run.seconds : std::min(bestProbe, run.seconds);
-    }
-    const long peakKiB = peakMemoryKiB();
-    const long growthKiB = peakKiB - baselineKiB;
-    std::printf("TLS probe of a %lld MiB body: best wall time %.3f s (%.0f MiB/s)\n", bodyBytes >> 20, bestProbe,
-                double(bodyBytes) / (1 << 20) / bestProbe);
-    std::printf("peak memory (VmHWM): %ld KiB before, %ld KiB after, growth %ld KiB (limit 16384 KiB): %s\n",
-                baselineKiB, peakKiB, growthKiB, growthKiB < 16 * 1024 ? "PASS" : "FAIL");
-
-    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
-    if (curl.isEmpty()) {
-        std::printf("curl: not installed, comparison skipped\n");
-    } else {
-        double bestCurl = -1;
-        for (int i = 0; i < 3; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            const int code = QProcess::execute(curl, {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                                                      QStringLiteral("--cacert"), authority, bigPage});
-            const double seconds = timer.nsecsElapsed() / 1e9;
-            if (code == 0)
-                bestCurl = bestCurl < 0 ? seconds : std::min(bestCurl, seconds);
-        }
-        if (bestCurl > 0) {
-            std::printf("curl -s -o /dev/null (TLS): best wall time %.3f s; probe/curl = %.2f (limit 2.00): %s\n",
-                        bestCurl, bestProbe / bestCurl, bestProbe <= 2 * bestCurl ? "PASS" : "FAIL");
-        } else {
-            std::printf("curl: failed to fetch the page\n");
-        }
-    }
+    const int result =
+        largePageVersusCurl(probe, origin, origin, bodyBytes, {QStringLiteral("--cacert"), authority}, "TLS ");
     server.closeWriteChannel();
     server.waitForFinished(5000);
-    return 0;
+    return result;
 }
 
 } // namespace
@@ -359,46 +366,9 @@ int main(int argc, char **argv)
 
     // 1. One large page.
     PageSizeProbe probe(port);
-    const ProbeRun warm = probeOnce(probe, QStringLiteral("127.0.0.1/size/20480"));
-    if (warm.size != 20480) {
-        std::fprintf(stderr, "warm-up failed: %s\n", qPrintable(warm.failure));
+    if (largePageVersusCurl(probe, QStringLiteral("127.0.0.1"), QStringLiteral("http://127.0.0.1:") + QString::number(port),
+                            bodyBytes, {}, "") != 0)
         return 1;
-    }
-    const QString bigPath = QStringLiteral("/size/") + QString::number(bodyBytes);
-    const long baselineKiB = peakMemoryKiB();
-    double bestProbe = 0;
-    for (int i = 0; i < 3; ++i) {
-        const ProbeRun run = probeOnce(probe, QStringLiteral("127.0.0.1") + bigPath);
-        if (run.size != qint32(std::min<qint64>(bodyBytes, 0x7fffffff))) {
-            std::fprintf(stderr, "probe measured %d, failure: %s\n", run.size, qPrintable(run.failure));
-            return 1;
-        }
-        bestProbe = i == 0 ? run.seconds : std::min(bestProbe, run.seconds);
-    }
-    const long peakKiB = peakMemoryKiB();
-    const long growthKiB = peakKiB - baselineKiB;
-    std::printf("probe of a %lld MiB body: best wall time %.3f s (%.0f MiB/s)\n", bodyBytes >> 20, bestProbe,
-                double(bodyBytes) / (1 << 20) / bestProbe);
-    std::printf("peak memory (VmHWM): %ld KiB before, %ld KiB after, growth %ld KiB (limit 16384 KiB): %s\n",
-                baselineKiB, peakKiB, growthKiB, growthKiB < 16 * 1024 ? "PASS" : "FAIL");
-
-    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
-    if (curl.isEmpty()) {
-        std::printf("curl: not installed, comparison skipped\n");
-    } else {
-        double bestCurl = -1;
-        for (int i = 0; i < 3; ++i) {
-            const double seconds = curlOnce(curl, QStringLiteral("http://127.0.0.1:") + QString::number(port) + bigPath);
-            if (seconds > 0)
-                bestCurl = bestCurl < 0 ? seconds : std::min(bestCurl, seconds);
-        }
-        if (bestCurl > 0) {
-            std::printf("curl -s -o /dev/null: best wall time %.3f s; probe/curl = %.2f (limit 2.00): %s\n", bestCurl,
-                        bestProbe / bestCurl, bestProbe <= 2 * bestCurl ? "PASS" : "FAIL");
-        } else {
-            std::printf("curl: failed to fetch the page\n");
-        }
-    }
 
     // 2. A check run over many small threads; every tenth has grown.
     StringWatchLists lists;

@@ -1,5 +1,8 @@
 #include "RawHttpServer.h"
 
+#include "watch/PageSizeProbe.h"
+
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -85,4 +88,16 @@ QByteArray pageResponse(const QByteArray &body)
 {
     return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size())
         + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+ProbeOutcome probeToTheEnd(PageSizeProbe &probe, const QString &address)
+{
+    QSignalSpy completed(&probe, &PageSizeProbe::completed);
+    QSignalSpy failed(&probe, &PageSizeProbe::failed);
+    probe.start(address);
+    if (!QTest::qWaitFor([&] { return completed.count() + failed.count() > 0; }, 20000))
+        return {std::nullopt, QStringLiteral("no result")};
+    if (!completed.isEmpty())
+        return {completed.at(0).at(0).value<qint32>(), QString()};
+    return {std::nullopt, failed.at(0).at(0).toString()};
 }

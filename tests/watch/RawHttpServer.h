@@ -9,6 +9,9 @@
 #include <QTcpSocket>
 
 #include <functional>
+#include <optional>
+
+class PageSizeProbe;
 
 // A bare TCP server on 127.0.0.1 that answers the probe's GET requests byte for
 // byte as told: a path with a response gets it in one write followed by a
@@ -56,3 +59,11 @@ private:
 QByteArray pageBody(qsizetype size);
 // A whole response with a Content-Length line.
 QByteArray pageResponse(const QByteArray &body);
+
+// One probe of the address, waited for to its end: the size, or the failure's
+// message box text.
+struct ProbeOutcome {
+    std::optional<qint32> size;
+    QString failure;
+};
+ProbeOutcome probeToTheEnd(PageSizeProbe &probe, const QString &address);

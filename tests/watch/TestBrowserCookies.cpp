@@ -18,16 +18,6 @@ namespace {
 
 const QByteArray loginCookie = "session=s3cr3t";
 
-qint32 measure(PageSizeProbe &probe, const QString &address)
-{
-    QSignalSpy completed(&probe, &PageSizeProbe::completed);
-    QSignalSpy failed(&probe, &PageSizeProbe::failed);
-    probe.start(address);
-    if (!QTest::qWaitFor([&] { return completed.count() + failed.count() > 0; }, 20000) || completed.isEmpty())
-        return -1;
-    return completed.at(0).at(0).value<qint32>();
-}
-
 } // namespace
 
 class TestBrowserCookies : public QObject
@@ -48,7 +38,7 @@ void TestBrowserCookies::threadMeasuredAsTheLoggedInUserSeesIt()
             return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nSet-Cookie: " + loginCookie
                 + "; Path=/; HttpOnly\r\nContent-Length: 19\r\nConnection: close\r\n\r\n<p>Welcome back</p>";
         }
-        if (request.contains("\r\nCookie: " + loginCookie + "\r\n"))
+        if (request.contains(QByteArray("\r\nCookie: " + loginCookie + "\r\n")))
             return pageResponse(pageBody(9000));
         return pageResponse(pageBody(300));
     });
@@ -66,12 +56,14 @@ void TestBrowserCookies::threadMeasuredAsTheLoggedInUserSeesIt()
     PageSizeProbe probe(forum.port());
     probe.setCookieJar(cookies);
     const qsizetype before = forum.requests().size();
-    QCOMPARE(measure(probe, QStringLiteral("http://127.0.0.1/thread")), 9000);
+    QCOMPARE(probeToTheEnd(probe, QStringLiteral("http://127.0.0.1/thread")).size.value_or(-1), 9000);
     // The same server under another name is another host: no cookie for it.
-    QCOMPARE(measure(probe, QStringLiteral("http://localhost/thread")), 300);
-    const QList<QByteArray> probed = forum.requests().mid(before);
+    QCOMPARE(probeToTheEnd(probe, QStringLiteral("http://localhost/thread")).size.value_or(-1), 300);
+    // The browser may still ask for the site's icon meanwhile.
+    QList<QByteArray> probed = forum.requests().mid(before);
+    probed.removeIf([](const QByteArray &request) { return !request.startsWith("GET /thread "); });
     QCOMPARE(probed.size(), 2);
-    QVERIFY(probed.at(0).contains("\r\nCookie: " + loginCookie + "\r\n"));
+    QVERIFY(probed.at(0).contains(QByteArray("\r\nCookie: " + loginCookie + "\r\n")));
     QVERIFY(probed.at(1).startsWith("GET /thread HTTP/1.1\r\nHost: localhost\r\n"));
     QVERIFY(!probed.at(1).contains("Cookie"));
 }

@@ -305,9 +305,9 @@ void TestPageSizeProbe::inactivityLimit_data()
     // A slow server is not cut off while its bytes keep coming, however long
     // the whole takes (here about twice the limit).
     Pieces slow;
-    for (const char c : complete.left(complete.size() - 10))
-        slow.append(QByteArray(1, c));
-    slow.append(complete.right(10));
+    const qsizetype step = complete.size() / 14 + 1;
+    for (qsizetype at = 0; at < complete.size(); at += step)
+        slow.append(complete.mid(at, step));
     QTest::newRow("slow server") << slow << true << false;
 }
 
@@ -330,8 +330,8 @@ void TestPageSizeProbe::inactivityLimit()
     QVERIFY(connection);
     QElapsedTimer clock;
     clock.start();
-    // The pieces go out a tenth of the limit apart (about 3 s for the slow
-    // server), far more than the limit in all.
+    // The pieces go out a tenth of the limit apart (about 2 s for the slow
+    // server), more than the limit in all.
     for (const QByteArray &piece : pieces) {
         RawHttpServer::send(connection, piece);
         QTest::qWait(int(limit.count() / 10)); // the server's pace, not a wait for a result

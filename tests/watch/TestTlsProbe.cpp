@@ -13,29 +13,10 @@
 #include <QNetworkCookieJar>
 #include <QSignalSpy>
 
-#include <optional>
 
 namespace {
 
 const QString rightNames = QStringLiteral("DNS:localhost,IP:127.0.0.1");
-
-struct Outcome {
-    std::optional<qint32> size;
-    QString failure;
-};
-
-// One probe of the address, to the end.
-Outcome probeOnce(PageSizeProbe &probe, const QString &address)
-{
-    QSignalSpy completed(&probe, &PageSizeProbe::completed);
-    QSignalSpy failed(&probe, &PageSizeProbe::failed);
-    probe.start(address);
-    if (!QTest::qWaitFor([&] { return completed.count() + failed.count() > 0; }, 20000))
-        return {std::nullopt, QStringLiteral("no result")};
-    if (!completed.isEmpty())
-        return {completed.at(0).at(0).value<qint32>(), QString()};
-    return {std::nullopt, failed.at(0).at(0).toString()};
-}
 
 } // namespace
 
@@ -101,9 +82,9 @@ void TestTlsProbe::measuresOverTls()
     PageSizeProbe probe(plain.port());
     probe.setTrustedAuthorities({m_authority->certificate()});
     const QString port = QString::number(tls.port());
-    const Outcome overTls = probeOnce(probe, address.arg(port));
+    const ProbeOutcome overTls = probeToTheEnd(probe, address.arg(port));
     QCOMPARE(overTls.failure, QString());
-    const Outcome overPlain = probeOnce(probe, QStringLiteral("http://127.0.0.1") + QString::fromLatin1(path));
+    const ProbeOutcome overPlain = probeToTheEnd(probe, QStringLiteral("http://127.0.0.1") + QString::fromLatin1(path));
     QCOMPARE(overPlain.failure, QString());
     QCOMPARE(*overTls.size, 70000);
     QCOMPARE(*overTls.size, *overPlain.size);
@@ -150,7 +131,7 @@ void TestTlsProbe::certificateErrorsFail()
     PageSizeProbe probe(RawHttpServer::closedPort());
     if (trustTheTestAuthority)
         probe.setTrustedAuthorities({m_authority->certificate()});
-    const Outcome outcome = probeOnce(probe, QStringLiteral("https://localhost:%1/thread").arg(tls.port()));
+    const ProbeOutcome outcome = probeToTheEnd(probe, QStringLiteral("https://localhost:%1/thread").arg(tls.port()));
     QVERIFY(!outcome.size);
     QVERIFY2(outcome.failure.startsWith(QStringLiteral("Error occurred.\r\nError #: 13\r\n")),
              qPrintable(outcome.failure));
@@ -201,7 +182,7 @@ void TestTlsProbe::sendsTheBrowsersCookies()
     probe.setTrustedAuthorities({m_authority->certificate()});
     probe.setCookieJar(&jar);
     const QString target = address.contains(QLatin1String("%1")) ? address.arg(tls.port()) : address;
-    const Outcome outcome = probeOnce(probe, target);
+    const ProbeOutcome outcome = probeToTheEnd(probe, target);
     QCOMPARE(outcome.failure, QString());
     const QList<QByteArray> requests = tls.requests() + plain.requests();
     QCOMPARE(requests.size(), 1);
