@@ -35,7 +35,8 @@ ScheduledReplyChecks::ScheduledReplyChecks(ReplyChecker *checker, std::function<
             Q_EMIT newRepliesFound(count);
         Q_EMIT scheduledRunFinished(count);
     });
-    connect(m_checker, &ReplyChecker::failed, this, [this] { m_scheduledRun = false; });
+    // A run the user stops reports nothing.
+    connect(m_checker, &ReplyChecker::stopped, this, [this] { m_scheduledRun = false; });
 }
 
 void ScheduledReplyChecks::loadSetting()
