@@ -62,7 +62,8 @@ int main(int argc, char **argv)
             finished = true;
             loop.quit();
         });
-        const auto onFailed = QObject::connect(&checker, &ReplyChecker::failed, &loop, [&] { loop.quit(); });
+        // A post that cannot be fetched no longer ends the run; it spoils the figure.
+        const auto onFailed = QObject::connect(&checker, &ReplyChecker::postFailed, &loop, [&] { failed = true; });
         const double cpuBefore = cpuSeconds();
         QElapsedTimer timer;
         timer.start();
