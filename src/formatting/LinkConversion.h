@@ -27,7 +27,7 @@ QString convertLinks(const QString &text, const QString &linkOpen01, const QStri
 
 // Converts text with the first template (in slot order) whose name equals
 // selectorText exactly; returns text unchanged when no name does (as for the
-// selector's "text").
+// selector's "text" and for an empty selector text).
 QString convertMessage(const QString &text, const QString &selectorText,
                        const TemplateTable &table = templateTable(), LinkSchemes schemes = LinkSchemes::Http);
 

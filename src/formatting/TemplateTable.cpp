@@ -106,9 +106,12 @@ QStringList formatSelectorEntries(const TemplateTable &table)
 
 int templateSlotNamed(const QString &name, const TemplateTable &table)
 {
+    // An empty name marks a free slot: it names nothing, so an empty selector
+    // text converts nothing (rather than writing every address twice with a
+    // free slot's empty parts).
+    if (name.isEmpty())
+        return -1;
     for (int slot = 0; slot < templateSlotCount; ++slot) {
-        // QString's == treats a null and an empty string as equal, which is
-        // what an empty selector text against an empty slot name needs.
         if (table[size_t(slot)].Name == name)
             return slot;
     }

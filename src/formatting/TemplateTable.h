@@ -58,5 +58,6 @@ void saveTemplates();
 QStringList formatSelectorEntries(const TemplateTable &table = templateTable());
 
 // The first slot, in slot order, whose name equals name exactly (letter case
-// significant; an empty name matches an empty slot name). -1 when none does.
+// significant). -1 when none does, and always for an empty name: a free slot
+// is never matched.
 int templateSlotNamed(const QString &name, const TemplateTable &table = templateTable());

@@ -133,10 +133,18 @@ bool Form3::fillMessageList()
     return true;
 }
 
+QListWidgetItem *Form3::selectedEntry() const
+{
+    // The list makes its first entry current when it gets the focus, without
+    // selecting it: only an entry the user selected counts.
+    QListWidgetItem *item = List1->currentItem();
+    return item && item->isSelected() ? item : nullptr;
+}
+
 void Form3::List1Click()
 {
-    const QListWidgetItem *item = List1->currentItem();
-    if (!item || !item->isSelected())
+    const QListWidgetItem *item = selectedEntry();
+    if (!item)
         return;
     const DecodedMessageRecord record = decodeMessageRecord(item->text());
     if (!record.hasBody)
@@ -148,8 +156,10 @@ void Form3::List1Click()
 
 void Form3::List1DblClick()
 {
-    const QListWidgetItem *item = List1->currentItem();
-    const DecodedMessageRecord record = decodeMessageRecord(item ? item->text() : QString());
+    const QListWidgetItem *item = selectedEntry();
+    if (!item)
+        return;
+    const DecodedMessageRecord record = decodeMessageRecord(item->text());
     if (record.bodyCrLf.isEmpty()) {
         showMessageBox(m_messageBoxParent, QStringLiteral("cannot insert a blank message"));
         return;
@@ -162,7 +172,8 @@ void Form3::List1DblClick()
 
 void Form3::Command1Click()
 {
-    deleteSavedMessage(List1->currentRow());
+    if (const QListWidgetItem *item = selectedEntry())
+        deleteSavedMessage(List1->row(item));
 }
 
 void Form3::deleteSavedMessage(int position)
@@ -181,7 +192,7 @@ bool Form3::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == List1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && List1->currentItem()) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && selectedEntry()) {
             List1DblClick();
             return true;
         }

@@ -9,6 +9,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QToolButton;
 
@@ -46,11 +47,12 @@ public:
     QToolButton *Command1 = nullptr;
 
 public Q_SLOTS:
-    // Shows the current entry in full; an empty entry changes nothing.
+    // Shows the selected entry in full; an empty entry changes nothing.
     void List1Click();
-    // Puts the current entry into the composer; the dialog stays open.
+    // Puts the selected entry into the composer; the dialog stays open.
+    // Nothing happens while no entry is selected.
     void List1DblClick();
-    // "delete message": deletes List1's current entry.
+    // "delete message": deletes the selected entry; nothing while none is.
     void Command1Click();
     // Removes every line equal to the entry at the position (an empty entry
     // when nothing is selected) from the file and refills the list.
@@ -60,6 +62,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QListWidgetItem *selectedEntry() const;
+
     Composer m_composer;
     QWidget *m_messageBoxParent = nullptr;
 };

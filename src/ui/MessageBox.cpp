@@ -19,25 +19,36 @@ MessageBoxHandler &handler()
 constexpr qsizetype longTextLimit = 2000;
 constexpr int longTextLineLimit = 30;
 
-void showScrollingBox(QWidget *parent, const MessageBoxRequest &request)
+std::unique_ptr<QDialog> createScrollingBox(QWidget *parent, const MessageBoxRequest &request)
 {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(request.title);
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *text = new QPlainTextEdit(&dialog);
+    auto dialog = std::make_unique<QDialog>(parent);
+    dialog->setWindowTitle(request.title);
+    auto *layout = new QVBoxLayout(dialog.get());
+    auto *text = new QPlainTextEdit(dialog.get());
     text->setObjectName(QStringLiteral("messageText"));
     text->setReadOnly(true);
     text->setPlainText(request.text);
     text->setAccessibleName(request.title);
     layout->addWidget(text);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog.get());
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
     layout->addWidget(buttons);
-    dialog.resize(560, 420);
-    dialog.exec();
+    dialog->resize(560, 420);
+    return dialog;
 }
 
 } // namespace
+
+std::unique_ptr<QDialog> createMessageBox(QWidget *parent, const MessageBoxRequest &request)
+{
+    if (request.text.size() > longTextLimit || request.text.count(QLatin1Char('\n')) > longTextLineLimit)
+        return createScrollingBox(parent, request);
+    auto box = std::make_unique<QMessageBox>(request.icon, request.title, request.text, QMessageBox::Ok, parent);
+    // The texts are the user's own (a message, an address, an error
+    // description): shown as they are, never taken for markup.
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
 
 void showMessageBox(QWidget *parent, const QString &text, const QString &title, QMessageBox::Icon icon)
 {
@@ -46,12 +57,7 @@ void showMessageBox(QWidget *parent, const QString &text, const QString &title, 
         handler()(request);
         return;
     }
-    if (text.size() > longTextLimit || text.count(QLatin1Char('\n')) > longTextLineLimit) {
-        showScrollingBox(parent, request);
-        return;
-    }
-    QMessageBox box(icon, request.title, request.text, QMessageBox::Ok, parent);
-    box.exec();
+    createMessageBox(parent, request)->exec();
 }
 
 void setMessageBoxHandler(MessageBoxHandler newHandler)

@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QDialog;
 class QWidget;
 
 // Every message box of the program goes through here, so that tests can
@@ -19,6 +21,10 @@ struct MessageBoxRequest {
 // application's title ("Quorvant").
 void showMessageBox(QWidget *parent, const QString &text, const QString &title = {},
                     QMessageBox::Icon icon = QMessageBox::NoIcon);
+
+// The box showMessageBox runs for a request (made but not shown). Its text is
+// plain: markup in it is shown as typed, line breaks are kept.
+std::unique_ptr<QDialog> createMessageBox(QWidget *parent, const MessageBoxRequest &request);
 
 // Tests install a handler that records the request; an empty handler shows
 // real boxes again.

@@ -73,7 +73,17 @@ WatchListFileContents WatchPane::loadWatchList()
     m_controls.lstSizes->addItems(contents.sizes);
     m_saveBlocked = !contents.readable();
     m_loadProblems = contents.problems;
+    m_loaded = true;
     return contents;
+}
+
+void WatchPane::saveAfterChange()
+{
+    // Written at every change, so a crash or a killed process loses nothing.
+    // Only lists read from the files are written back (and saveWatchList
+    // leaves files alone that could not be read).
+    if (m_loaded)
+        saveWatchList();
 }
 
 QString WatchPane::saveWatchList()
@@ -131,9 +141,12 @@ int WatchPane::watchIndexOf(const QString &address) const
 void WatchPane::cmdAddClick()
 {
     const QString address = m_controls.locationUrl ? m_controls.locationUrl() : QString();
+    const int countBefore = m_lists.postCount();
     const int target = watchThisPost(m_lists, address);
     if (target < 0)
         return;
+    if (m_lists.postCount() != countBefore)
+        saveAfterChange();
     m_probeTarget = target;
     m_probeAddress = address;
     m_sizeProbe->start(address);
@@ -141,7 +154,8 @@ void WatchPane::cmdAddClick()
 
 void WatchPane::onSizeMeasured(qint32 size)
 {
-    storeWatchedSize(m_lists, m_probeTarget, m_probeAddress, size);
+    if (storeWatchedSize(m_lists, m_probeTarget, m_probeAddress, size) >= 0)
+        saveAfterChange();
     showStatus(2, QStringLiteral("Response completed"));
 }
 
@@ -156,6 +170,7 @@ void WatchPane::cmdDelClick()
     // No entry is selected afterwards, so a second click removes nothing.
     list->setCurrentRow(-1);
     list->clearSelection();
+    saveAfterChange();
 }
 
 void WatchPane::cmdRepliesClick()

@@ -49,9 +49,10 @@ public:
     // result names any file that exists but could not be read; the caller
     // tells the user, and saveWatchList() then leaves both files alone.
     WatchListFileContents loadWatchList();
-    // Shutdown: writes both files, both or neither. Returns an empty string
-    // on success, otherwise why nothing was written; a failed write is also
-    // shown to the user (once, then in the status bar while it lasts).
+    // Writes both files, both or neither: at shutdown and, once the lists
+    // were loaded, after every change of the watch list. Returns an empty
+    // string on success, otherwise why nothing was written; a failed write is
+    // also shown to the user (once, then in the status bar while it lasts).
     QString saveWatchList();
 
     bool isWatched(const QString &address) const;
@@ -80,6 +81,7 @@ public Q_SLOTS:
 
 private:
     void applyView(int tabIndex);
+    void saveAfterChange();
     void showStatus(int panel, const QString &text);
     void showProbeError(const QString &message);
     void showRunState(bool running);
@@ -96,6 +98,7 @@ private:
     // The "Watch This Post" request in flight: where its size goes.
     int m_probeTarget = -1;
     QString m_probeAddress;
+    bool m_loaded = false;
     bool m_saveBlocked = false;
     QStringList m_loadProblems;
     SaveFailureNotice m_saveNotice;

@@ -49,11 +49,14 @@ ForumsPane::ForumsPane(Controls controls, const QString &keyFilePath, QObject *p
 void ForumsPane::connectControls()
 {
     QListWidget *list = m_controls.lstPosts2;
-    connect(list, &QListWidget::currentRowChanged, this, &ForumsPane::selectForum);
-    // A click on the forum already current selects it again (shows its address).
-    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem *item) {
-        selectForum(list->row(item));
+    // The selection, not the current row, decides: reaching the list with
+    // Tab makes its first forum current without selecting it.
+    connect(list, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_changingList)
+            selectForum(selectedRow());
     });
+    // A click on the forum already selected selects it again (shows its address).
+    connect(list, &QListWidget::itemClicked, this, [this] { selectForum(selectedRow()); });
     connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         if (m_controls.navigate)
             m_controls.navigate(item->text());
@@ -194,10 +197,25 @@ void ForumsPane::showSelection(int row)
     m_controls.txtPassword->setEnabled(true);
 }
 
+void ForumsPane::showNoSelection()
+{
+    // With no forum selected the boxes have no login to show or edit.
+    m_fillingBoxes = true;
+    for (QLineEdit *box : {m_controls.txtUsername, m_controls.txtPassword}) {
+        box->clear();
+        box->setEnabled(false);
+    }
+    m_fillingBoxes = false;
+}
+
 void ForumsPane::selectForum(int row)
 {
-    if (m_changingList || row < 0 || row >= m_controls.lstPosts2->count())
+    if (m_changingList)
         return;
+    if (row < 0 || row >= m_controls.lstPosts2->count()) {
+        showNoSelection();
+        return;
+    }
     showSelection(row);
     const QListWidgetItem *login = m_controls.lstLogins->item(row);
     if (!login)
@@ -220,8 +238,8 @@ void ForumsPane::loginEdited(bool passwordChanged)
 {
     if (m_fillingBoxes)
         return;
-    // After "Remove URL" the boxes stay enabled with no forum to belong to:
-    // such an edit changes no login.
+    // The boxes are disabled while no forum is selected; an edit made then
+    // (from code) changes no login.
     const int row = selectedRow();
     QListWidgetItem *login = row < 0 ? nullptr : m_controls.lstLogins->item(row);
     if (!login)
@@ -267,9 +285,10 @@ void ForumsPane::cmdDel2Click()
     m_changingList = true;
     delete m_controls.lstPosts2->takeItem(row);
     delete m_controls.lstLogins->takeItem(row);
-    // Afterwards no forum is selected; the boxes keep their text.
+    // Afterwards no forum is selected.
     m_controls.lstPosts2->setCurrentRow(-1);
     m_controls.lstPosts2->clearSelection();
     m_changingList = false;
+    showNoSelection();
     saveLogins();
 }

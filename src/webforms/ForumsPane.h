@@ -88,6 +88,7 @@ public Q_SLOTS:
 private:
     void connectControls();
     void selectForum(int row);
+    void showNoSelection();
     void showSelection(int row);
     void loginEdited(bool passwordChanged);
     void showResult(const QString &text);

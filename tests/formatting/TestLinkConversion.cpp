@@ -349,11 +349,15 @@ void TestLinkConversion::convertMessageChoosesTemplate_data()
     QTest::newRow("letter case matters") << QStringLiteral("defaults") << QStringLiteral("HTML") << unchanged;
     QTest::newRow("trailing space matters") << QStringLiteral("defaults") << QStringLiteral("html ") << unchanged;
     QTest::newRow("unknown typed name") << QStringLiteral("defaults") << QStringLiteral("bbcode") << unchanged;
-    // A first run's custom slots have empty names and parts.
-    QTest::newRow("empty selector, empty custom slot")
-        << QStringLiteral("defaults") << QString()
-        << QStringLiteral("see ") + U + QStringLiteral(" ") + U + QStringLiteral(" or ") + A + A + tail;
+    // A first run's custom slots have empty names and parts: free slots,
+    // which an empty selector text (a typed name restored as -1) never picks.
+    QTest::newRow("empty selector, free custom slots") << QStringLiteral("defaults") << QString() << unchanged;
     QTest::newRow("empty selector, every slot named") << QStringLiteral("allNamed") << QString() << unchanged;
+    // A template the user named but left without parts writes each address
+    // twice, as asked.
+    QTest::newRow("named template with empty parts")
+        << QStringLiteral("namedEmptyParts") << QStringLiteral("bare")
+        << QStringLiteral("see ") + U + QStringLiteral(" ") + U + QStringLiteral(" or ") + A + A + tail;
     QTest::newRow("first of two equal names")
         << QStringLiteral("duplicates") << QStringLiteral("mine")
         << QStringLiteral("see (") + U + QStringLiteral(" :") + U + QStringLiteral(" )or (") + A + QStringLiteral(":")
@@ -381,6 +385,8 @@ void TestLinkConversion::convertMessageChoosesTemplate()
         table[3] = {QStringLiteral("mine"), QStringLiteral("("), QStringLiteral(":"), QStringLiteral(")"), QString()};
         table[5] = {QStringLiteral("mine"), QStringLiteral("<"), QStringLiteral("|"), QStringLiteral(">"), QString()};
         table[6] = {QStringLiteral("html"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"), QString()};
+    } else if (tableName == QStringLiteral("namedEmptyParts")) {
+        table[4].Name = QStringLiteral("bare");
     } else if (tableName == QStringLiteral("textNamed")) {
         table[4] = {QStringLiteral("text"), QStringLiteral("{"), QStringLiteral("|"), QStringLiteral("}"),
                     QStringLiteral("mail:")};

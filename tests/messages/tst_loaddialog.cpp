@@ -63,6 +63,8 @@ private Q_SLOTS:
     void savedMessageComesBack();
     void deleteRemovesEveryCopyAndLeavesAnEmptyEntry();
     void recordWithoutSubjectKeepsComposerSubject();
+    void onlyASelectedEntryIsLoadedOrDeleted_data();
+    void onlyASelectedEntryIsLoadedOrDeleted();
     void loadWhileOpenOnlyRaises();
     void closeBoxDestroysTheDialog();
     void unwritableFileIsNotReportedAsSaved();
@@ -251,6 +253,60 @@ void TestLoadDialog::recordWithoutSubjectKeepsComposerSubject()
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes.at(0).text, QStringLiteral("cannot insert a blank message"));
     QCOMPARE(m_txtSubject->text(), QStringLiteral("composer subject"));
+}
+
+void TestLoadDialog::onlyASelectedEntryIsLoadedOrDeleted_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<int>("selectedRow");
+
+    // The list gets the focus as the dialog opens, which makes the first
+    // entry current without selecting it.
+    QTest::newRow("nothing selected") << QString() << -1;
+    QTest::newRow("space selects the current entry") << QStringLiteral("space") << 0;
+    QTest::newRow("arrow key") << QStringLiteral("down") << 1;
+    QTest::newRow("mouse click") << QStringLiteral("click") << 2;
+}
+
+void TestLoadDialog::onlyASelectedEntryIsLoadedOrDeleted()
+{
+    QFETCH(QString, selection);
+    QFETCH(int, selectedRow);
+    const QByteArray before("first|1\r\nsecond|2\r\nthird|3\r\n");
+    const QStringList bodies{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")};
+    writeBytes(m_path, before);
+    m_txtMessage->setPlainText(QStringLiteral("unsaved composer text"));
+    m_txtSubject->setText(QStringLiteral("unsaved subject"));
+
+    Form3 *form = openDialog();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTRY_VERIFY(form->List1->hasFocus());
+    QCOMPARE(form->List1->currentRow(), 0);
+    QVERIFY(form->List1->selectedItems().isEmpty());
+
+    if (selection == QLatin1String("space"))
+        QTest::keyClick(form->List1, Qt::Key_Space);
+    else if (selection == QLatin1String("down"))
+        QTest::keyClick(form->List1, Qt::Key_Down);
+    else if (selection == QLatin1String("click"))
+        click(selectedRow);
+
+    QTest::keyClick(form->List1, Qt::Key_Return);
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QVERIFY(m_boxes.isEmpty());
+    if (selectedRow < 0) {
+        QCOMPARE(m_txtMessage->toPlainText(), QStringLiteral("unsaved composer text"));
+        QCOMPARE(m_txtSubject->text(), QStringLiteral("unsaved subject"));
+        QCOMPARE(fileBytes(m_path), before);
+        QCOMPARE(form->List1->count(), 3);
+        return;
+    }
+    QCOMPARE(m_txtMessage->toPlainText(), bodies.at(selectedRow));
+    QCOMPARE(m_txtSubject->text(), QString::number(selectedRow + 1));
+    QStringList kept = listEntries(form->List1);
+    QVERIFY(!fileBytes(m_path).contains(bodies.at(selectedRow).toLatin1()));
+    QCOMPARE(kept.size(), 3); // two messages and the empty entry after a delete
 }
 
 void TestLoadDialog::loadWhileOpenOnlyRaises()

@@ -134,6 +134,7 @@ private Q_SLOTS:
     void stopChecking_data();
     void stopChecking();
     void loadsAndSavesTheLists();
+    void everyChangeIsWrittenAtOnce();
     void unreadableListIsNeverOverwritten();
     void failedSaveIsShownOnce();
 };
@@ -343,7 +344,7 @@ void TestWatchPane::removeWatch()
     // Nothing is selected afterwards: a second click removes nothing more.
     f.pane->cmdDelClick();
     QCOMPARE(itemTexts(f.lstPosts), posts);
-    // Nothing is written to disk.
+    // A pane that never read the list files writes none.
     QVERIFY(!QFile::exists(dataFilePath(QString::fromLatin1(DataFiles::posts))));
 }
 
@@ -468,6 +469,35 @@ void TestWatchPane::loadsAndSavesTheLists()
     QCOMPARE(readBytes(sizesPath), QByteArray("0\r\n\r\n"));
 }
 
+void TestWatchPane::everyChangeIsWrittenAtOnce()
+{
+    const QString postsPath = dataFilePath(QString::fromLatin1(DataFiles::posts));
+    const QString sizesPath = dataFilePath(QString::fromLatin1(DataFiles::sizes));
+    for (const auto &[path, bytes] : {std::pair{postsPath, "http://a\r\n\r\n"}, std::pair{sizesPath, "10\r\n\r\n"}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    RawHttpServer server;
+    server.setResponse("/t1", pageResponse(pageBody(4321)));
+    PaneFixture f(server.port());
+    QVERIFY(f.pane->loadWatchList().readable());
+
+    // A new post is on disk at once, with its placeholder size until the
+    // page is measured.
+    f.location = page("t1");
+    QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
+    QCOMPARE(readBytes(postsPath), QByteArray("http://a\r\n\r\nhttp://127.0.0.1/t1\r\n\r\n"));
+    QCOMPARE(readBytes(sizesPath), QByteArray("10\r\n\r\n0\r\n\r\n"));
+    QTRY_COMPARE(readBytes(sizesPath), QByteArray("10\r\n\r\n4321\r\n\r\n"));
+
+    f.lstPosts->setCurrentRow(0);
+    QTest::mouseClick(f.cmdDel, Qt::LeftButton);
+    QCOMPARE(readBytes(postsPath), QByteArray("http://127.0.0.1/t1\r\n\r\n"));
+    QCOMPARE(readBytes(sizesPath), QByteArray("4321\r\n\r\n"));
+    QVERIFY(f.boxes.isEmpty());
+}
+
 void TestWatchPane::unreadableListIsNeverOverwritten()
 {
     const QString postsPath = dataFilePath(QString::fromLatin1(DataFiles::posts));
@@ -484,8 +514,11 @@ void TestWatchPane::unreadableListIsNeverOverwritten()
     QCOMPARE(f.lstPosts->count(), 0);
     QCOMPARE(f.lstSizes->count(), 0);
 
+    // Neither the change itself nor the shutdown writes the lists back.
     f.location = QStringLiteral("http://127.0.0.1/new");
     f.pane->cmdAddClick();
+    QVERIFY(QFileInfo(postsPath).isDir());
+    QCOMPARE(readBytes(sizesPath), QByteArray("10\r\n\r\n20\r\n\r\n"));
     const QString result = f.pane->saveWatchList();
     QVERIFY(result.contains(QStringLiteral("posts.txt")));
     QVERIFY(QFileInfo(postsPath).isDir());

@@ -218,6 +218,43 @@ private Q_SLOTS:
         QVERIFY(!bytes.contains("|pw")); // the clear password read at start is protected now
     }
 
+    void boxesFollowTheSelectionNotTheCurrentRow()
+    {
+        loadFile("http://a/|ann|pw1\r\n\r\nhttp://b/|bob|pw2\r\n\r\n");
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        // Reached with Tab, the list makes its first forum current but
+        // selects none: the boxes stay empty and disabled.
+        cmdDel2->setFocus();
+        QTest::keyClick(cmdDel2, Qt::Key_Tab);
+        QTRY_VERIFY(lstPosts2->hasFocus());
+        QCOMPARE(lstPosts2->currentRow(), 0);
+        QCOMPARE(m_pane->selectedRow(), -1);
+        QVERIFY(!txtUsername->isEnabled());
+        QVERIFY(!txtPassword->isEnabled());
+        QCOMPARE(txtUsername->text(), QString());
+        QCOMPARE(txtPassword->text(), QString());
+
+        // Space selects the current forum, an arrow key the next one.
+        QTest::keyClick(lstPosts2, Qt::Key_Space);
+        QCOMPARE(m_pane->selectedRow(), 0);
+        QVERIFY(txtPassword->isEnabled());
+        QCOMPARE(txtUsername->text(), u"ann"_s);
+        QCOMPARE(txtPassword->text(), u"pw1"_s);
+        QCOMPARE(m_statusPanel2, u"http://a/"_s);
+        QTest::keyClick(lstPosts2, Qt::Key_Down);
+        QCOMPARE(m_pane->selectedRow(), 1);
+        QCOMPARE(txtUsername->text(), u"bob"_s);
+        QCOMPARE(txtPassword->text(), u"pw2"_s);
+
+        // Ctrl+Space takes the selection away again.
+        QTest::keyClick(lstPosts2, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(m_pane->selectedRow(), -1);
+        QVERIFY(!txtUsername->isEnabled());
+        QVERIFY(!txtPassword->isEnabled());
+        QCOMPARE(txtPassword->text(), QString());
+        QCOMPARE(fileForums(), (QStringList{u"http://a/ / ann|pw1"_s, u"http://b/ / bob|pw2"_s}));
+    }
+
     void userNameRefusesTheSeparator()
     {
         loadFile("http://a/|ann|\r\n\r\n");
@@ -288,16 +325,17 @@ private Q_SLOTS:
         QCOMPARE(fileForums(), QStringList{u"http://b/ / bob|pw2"_s});
         QCOMPARE(m_pane->selectedRow(), -1);
         QVERIFY(lstPosts2->selectedItems().isEmpty());
-        QCOMPARE(txtUsername->text(), u"ann"_s);
-        QCOMPARE(txtPassword->text(), u"pw"_s);
-        QVERIFY(txtUsername->isEnabled());
-        QVERIFY(txtPassword->isEnabled());
+        // No forum selected: the boxes show no login and cannot be edited.
+        QCOMPARE(txtUsername->text(), QString());
+        QCOMPARE(txtPassword->text(), QString());
+        QVERIFY(!txtUsername->isEnabled());
+        QVERIFY(!txtPassword->isEnabled());
         QVERIFY(m_statusPanel2.isEmpty());
 
-        // An edit with no forum selected belongs to no forum.
+        // Text put into them from code belongs to no forum.
         writeBytes(loginFilePath(), untouched);
-        QTest::keyClicks(txtUsername, u"x"_s);
-        QTest::keyClicks(txtPassword, u"y"_s);
+        txtUsername->setText(u"x"_s);
+        txtPassword->setText(u"y"_s);
         QCOMPARE(listItems(lstLogins), QStringList{u"bob|pw2"_s});
         QCOMPARE(readBytes(loginFilePath()), untouched);
 

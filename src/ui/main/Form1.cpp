@@ -12,6 +12,7 @@
 #include "ui/WindowFont.h"
 #include "ui/main/BrowserPane.h"
 #include "ui/main/DesktopNotifier.h"
+#include "ui/main/ComposerTextEdit.h"
 #include "ui/main/MainWindowLayout.h"
 #include "ui/main/StartPage.h"
 #include "ui/main/StatusBar1.h"
@@ -117,13 +118,6 @@ QListWidget *makeList(QWidget *parent, const char *name, const char *accessibleN
     return list;
 }
 
-QString crlfToNewlines(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
 } // namespace
 
 Form1::Form1(QWidget *parent)
@@ -195,6 +189,10 @@ void Form1::buildTopStrip(QWidget *client)
     cmbConvert->setObjectName(QStringLiteral("cmbConvert"));
     cmbConvert->setEditable(true);
     cmbConvert->setInsertPolicy(QComboBox::NoInsert);
+    // The selector keeps exactly what the user typed: no completion, and
+    // without a completer the combo box matches a typed text against its
+    // entries with letter case, so leaving it never turns "HTML" into "html".
+    cmbConvert->setCompleter(nullptr);
     cmbConvert->setAccessibleName(QStringLiteral("Format"));
     giveToolTip(cmbConvert, "Select the format you would like to use when your message is inserted.");
     cmbConvert->setGeometry(twipsRect(2100, 480, 1635, 315));
@@ -235,14 +233,14 @@ void Form1::buildMessageEditor(QWidget *client)
     cmdPaste[0]->setAccessibleName(QStringLiteral("Paste Subject"));
 
     Label7 = makeLabel(Frame1, "Label7", "Message:", twipsRect(120, 660, 975, 195));
-    txtMessage = new QPlainTextEdit(Frame1);
+    txtMessage = new ComposerTextEdit(Frame1);
     txtMessage->setObjectName(QStringLiteral("txtMessage"));
     txtMessage->setAccessibleName(QStringLiteral("Message"));
     txtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtMessage->setTabChangesFocus(true);
     txtMessage->setGeometry(twipsRect(120, 900, 3495, 1695));
-    txtMessage->setPlainText(crlfToNewlines(str(initialMessageText)));
+    txtMessage->setBody(str(initialMessageText));
     Label7->setBuddy(txtMessage);
 
     cmdPaste[3] = makeButton(Frame1, str("cmdPaste3"), "Paste Message", twipsRect(120, 2640, 3495, 375));
@@ -477,14 +475,12 @@ void Form1::createFeatures()
 
 QString Form1::messageBody() const
 {
-    QString body = txtMessage->toPlainText();
-    body.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return body;
+    return txtMessage->body();
 }
 
 void Form1::setMessageBody(const QString &body)
 {
-    txtMessage->setPlainText(crlfToNewlines(body));
+    txtMessage->setBody(body);
 }
 
 int Form1::selectorListIndex() const
@@ -531,8 +527,11 @@ void Form1::newMessage()
 
 void Form1::exitProgram()
 {
-    // Ends at once: the shutdown sequence does not run.
-    m_unloaded = true;
+    // The same shutdown as closing the window, so the watch list, the body
+    // and the format are kept; then the program ends, the stand-alone
+    // browser with it.
+    unload();
+    stopSkinEngine();
     m_endProcess();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SaveFailureNotice.h"
+#include "ui/main/ComposerTextEdit.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -86,7 +87,7 @@ public:
     QLabel *Label1 = nullptr;
     QLineEdit *txtSubject = nullptr;
     QLabel *Label7 = nullptr;
-    QPlainTextEdit *txtMessage = nullptr;
+    ComposerTextEdit *txtMessage = nullptr;
     std::array<QPushButton *, 4> cmdPaste{};
 
     // The two-tab area.

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +31,7 @@
 #include <QWebEngineView>
 
 #include "ui/main/BrowserPane.h"
+#include "webforms/ForumsPane.h"
 #include "LoopbackHttpServer.h"
 #include "PageScript.h"
 
@@ -102,6 +104,41 @@ class TestMainWindow : public QObject
         window->load();
         return window;
     }
+
+    // Shown and active, for tests that type and click; no help window takes
+    // the focus at start.
+    std::unique_ptr<Form1> startActiveProgram()
+    {
+        writeSetting(QStringLiteral("Settings"), QStringLiteral("showHelp"), QStringLiteral("0"));
+        auto window = startProgram();
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            return nullptr;
+        return window;
+    }
+
+    // A posting page served by the test: auto-insert fills the text area of
+    // its form, a paste goes to the focused text area outside it.
+    static bool openPostingPage(Form1 *window, LoopbackHttpServer &server)
+    {
+        server.setPage(u"/post"_s, "<html><body><form action='/post'><textarea id='a' name='message'></textarea>"
+                                   "</form><textarea id='p' autofocus></textarea></body></html>");
+        QSignalSpy completed(window->Frame2, &BrowserPane::downloadCompleted);
+        window->Frame2->Navigate(server.url(u"/post"_s));
+        if (!completed.wait(20000))
+            return false;
+        return QTest::qWaitFor([window] { return pageValue(window, "document.activeElement.id") == u"p"_s; }, 20000);
+    }
+
+    // A script's value in the main window's page, as text.
+    static QString pageValue(Form1 *window, const char *script)
+    {
+        return evaluateInPage(window->WebBrowser1, QString::fromLatin1(script)).toString();
+    }
+
+    // The page's text area values (LF line ends) for an outgoing text.
+    static QString asTextareaValue(QString text) { return text.replace(u"\r\n"_s, u"\n"_s); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -210,16 +247,29 @@ private Q_SLOTS:
         QCOMPARE(readSetting(data, QStringLiteral("lastConvert"), QString()), QStringLiteral("-1"));
     }
 
-    void exitSkipsTheShutdown()
+    void exitRunsTheShutdown()
     {
-        writeSetting(data, QStringLiteral("lastMessage"), QStringLiteral("before"));
+        writeDataFile(u"posts.txt"_s, "http://a.example/t1\r\n\r\nhttp://b.example/t2\r\n\r\n");
+        writeDataFile(u"sizes.txt"_s, "1200\r\n\r\n3400\r\n\r\n");
+        {
+            auto window = startProgram();
+            window->setMessageBody(u"typed since"_s);
+            window->cmbConvert->setCurrentIndex(2);
+            window->lstPosts->setCurrentRow(0);
+            window->cmdDel->click();
+            // The watch list is written as it changes, before any shutdown.
+            QCOMPARE(fileContents(u"posts.txt"_s), QByteArray("http://b.example/t2\r\n\r\n"));
+            QCOMPARE(fileContents(u"sizes.txt"_s), QByteArray("3400\r\n\r\n"));
+            window->fileMenuItem[3]->trigger();
+            QCOMPARE(m_processEnds, 1);
+            QCOMPARE(readSetting(data, u"lastMessage"_s, QString()), u"typed since"_s);
+            QCOMPARE(readSetting(data, u"lastConvert"_s, QString()), u"2"_s);
+        }
         auto window = startProgram();
-        window->setMessageBody(QStringLiteral("typed since"));
-        window->fileMenuItem[3]->trigger();
-        QCOMPARE(m_processEnds, 1);
-        QCOMPARE(readSetting(data, QStringLiteral("lastMessage"), QString()), QStringLiteral("before"));
-        window->close(); // the window going away afterwards saves nothing either
-        QCOMPARE(readSetting(data, QStringLiteral("lastMessage"), QString()), QStringLiteral("before"));
+        QCOMPARE(window->messageBody(), u"typed since"_s);
+        QCOMPARE(window->cmbConvert->currentText(), u"ubb"_s);
+        QCOMPARE(itemsOf(window->lstPosts), QStringList{u"http://b.example/t2"_s});
+        QCOMPARE(itemsOf(window->lstSizes), QStringList{u"3400"_s});
     }
 
     // Settings that cannot be written are said once, then shown in the
@@ -279,6 +329,116 @@ private Q_SLOTS:
                  QStringLiteral("see <a href='http://x.example/a '>http://x.example/a </a>now\r\n\r\n"));
     }
 
+    void everyOutputPathConvertsWithTheTypedSelectorText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        const QString unchanged = QStringLiteral("go http://a.b now\r\n\r\n");
+        QTest::newRow("a first letter is not completed") << u"u"_s << unchanged;
+        QTest::newRow("capitals are not corrected") << u"HTML"_s << unchanged;
+        QTest::newRow("a name typed in full") << u"html"_s
+                                              << u"go <a href='http://a.b '>http://a.b </a>now\r\n\r\n"_s;
+        QTest::newRow("another name") << u"ubb"_s << u"go [url=http://a.b ]http://a.b [/url]now\r\n\r\n"_s;
+        QTest::newRow("emptied selector") << QString() << unchanged;
+    }
+    void everyOutputPathConvertsWithTheTypedSelectorText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        LoopbackHttpServer server;
+        auto window = startActiveProgram();
+        QVERIFY(window);
+        window->setMessageBody(u"go http://a.b now"_s);
+        QVERIFY(openPostingPage(window.get(), server));
+
+        // Typed with real keys into the selector, which keeps the focus
+        // until a button that takes it is clicked.
+        QLineEdit *edit = window->cmbConvert->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(window->cmbConvert->currentText(), typed);
+
+        QTest::mouseClick(window->cmdPreview, Qt::LeftButton);
+        QTRY_COMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.at(0).text, expected);
+        QTest::mouseClick(window->cmdCopy, Qt::LeftButton);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), expected);
+        QTest::mouseClick(window->cmdPaste[3], Qt::LeftButton);
+        QTRY_COMPARE(pageValue(window.get(), "document.getElementById('p').value"), asTextareaValue(expected));
+        QTest::mouseClick(window->cmdMessage, Qt::LeftButton);
+        QTRY_COMPARE(pageValue(window.get(), "document.getElementById('a').value"), asTextareaValue(expected));
+        // After the buttons took the focus the selector still shows what was
+        // typed, and converts with it.
+        QCOMPARE(window->cmbConvert->currentText(), typed);
+        QTest::mouseClick(window->cmdPreview, Qt::LeftButton);
+        QTRY_COMPARE(m_boxes.size(), 2);
+        QCOMPARE(m_boxes.at(1).text, expected);
+    }
+
+    void bodyLeavesExactlyAsTyped()
+    {
+        const QString body = u"go"_s + QChar(0x00A0) + u"now"_s + QChar(QChar::LineSeparator) + u"http://a.b"_s
+            + QChar(QChar::ParagraphSeparator) + u"end\r\nlast"_s;
+        const QString outgoing = body + u"\r\n\r\n"_s;
+        LoopbackHttpServer server;
+        {
+            auto window = startActiveProgram();
+            QVERIFY(window);
+            // Pasted into the body, as a user brings such text in.
+            window->setMessageBody(QString());
+            window->txtMessage->setFocus();
+            QTRY_VERIFY(window->txtMessage->hasFocus());
+            QGuiApplication::clipboard()->setText(body);
+            QTest::keyClick(window->txtMessage, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(window->messageBody(), body);
+
+            QVERIFY(openPostingPage(window.get(), server));
+
+            window->cmdPreview->click();
+            QTRY_COMPARE(m_boxes.size(), 1);
+            QCOMPARE(m_boxes.at(0).text, outgoing);
+            QGuiApplication::clipboard()->clear();
+            window->cmdCopy->click();
+            QTRY_COMPARE(QGuiApplication::clipboard()->text(), outgoing);
+
+            window->cmdPaste[3]->click();
+            QTRY_COMPARE(pageValue(window.get(), "document.getElementById('p').value"), asTextareaValue(outgoing));
+            window->cmdMessage->click();
+            QTRY_COMPARE(pageValue(window.get(), "document.getElementById('a').value"), asTextareaValue(outgoing));
+
+            window->txtSubject->setText(u"subject"_s);
+            window->cmdSave->click();
+            QCOMPARE(fileContents(u"messages.txt"_s),
+                     (body.sliced(0, body.indexOf(u"\r\n"_s)) + u"[br]last|subject\r\n"_s).toUtf8());
+            window->close();
+        }
+        // Remembered across a restart as it was.
+        auto window = startProgram();
+        QCOMPARE(window->messageBody(), body);
+    }
+
+    void previewShowsTheMarkupAsText()
+    {
+        auto window = startProgram();
+        window->setMessageBody(QStringLiteral("see http://a.example/x\r\n<b>second line</b>"));
+        window->cmbConvert->setCurrentIndex(1); // html
+        window->cmdPreview->click();
+        QTRY_COMPARE(m_boxes.size(), 1);
+        const MessageBoxRequest request = m_boxes.at(0);
+        QCOMPARE(request.text, QStringLiteral("see <a href='http://a.example/x'>http://a.example/x</a>\n<b>second line</b>\r\n\r\n"));
+
+        // The box the user would see: its label shows the tags and every line.
+        const std::unique_ptr<QDialog> box = createMessageBox(window.get(), request);
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), request.text);
+        QVERIFY(label->sizeHint().height() >= 2 * label->fontMetrics().lineSpacing());
+    }
+
     void theFourPlainLabelsGetSkinnedTwins()
     {
         auto window = startProgram();
@@ -318,6 +478,53 @@ private Q_SLOTS:
         auto window = startProgram();
         QCOMPARE(itemsOf(window->lstPosts).size(), 2);
         QCOMPARE(itemsOf(window->lstLogins), QStringList{u"me|secret-pw"_s});
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void loginEditedByKeyboardIsSavedAndPasted()
+    {
+        writeDataFile(u"posts2.txt"_s, "http://a.example/|ann|old-a\r\n\r\nhttp://b.example/|bob|old-b\r\n\r\n");
+        // Tab into the forum list, pick the second forum with an arrow key.
+        const auto selectSecondForumByKeyboard = [](Form1 *window) {
+            window->cmdPaste[2]->setFocus();
+            QTest::keyClick(window->cmdPaste[2], Qt::Key_Tab);
+            QTRY_VERIFY(window->lstPosts2->hasFocus());
+            // The list made its first forum current without selecting it.
+            QCOMPARE(window->lstPosts2->currentRow(), 0);
+            QVERIFY(!window->txtUsername->isEnabled());
+            QVERIFY(!window->txtPassword->isEnabled());
+            QCOMPARE(window->txtPassword->text(), QString());
+            QTest::keyClick(window->lstPosts2, Qt::Key_Down);
+            QCOMPARE(window->forumsPane()->selectedRow(), 1);
+            QCOMPARE(window->txtUsername->text(), u"bob"_s);
+        };
+        {
+            auto window = startActiveProgram();
+            QVERIFY(window);
+            selectSecondForumByKeyboard(window.get());
+            QCOMPARE(window->txtPassword->text(), u"old-b"_s);
+            QTest::keyClick(window->lstPosts2, Qt::Key_Tab, Qt::ShiftModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), window->txtPassword);
+            QTest::keyClick(window->txtPassword, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(window->txtPassword, u"new-b"_s);
+            // Gone without the shutdown sequence: only what each keystroke
+            // wrote is there at the next start.
+        }
+        LoopbackHttpServer server;
+        server.setPage(u"/login"_s, "<html><body><form><input id='pw' type='password' autofocus></form></body></html>");
+        auto window = startActiveProgram();
+        QVERIFY(window);
+        QCOMPARE(itemsOf(window->lstLogins), (QStringList{u"ann|old-a"_s, u"bob|new-b"_s}));
+        QSignalSpy completed(window->Frame2, &BrowserPane::downloadCompleted);
+        window->Frame2->Navigate(server.url(u"/login"_s));
+        QVERIFY(completed.wait(20000));
+        QTRY_COMPARE(evaluateInPage(window->WebBrowser1, u"document.activeElement.id"_s).toString(), u"pw"_s);
+        selectSecondForumByKeyboard(window.get());
+        QCOMPARE(window->txtPassword->text(), u"new-b"_s);
+        QTest::mouseClick(window->cmdPaste[2], Qt::LeftButton);
+        QTRY_COMPARE(evaluateInPage(window->WebBrowser1, u"document.getElementById('pw').value"_s).toString(),
+                     u"new-b"_s);
         QVERIFY(m_boxes.isEmpty());
     }
 
