@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config ccache
     qt6-base-dev qt6-webengine-dev libgl-dev libsodium-dev
+    fonts-dejavu-core
     xvfb xauth xdotool libx11-dev
     at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0 python3-xlib
     clang libclang-rt-14-dev

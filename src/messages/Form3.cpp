@@ -5,6 +5,7 @@
 #include "messages/SavedMessages.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
+#include "ui/WindowRole.h"
 #include "ui/WindowFont.h"
 #include "ui/skin/Skin.h"
 
@@ -44,6 +45,7 @@ Form3::Form3(Composer composer, QWidget *messageBoxParent, QWidget *parent)
     , m_messageBoxParent(messageBoxParent)
 {
     setObjectName(QStringLiteral("Form3"));
+    setAccessibleWindowRole(this, QAccessible::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("load a saved message"));
     setFont(windowFont());

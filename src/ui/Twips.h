@@ -13,6 +13,13 @@ constexpr int twipsToPixels(int twips)
                       : -((-twips + twipsPerPixel / 2) / twipsPerPixel);
 }
 
+// The fewest pixels that cover at least the given (non-negative) twips: a
+// minimum size rounded to the nearest pixel can fall a few twips short of it.
+constexpr int twipsToPixelsRoundedUp(int twips)
+{
+    return (twips + twipsPerPixel - 1) / twipsPerPixel;
+}
+
 constexpr int pixelsToTwips(int pixels)
 {
     return pixels * twipsPerPixel;

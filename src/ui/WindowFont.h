@@ -2,11 +2,12 @@
 
 #include <QFont>
 
-// The font every window is designed in: Verdana where the machine has it,
-// otherwise the closest sans-serif font.
+// The font of the skin, which every window is designed in: DejaVu Sans, the
+// free face drawn on Verdana's wide proportions, at 8 points. Every caption
+// fits its control's designed place in it.
 inline QFont windowFont()
 {
-    QFont font(QStringLiteral("Verdana"), 8);
+    QFont font(QStringLiteral("DejaVu Sans"), 8);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }

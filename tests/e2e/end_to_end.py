@@ -175,14 +175,33 @@ def text_of(node):
     return t.getText(0, t.characterCount)
 
 
-def main_window():
+def top_window(role, title):
+    """A window of the program by its role and title."""
     desktop = pyatspi.Registry.getDesktop(0)
     for app in children(desktop):
         if app is not None and app.name and app.name.lower() == "quorvant":
             for window in children(app):
-                if window is not None and window.name == MAIN_TITLE:
+                if window is not None and window.getRoleName() == role and window.name == title:
                     return window
     return None
+
+
+def main_window():
+    return top_window("frame", MAIN_TITLE)
+
+
+def labels(root):
+    """Every label under the node, breadth first."""
+    found, queue = [], [root]
+    while queue:
+        node = queue.pop(0)
+        try:
+            if node.getRoleName() == "label":
+                found.append(node)
+        except Exception:
+            continue
+        queue.extend(children(node))
+    return found
 
 
 def status(window, panel):
@@ -266,6 +285,19 @@ def run(program):
              lambda: find(combo, "text").getState().contains(pyatspi.STATE_FOCUSED))
     subprocess.run(["xdotool", "key", "Down"], check=True)
     wait_for("html chosen", lambda: combo.name == "html")
+
+    # Preview through its picture button: the press returns at once (a press
+    # that waited for the modal box would time out here), and the box reads
+    # like any dialog: the converted message as text, then "OK".
+    press(require(window, "push button", "Preview"))
+    box = wait_for("the preview box", lambda: top_window("dialog", "message preview"))
+    shown = wait_for("the preview text", lambda: [label.name for label in labels(box)
+                                                  if "Hello forum friends" in label.name])
+    for part in ("http://127.0.0.1/docs", "someone@example.com", "Questions to"):
+        if part not in shown[0]:
+            fail("the preview box reads %r, without %r" % (shown[0], part))
+    press(require(box, "push button", "OK"))
+    wait_for("the preview box to close", lambda: top_window("dialog", "message preview") is None)
 
     # Open the posting page by typing its address and pressing Go.
     set_text(require(window, "text", "URL"), "http://127.0.0.1/post")

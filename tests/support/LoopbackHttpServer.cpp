@@ -40,6 +40,11 @@ void LoopbackHttpServer::setRedirect(const QString &path, const QString &locatio
                                  + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 
+void LoopbackHttpServer::setNoAnswer(const QString &path)
+{
+    m_responses.insert(path, QByteArray());
+}
+
 void LoopbackHttpServer::setRawResponse(const QString &path, const QByteArray &response)
 {
     m_responses.insert(path, response);
@@ -76,7 +81,10 @@ void LoopbackHttpServer::onNewConnection()
             const QByteArray body = buffer->mid(end + 4, bodyLength);
             buffer->clear();
             m_requests.append(head);
-            socket->write(responseFor(head, body));
+            const QByteArray response = responseFor(head, body);
+            if (response.isEmpty())
+                return; // a request left unanswered: the connection stays open
+            socket->write(response);
             socket->disconnectFromHost();
         });
     }

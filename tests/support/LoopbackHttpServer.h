@@ -24,6 +24,9 @@ public:
     void setPage(const QString &path, const QByteArray &body,
                  const QByteArray &contentType = "text/html; charset=utf-8");
     void setRedirect(const QString &path, const QString &location);
+    // Requests for the path are read and never answered: a page that keeps
+    // loading until it is stopped.
+    void setNoAnswer(const QString &path);
     // The bytes sent as they are, head included.
     void setRawResponse(const QString &path, const QByteArray &response);
 

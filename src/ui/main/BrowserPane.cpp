@@ -1,6 +1,8 @@
 #include "ui/main/BrowserPane.h"
 
 #include "ui/BrowserProfile.h"
+#include "ui/BrowserStatusText.h"
+#include "ui/PopupBrowserWindow.h"
 #include "ui/Twips.h"
 
 #include <QCheckBox>
@@ -8,38 +10,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QUrl>
 #include <QWebEngineView>
 
 namespace {
 
-// A separate browser window for a page that was allowed to open one; none of
-// the program's features work in it.
-class PopupBrowserWindow : public QWebEngineView
-{
-public:
-    explicit PopupBrowserWindow(QWebEngineProfile *profile)
-    {
-        setAttribute(Qt::WA_DeleteOnClose);
-        setObjectName(QStringLiteral("PopupBrowserWindow"));
-        setPage(new QWebEnginePage(profile, this));
-        connect(page(), &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
-        connect(page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
-        resize(800, 600);
-    }
-};
-
+// The navigation buttons show their captions only: at their designed widths
+// a picture beside the caption would cut "Forward" and "Refresh" short.
 QPushButton *makeButton(QWidget *parent, const char *name, const char *caption, const char *toolTip,
-                        QStyle::StandardPixmap icon, const QRect &place)
+                        const QRect &place)
 {
     auto *button = new QPushButton(QString::fromLatin1(caption), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(QString::fromLatin1(toolTip));
     button->setAccessibleDescription(button->toolTip());
-    button->setIcon(parent->style()->standardIcon(icon));
-    // Small pictures leave the captions room inside the designed widths.
-    button->setIconSize(QSize(12, 12));
     button->setGeometry(place);
     return button;
 }
@@ -84,9 +68,7 @@ BrowserPane::BrowserPane(QWidget *parent)
     connect(page, &QWebEnginePage::titleChanged, this, [this](const QString &) {
         Text5->setText(LocationURL());
     });
-    connect(page, &QWebEnginePage::linkHovered, this, [this](const QString &url) {
-        Q_EMIT statusTextChanged(url);
-    });
+    followBrowserStatusText(page, this, [this](const QString &text) { Q_EMIT statusTextChanged(text); });
 }
 
 void BrowserPane::buildControls()
@@ -102,14 +84,11 @@ void BrowserPane::buildControls()
     Text5->setGeometry(twipsRect(540, 240, 3000, 315));
     Label5->setBuddy(Text5);
 
-    Command3 = makeButton(this, "Command3", "Go", "browse the entered url", QStyle::SP_ArrowRight,
-                          twipsRect(3600, 240, 795, 375));
-    Command4 = makeButton(this, "Command4", "Back", "back", QStyle::SP_ArrowBack, twipsRect(540, 600, 855, 435));
-    Command5 = makeButton(this, "Command5", "Forward", "forward", QStyle::SP_ArrowForward,
-                          twipsRect(1440, 600, 855, 435));
-    Command6 = makeButton(this, "Command6", "Stop", "stop", QStyle::SP_BrowserStop, twipsRect(2340, 600, 795, 435));
-    Command7 = makeButton(this, "Command7", "Refresh", "refresh", QStyle::SP_BrowserReload,
-                          twipsRect(3180, 600, 855, 435));
+    Command3 = makeButton(this, "Command3", "Go", "browse the entered url", twipsRect(3600, 240, 795, 375));
+    Command4 = makeButton(this, "Command4", "Back", "back", twipsRect(540, 600, 855, 435));
+    Command5 = makeButton(this, "Command5", "Forward", "forward", twipsRect(1440, 600, 855, 435));
+    Command6 = makeButton(this, "Command6", "Stop", "stop", twipsRect(2340, 600, 795, 435));
+    Command7 = makeButton(this, "Command7", "Refresh", "refresh", twipsRect(3180, 600, 855, 435));
 
     Check1 = new QCheckBox(QStringLiteral("No Popups"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
@@ -137,6 +116,13 @@ QString BrowserPane::LocationURL() const
     // Encoded, as the old control reported it: the watch list, the forum file
     // and the HTTP request line all take the address as written here.
     return WebBrowser1->url().toString(QUrl::FullyEncoded);
+}
+
+void BrowserPane::closePage()
+{
+    // Deleting the page closes it in the engine; the view is left without a
+    // page of its own.
+    delete WebBrowser1->page();
 }
 
 void BrowserPane::command3Click()

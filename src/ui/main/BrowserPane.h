@@ -38,6 +38,10 @@ public:
     // knows them by.
     void Navigate(const QString &address);
     QString LocationURL() const;
+    // Ends the page for good, as closing a browser window does: its scripts,
+    // timers, sounds and requests stop. For the window's close while the
+    // program goes on without it.
+    void closePage();
 
     QLabel *Label5 = nullptr;
     QLineEdit *Text5 = nullptr;

@@ -386,8 +386,10 @@ void Form1::buildMenus()
     addItems(mnuAbout, "mnuAboutItem", {"About this software"}, mnuAboutItem.data());
 
     // A menu item that duplicates a button runs that button's own handler.
+    // Queued, like the picture buttons: a command that opens a modal box
+    // must not keep a screen reader's "press" call waiting until it closes.
     auto runs = [this](QAction *action, QAbstractButton *button) {
-        connect(action, &QAction::triggered, button, &QAbstractButton::click);
+        connect(action, &QAction::triggered, button, &QAbstractButton::click, Qt::QueuedConnection);
     };
     connect(fileMenuItem[0], &QAction::triggered, this, &Form1::newMessage);
     runs(fileMenuItem[1], cmdSave);
@@ -395,10 +397,13 @@ void Form1::buildMenus()
     connect(fileMenuItem[3], &QAction::triggered, this, &Form1::exitProgram);
     runs(toolsMenuItem[0], cmdPreview);
     runs(toolsMenuItem[1], cmdMessage);
-    connect(toolsMenuItem[2], &QAction::triggered, this, [this] {
-        TabStrip1->setCurrentIndex(1);
-        cmdReplies->click();
-    });
+    connect(
+        toolsMenuItem[2], &QAction::triggered, this,
+        [this] {
+            TabStrip1->setCurrentIndex(1);
+            cmdReplies->click();
+        },
+        Qt::QueuedConnection);
     runs(toolsMenuItem[3], cmdOptions);
     runs(toolsMenuItem[4], cmdPaste[3]);
     runs(toolsMenuItem[5], cmdPaste[0]);
@@ -412,8 +417,11 @@ void Form1::buildMenus()
 
 void Form1::connectComposer()
 {
-    connect(cmdPreview, &QToolButton::clicked, this, &Form1::previewMessage);
-    connect(cmdCopy, &QToolButton::clicked, this, &Form1::cmdCopyClick);
+    // The accessible "press" of a picture button clicks it inside the
+    // screen reader's call; queued, the command (and any box it opens) runs
+    // after that call has returned.
+    connect(cmdPreview, &QToolButton::clicked, this, &Form1::previewMessage, Qt::QueuedConnection);
+    connect(cmdCopy, &QToolButton::clicked, this, &Form1::cmdCopyClick, Qt::QueuedConnection);
     // The subject is remembered on every change, whatever its cause.
     connect(txtSubject, &QLineEdit::textChanged, this, [](const QString &text) {
         writeSetting(QStringLiteral("data"), QStringLiteral("lastSubject"), text);
@@ -454,11 +462,14 @@ void Form1::createFeatures()
          [this](const QString &body) { setMessageBody(body); },
          [this](const QString &subject) { txtSubject->setText(subject); }, setStatusText},
         this);
-    connect(cmdSave, &QToolButton::clicked, m_savedMessages, &SavedMessagesCommands::cmdSaveClick);
-    connect(cmdLoad, &QToolButton::clicked, m_savedMessages, &SavedMessagesCommands::cmdLoadClick);
+    connect(cmdSave, &QToolButton::clicked, m_savedMessages, &SavedMessagesCommands::cmdSaveClick,
+            Qt::QueuedConnection);
+    connect(cmdLoad, &QToolButton::clicked, m_savedMessages, &SavedMessagesCommands::cmdLoadClick,
+            Qt::QueuedConnection);
 
     m_templateEditor = new TemplateEditorCommands({this, [this] { updateInterface(); }}, this);
-    connect(cmdOptions, &QToolButton::clicked, m_templateEditor, &TemplateEditorCommands::cmdOptionsClick);
+    connect(cmdOptions, &QToolButton::clicked, m_templateEditor, &TemplateEditorCommands::cmdOptionsClick,
+            Qt::QueuedConnection);
 
     m_schedule = new ScheduledReplyChecks(m_watch->replyChecker(), [this] { m_watch->startReplyCheck(); }, this);
     m_notifier = new DesktopNotifier(this);
@@ -698,8 +709,10 @@ void Form1::closeEvent(QCloseEvent *event)
     // Closing the main window is never refused.
     unload();
     event->accept();
-    // With the stand-alone browser open the program goes on with it alone.
-    endProgramUnlessWebsiteOpen(m_endProcess);
+    // With the stand-alone browser open the program goes on with it alone,
+    // and this window's page must not go on running unseen.
+    if (!endProgramUnlessWebsiteOpen(m_endProcess))
+        Frame2->closePage();
 }
 
 void Form1::resizeEvent(QResizeEvent *event)
@@ -719,17 +732,20 @@ void Form1::applyLayout()
 {
     if (isMinimized() || m_inLayout)
         return;
-    const QSize outer = frameGeometry().size();
-    const int widthTwips = pixelsToTwips(outer.width());
-    const int heightTwips = pixelsToTwips(outer.height());
-    const MainWindowGeometry g = layoutMainWindow(widthTwips, heightTwips);
-    if (g.windowWidth != widthTwips || g.windowHeight != heightTwips) {
-        // Below the minimum size: snap back, which lays the window out again.
-        const QSize frameExtra = outer - size();
-        resize(twipsToPixels(g.windowWidth) - frameExtra.width(), twipsToPixels(g.windowHeight) - frameExtra.height());
-        return;
-    }
     m_inLayout = true;
+    QSize outer = frameGeometry().size();
+    const MainWindowGeometry wanted = layoutMainWindow(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()));
+    if (wanted.windowWidth != pixelsToTwips(outer.width()) || wanted.windowHeight != pixelsToTwips(outer.height())) {
+        // Below the minimum size: snap back. The size is rounded up so the
+        // window really reaches the minimum; the layout below runs for the
+        // size the window has now, as the snap may bring no resize event
+        // (or one the window manager sends later, which lays it out again).
+        const QSize frameExtra = outer - size();
+        resize(qMax(outer.width(), twipsToPixelsRoundedUp(wanted.windowWidth)) - frameExtra.width(),
+               qMax(outer.height(), twipsToPixelsRoundedUp(wanted.windowHeight)) - frameExtra.height());
+        outer = frameGeometry().size();
+    }
+    const MainWindowGeometry g = layoutMainWindow(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()));
     auto setHeight = [](QWidget *w, int twips) { w->resize(w->width(), twipsToPixels(twips)); };
     auto setWidth = [](QWidget *w, int twips) { w->resize(twipsToPixels(twips), w->height()); };
     setHeight(Frame3, g.frame3Height);

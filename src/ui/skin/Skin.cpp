@@ -2,6 +2,7 @@
 
 #include "ui/skin/CoveredLabelAccessible.h"
 #include "ui/skin/SkinnedLabel.h"
+#include "ui/WindowFont.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -74,6 +75,7 @@ struct EngineState {
     bool running = false;
     QString previousStyle;
     QPalette previousPalette;
+    QFont previousFont;
     QString previousStyleSheet;
 };
 
@@ -214,10 +216,15 @@ void startSkinEngine()
         return;
     state.previousStyle = QApplication::style() ? QApplication::style()->name() : QString();
     state.previousPalette = QApplication::palette();
+    state.previousFont = QApplication::font();
     state.previousStyleSheet = qApp->styleSheet();
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(skinPalette());
+    // The skin's font for every control: under the style sheet a window's
+    // own font does not reach every child (a main window's central widget
+    // takes the application's).
+    QApplication::setFont(windowFont());
     qApp->setStyleSheet(QString::fromLatin1(skinStyleSheet));
     state.running = true;
 }
@@ -234,6 +241,7 @@ void stopSkinEngine()
             QApplication::setStyle(style);
     }
     QApplication::setPalette(state.previousPalette);
+    QApplication::setFont(state.previousFont);
 }
 
 bool skinEngineRunning()

@@ -32,9 +32,9 @@ void applySkin(QWidget *window);
 void addSkinnedLabels(QWidget *window);
 
 // Installs (and removes) the application-wide part of the skin: the Fusion
-// style, the skin's palette and a small style sheet. Both are idempotent;
-// stopping restores the style, palette and style sheet that were in use
-// before the start.
+// style, the skin's palette and font (windowFont) and a small style sheet.
+// Both are idempotent; stopping restores the style, palette, font and style
+// sheet that were in use before the start.
 void startSkinEngine();
 void stopSkinEngine();
 bool skinEngineRunning();

@@ -3,6 +3,7 @@
 #include "app/ProductIdentity.h"
 #include "formatting/LinkConversion.h"
 #include "ui/Twips.h"
+#include "ui/WindowRole.h"
 #include "ui/WindowFont.h"
 #include "ui/skin/Skin.h"
 
@@ -67,6 +68,7 @@ frmCustom::frmCustom(std::function<void()> updateInterface, QWidget *parent)
     , m_updateInterface(std::move(updateInterface))
 {
     setObjectName(QStringLiteral("frmCustom"));
+    setAccessibleWindowRole(this, QAccessible::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Custom Message Templates"));
     setFont(windowFont());

@@ -3,6 +3,7 @@
 #include "app/ProductIdentity.h"
 #include "app/SettingsStore.h"
 #include "ui/Twips.h"
+#include "ui/WindowRole.h"
 #include "ui/skin/Skin.h"
 #include "ui/windows/HelpFile.h"
 #include "ui/windows/RtfReader.h"
@@ -23,6 +24,7 @@ Form8::Form8(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Form8"));
+    setAccessibleWindowRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Readme/Help"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(twipsToPixels(9000), twipsToPixels(7200));

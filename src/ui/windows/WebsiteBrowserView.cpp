@@ -1,6 +1,7 @@
 #include "ui/windows/WebsiteBrowserView.h"
 
 #include "ui/BrowserProfile.h"
+#include "ui/PopupBrowserWindow.h"
 
 #include <QWebEnginePage>
 
@@ -14,14 +15,10 @@ WebsiteBrowserView::WebsiteBrowserView(QWidget *parent)
 
 QWebEngineView *WebsiteBrowserView::createWindow(QWebEnginePage::WebWindowType type)
 {
-    switch (type) {
-    case QWebEnginePage::WebBrowserWindow:
-    case QWebEnginePage::WebBrowserTab:
-    case QWebEnginePage::WebDialog:
-    case QWebEnginePage::WebBrowserBackgroundTab:
-        break;
-    }
-    // This window has no pop-up switch: a refused pop-up is the safe default.
-    ++m_refusedWindows;
-    return nullptr;
+    Q_UNUSED(type);
+    // Tabs and dialogs alike open as a window of their own: this browser
+    // has no tabs.
+    auto *window = new PopupBrowserWindow(page()->profile());
+    window->show();
+    return window;
 }

@@ -2,8 +2,8 @@
 
 #include <QWebEngineView>
 
-// The stand-alone browser's view: pages that ask for a new window (pop-ups,
-// target="_blank" links) get none.
+// The stand-alone browser's view: a page that asks for a new window (a
+// pop-up, a target="_blank" link) gets one of its own.
 class WebsiteBrowserView : public QWebEngineView
 {
     Q_OBJECT
@@ -11,11 +11,6 @@ class WebsiteBrowserView : public QWebEngineView
 public:
     explicit WebsiteBrowserView(QWidget *parent = nullptr);
 
-    int refusedWindows() const { return m_refusedWindows; }
-
 protected:
     QWebEngineView *createWindow(QWebEnginePage::WebWindowType type) override;
-
-private:
-    int m_refusedWindows = 0;
 };

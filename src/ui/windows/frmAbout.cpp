@@ -2,6 +2,7 @@
 
 #include "app/ProductIdentity.h"
 #include "ui/Twips.h"
+#include "ui/WindowRole.h"
 #include "ui/skin/Skin.h"
 #include "ui/skin/SkinnedLabel.h"
 #include "ui/windows/WindowArt.h"
@@ -33,6 +34,7 @@ frmAbout::frmAbout(QWidget *parent)
     : QWidget(parent, Qt::Dialog)
 {
     setObjectName(QStringLiteral("frmAbout"));
+    setAccessibleWindowRole(this, QAccessible::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(twipsToPixels(5760), twipsToPixels(2520));
 

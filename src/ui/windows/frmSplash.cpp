@@ -2,6 +2,7 @@
 
 #include "app/ProductIdentity.h"
 #include "ui/Twips.h"
+#include "ui/WindowRole.h"
 #include "ui/skin/Skin.h"
 #include "ui/windows/WindowArt.h"
 
@@ -19,6 +20,7 @@ frmSplash::frmSplash(std::function<void()> loadMainWindow, std::function<void()>
     , m_buildMainWindow(std::move(buildMainWindow))
 {
     setObjectName(QStringLiteral("frmSplash"));
+    setAccessibleWindowRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Quorvant"));
     setWindowIcon(productMark());
 

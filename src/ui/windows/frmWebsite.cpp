@@ -1,7 +1,9 @@
 #include "ui/windows/frmWebsite.h"
 
 #include "app/ProductIdentity.h"
+#include "ui/BrowserStatusText.h"
 #include "ui/Twips.h"
+#include "ui/WindowRole.h"
 #include "ui/skin/Skin.h"
 #include "ui/windows/WebsiteBrowserView.h"
 #include "ui/windows/WebsiteLayout.h"
@@ -36,6 +38,7 @@ frmWebsite::frmWebsite(QWidget *parent)
     , m_endProcess([] { QCoreApplication::quit(); })
 {
     setObjectName(QStringLiteral("frmWebsite"));
+    setAccessibleWindowRole(this, QAccessible::Window);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(twipsToPixels(9600), twipsToPixels(7200));
 
@@ -80,9 +83,8 @@ frmWebsite::frmWebsite(QWidget *parent)
     connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
     connect(WebBrowser1, &QWebEngineView::loadFinished, this, &frmWebsite::webBrowser1DownloadComplete);
     connect(WebBrowser1, &QWebEngineView::titleChanged, this, &frmWebsite::webBrowser1TitleChange);
-    connect(WebBrowser1->page(), &QWebEnginePage::linkHovered, this, [this](const QString &url) {
-        m_panels.value(0)->setText(url);
-    });
+    followBrowserStatusText(WebBrowser1->page(), this,
+                            [this](const QString &text) { m_panels.value(0)->setText(text); });
 
     applyLayout();
 }

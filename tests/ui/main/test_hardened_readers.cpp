@@ -9,6 +9,7 @@
 #include "messages/Form3.h"
 #include "ui/MessageBox.h"
 #include "ui/main/Form1.h"
+#include "ui/main/StatusBar1.h"
 #include "ui/windows/Form8.h"
 #include "ui/windows/HelpFile.h"
 #include "ui/windows/SecondaryWindows.h"
@@ -196,6 +197,8 @@ class TestHardenedReaders : public QObject
     static QStringList savedMessageList(Form1 *window)
     {
         window->cmdLoad->click();
+        // The command runs once the click has returned.
+        (void)QTest::qWaitFor([window] { return window->findChild<Form3 *>() != nullptr; });
         auto *dialog = window->findChild<Form3 *>();
         if (!dialog)
             return {QStringLiteral("<no dialog>")};
@@ -328,6 +331,7 @@ private Q_SLOTS:
             window->setMessageBody(QStringLiteral("saved after the damage"));
             window->txtSubject->setText(QStringLiteral("later"));
             window->cmdSave->click();
+            QTRY_COMPARE(window->statusBar1->panelText(1), QStringLiteral("MESSAGE SAVED"));
             window->close();
             QCOMPARE(m_processEnds, 1);
         }

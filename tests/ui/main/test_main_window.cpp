@@ -5,16 +5,25 @@
 
 #include "app/DataFiles.h"
 #include "app/DataFolder.h"
+#include "app/ProductIdentity.h"
 #include "app/SettingsStore.h"
 #include "formatting/TemplateTable.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
 #include "ui/main/Form1.h"
+#include "ui/main/MainWindowLayout.h"
 #include "ui/main/StatusBar1.h"
 #include "ui/skin/Skin.h"
 #include "ui/skin/SkinnedLabel.h"
+#include "ui/templates/frmCustom.h"
+#include "messages/Form3.h"
+#include "ui/windows/SecondaryWindows.h"
+#include "ui/windows/WebsiteBrowserView.h"
+#include "ui/windows/frmWebsite.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QMenu>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
@@ -37,8 +46,11 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -88,7 +100,77 @@ const char initialBody[] =
     "automatically!  \r\n\r\nYou can switch between different \r\nformatting types by changing the \r\n"
     "value in the drop down box above.\r\n";
 
+
+// Every control the layout rules place, compared with the rules for the size
+// the window really has; empty when all match.
+QString layoutMismatches(const Form1 &window)
+{
+    const QSize outer = window.frameGeometry().size();
+    const MainWindowGeometry g = layoutMainWindow(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()));
+    QStringList wrong;
+    auto check = [&wrong](const char *what, int actual, int twips) {
+        if (actual != twipsToPixels(twips))
+            wrong << QStringLiteral("%1 is %2, not %3").arg(QLatin1String(what)).arg(actual).arg(twipsToPixels(twips));
+    };
+    check("Frame3 height", window.Frame3->height(), g.frame3Height);
+    check("Frame4 height", window.Frame4->height(), g.frame4Height);
+    check("lstPosts height", window.lstPosts->height(), g.lstPostsHeight);
+    check("lstPosts2 height", window.lstPosts2->height(), g.lstPosts2Height);
+    check("lstNew height", window.lstNew->height(), g.lstNewHeight);
+    check("Frame2 height", window.Frame2->height(), g.frame2Height);
+    check("Frame2 width", window.Frame2->width(), g.frame2Width);
+    check("WebBrowser1 width", window.WebBrowser1->width(), g.webBrowserWidth);
+    check("WebBrowser1 height", window.WebBrowser1->height(), g.webBrowserHeight);
+    check("panel 1 width", window.statusBar1->panel(1)->width(), g.panel1Width);
+    check("panel 2 width", window.statusBar1->panel(2)->width(), g.panel2Width);
+    // The last panel never reaches past the bar's end.
+    check("panel 3 width", window.statusBar1->panel(3)->width(),
+          qMin(g.panel3Width, pixelsToTwips(window.statusBar1->width() - window.statusBar1->panel(3)->x())));
+    check("Text5 width", window.Text5->width(), g.text5Width);
+    check("Command3 left", window.Frame2->Command3->x(), g.command3Left);
+    check("Command1 width", window.Command1->width(), g.command1Width);
+    check("TabStrip2 height", window.TabStrip2->height(), g.tabStrip2Height);
+    return wrong.join(QLatin1String("; "));
+}
+
+// An address on 127.0.0.1 where nothing listens.
+QString refusedUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/gone").arg(port);
+}
+
+// A page that asks its server for `path` every 50 ms for as long as it runs.
+QByteArray tickingPage(const char *path)
+{
+    return QByteArray("<html><body><script>setInterval(function () { fetch('") + path
+        + "', {cache: 'no-store'}); }, 50);</script></body></html>";
+}
+
+// The accessible interface a screen reader would press: a button by its
+// object name, or "menu/item" for an item of a menu.
+QAccessibleInterface *pressTarget(Form1 *window, const QString &path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    if (parts.size() == 1)
+        return QAccessible::queryAccessibleInterface(window->findChild<QAbstractButton *>(parts.at(0)));
+    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(window->findChild<QMenu *>(parts.at(0)));
+    for (int i = 0; menu && i < menu->childCount(); ++i) {
+        if (menu->child(i)->text(QAccessible::Name) == parts.at(1))
+            return menu->child(i);
+    }
+    return nullptr;
+}
+
+// What a command leaves behind once it has run.
+enum class Effect { Box, Clipboard, Saved, LoadDialog, TemplateEditor, CheckRun };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Effect)
 
 class TestMainWindow : public QObject
 {
@@ -96,6 +178,25 @@ class TestMainWindow : public QObject
 
     QList<MessageBoxRequest> m_boxes;
     int m_processEnds = 0;
+
+    bool effectSeen(Effect effect, Form1 *window) const
+    {
+        switch (effect) {
+        case Effect::Box:
+            return !m_boxes.isEmpty();
+        case Effect::Clipboard:
+            return QGuiApplication::clipboard()->text() != QLatin1String("before");
+        case Effect::Saved:
+            return window->statusBar1->panelText(1) == QLatin1String("MESSAGE SAVED");
+        case Effect::LoadDialog:
+            return window->findChild<Form3 *>() && window->findChild<Form3 *>()->isVisible();
+        case Effect::TemplateEditor:
+            return window->findChild<frmCustom *>() && window->findChild<frmCustom *>()->isVisible();
+        case Effect::CheckRun:
+            return window->statusBar1->panelText(1).startsWith(QLatin1String("finished - "));
+        }
+        return false;
+    }
 
     std::unique_ptr<Form1> startProgram()
     {
@@ -311,11 +412,12 @@ private Q_SLOTS:
         auto window = startProgram();
         window->setMessageBody(QString());
         window->toolsMenuItem[0]->trigger();
-        QCOMPARE(m_boxes.size(), 1);
+        QTRY_COMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.at(0).title, QStringLiteral("message preview"));
         QCOMPARE(m_boxes.at(0).text, QStringLiteral("\r\n\r\n"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         window->cmdCopy->click();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\r\n\r\n"));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\r\n\r\n"));
     }
 
     void previewConvertsWithTheSelectedFormat()
@@ -324,7 +426,7 @@ private Q_SLOTS:
         window->setMessageBody(QStringLiteral("see http://x.example/a now"));
         window->cmbConvert->setCurrentIndex(1); // html
         window->cmdPreview->click();
-        QCOMPARE(m_boxes.size(), 1);
+        QTRY_COMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.at(0).text,
                  QStringLiteral("see <a href='http://x.example/a '>http://x.example/a </a>now\r\n\r\n"));
     }
@@ -532,7 +634,7 @@ private Q_SLOTS:
     {
         auto window = startProgram();
         window->toolsMenuItem[2]->trigger();
-        QCOMPARE(window->TabStrip1->currentIndex(), 1);
+        QTRY_COMPARE(window->TabStrip1->currentIndex(), 1);
         QVERIFY(window->cmdReplies->isVisibleTo(window->Frame3));
         QVERIFY(!window->cmdAdd->isVisibleTo(window->Frame3));
         QVERIFY(window->lstNew->isVisibleTo(window->Frame3));
@@ -641,6 +743,149 @@ private Q_SLOTS:
         QVERIFY(window->WebBrowser1->width() >= 0);
         QWidget *go = window->Frame2->findChild<QWidget *>(QStringLiteral("Command3"));
         QVERIFY(go->geometry().right() <= window->Frame2->width());
+    }
+
+    void accessiblePressReturnsBeforeTheCommandRuns_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<Effect>("effect");
+        QTest::newRow("Preview") << QStringLiteral("cmdPreview") << Effect::Box;
+        QTest::newRow("Copy") << QStringLiteral("cmdCopy") << Effect::Clipboard;
+        QTest::newRow("Save") << QStringLiteral("cmdSave") << Effect::Saved;
+        QTest::newRow("Load") << QStringLiteral("cmdLoad") << Effect::LoadDialog;
+        QTest::newRow("Options") << QStringLiteral("cmdOptions") << Effect::TemplateEditor;
+        QTest::newRow("Tools > Preview") << QStringLiteral("toolsMenu/Preview") << Effect::Box;
+        QTest::newRow("Tools > Check Replies") << QStringLiteral("toolsMenu/Check Replies") << Effect::CheckRun;
+        QTest::newRow("File > Save Message") << QStringLiteral("fileMenu/Save Message") << Effect::Saved;
+        QTest::newRow("View > Saved Messages") << QStringLiteral("viewMenu/Saved Messages") << Effect::LoadDialog;
+        QTest::newRow("View > Templates") << QStringLiteral("viewMenu/Templates") << Effect::TemplateEditor;
+    }
+
+    void accessiblePressReturnsBeforeTheCommandRuns()
+    {
+        QFETCH(QString, target);
+        QFETCH(Effect, effect);
+        auto window = startProgram();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QAccessibleInterface *control = pressTarget(window.get(), target);
+        QVERIFY(control && control->actionInterface());
+
+        control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        // A modal box opened inside the call would keep the screen reader
+        // waiting: nothing has run yet.
+        QVERIFY(!effectSeen(effect, window.get()));
+        QTRY_VERIFY(effectSeen(effect, window.get()));
+    }
+
+    void statusPanel2ShowsThePageLoading_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("a page that loads") << QStringLiteral("/quick") << false;
+        QTest::newRow("a page stopped while loading") << QStringLiteral("/slow") << true;
+        QTest::newRow("an address that cannot be reached") << QString() << false;
+    }
+
+    void statusPanel2ShowsThePageLoading()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, stop);
+        LoopbackHttpServer server;
+        server.setPage(QStringLiteral("/quick"), "<html><body>here</body></html>");
+        server.setNoAnswer(QStringLiteral("/slow"));
+        const QString address = path.isEmpty() ? refusedUrl() : server.url(path);
+        auto window = startProgram();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // The start page (the product's site) has had its turn.
+        QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(1), QStringLiteral("Complete"), 30000);
+
+        QSignalSpy shown(window->Frame2, &BrowserPane::statusTextChanged);
+        window->Frame2->Navigate(address);
+        const QString loading = QStringLiteral("Loading ") + address;
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(shown.cbegin(), shown.cend(),
+                                             [&](const QList<QVariant> &args) { return args.at(0) == loading; }),
+                                 20000);
+        if (stop) {
+            QCOMPARE(window->statusBar1->panelText(2), loading);
+            window->Frame2->Command6->click();
+        }
+        // Done, whichever way: the panel is empty again; panel 3 stays the
+        // probe's.
+        QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(1), QStringLiteral("Complete"), 20000);
+        QTRY_COMPARE(window->statusBar1->panelText(2), QString());
+        QCOMPARE(window->statusBar1->panelText(3), QString());
+    }
+
+    void closingLeavesTheStandAloneBrowserAndEndsThePage()
+    {
+        LoopbackHttpServer server;
+        server.setPage(QStringLiteral("/main"), tickingPage("/from-main"));
+        server.setPage(QStringLiteral("/site"), tickingPage("/from-site"));
+        server.setPage(QStringLiteral("/from-main"), "tick", "text/plain");
+        server.setPage(QStringLiteral("/from-site"), "tick", "text/plain");
+        auto window = startProgram();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->Frame2->Navigate(server.url(QStringLiteral("/main")));
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(QStringLiteral("/from-main")) >= 2, 20000);
+
+        showWebsiteWindow();
+        QPointer<frmWebsite> website = websiteWindow();
+        QVERIFY(website);
+        int websiteEnds = 0;
+        website->setProcessEnder([&websiteEnds] { ++websiteEnds; });
+        website->WebBrowser1->load(QUrl(server.url(QStringLiteral("/site"))));
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(QStringLiteral("/from-site")) >= 2, 20000);
+
+        QVERIFY(window->close());
+        QCOMPARE(m_processEnds, 0);
+        QVERIFY(websiteWindowVisible());
+        // A hidden page still runs its timers (about once a second); the
+        // stand-alone browser's page, which goes on at full speed, is the
+        // clock: 60 of its requests take three seconds or more.
+        const int fromMain = server.requestCount(QStringLiteral("/from-main"));
+        const int fromSite = server.requestCount(QStringLiteral("/from-site"));
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(QStringLiteral("/from-site")) >= fromSite + 60, 60000);
+        // One request may have been on its way when the page closed.
+        QVERIFY2(server.requestCount(QStringLiteral("/from-main")) <= fromMain + 1,
+                 qPrintable(QStringLiteral("%1 requests after the close")
+                                .arg(server.requestCount(QStringLiteral("/from-main")) - fromMain)));
+        QVERIFY(website->isVisible());
+
+        website->close();
+        QTRY_VERIFY(!website);
+        QCOMPARE(websiteEnds, 1);
+        processState().endOnWebsiteClose = false;
+    }
+
+    void everyControlFollowsTheLayoutRules_data()
+    {
+        QTest::addColumn<QSize>("requested");
+        QTest::newRow("below the minimum height only") << QSize(1000, 200);
+        QTest::newRow("below the minimum both ways") << QSize(200, 150);
+        QTest::newRow("below the minimum width only") << QSize(300, 700);
+        QTest::newRow("roomy") << QSize(1000, 800);
+    }
+
+    void everyControlFollowsTheLayoutRules()
+    {
+        QFETCH(QSize, requested);
+        auto window = startProgram();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->resize(requested);
+        // The window reaches at least the minimum, whole twips included, and
+        // keeps every requested length above it.
+        const auto reached = [&window, requested] {
+            const QSize outer = window->frameGeometry().size();
+            return pixelsToTwips(outer.width()) >= qMax(MainDesign::minimumWidth, pixelsToTwips(requested.width()))
+                && pixelsToTwips(outer.height()) >= qMax(MainDesign::minimumHeight, pixelsToTwips(requested.height()));
+        };
+        QTRY_VERIFY(reached());
+        QTRY_COMPARE(layoutMismatches(*window), QString());
     }
 
     void layoutFollowsTheWindowSize()

@@ -31,6 +31,16 @@ QByteArray page(const char *title, const char *body = "")
     return QByteArray("<html><head><title>") + title + "</title></head><body>" + body + "</body></html>";
 }
 
+// The one top-level browser window that is not the stand-alone browser.
+QWebEngineView *popupWindow()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *view = qobject_cast<QWebEngineView *>(top))
+            return view;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestWebsite : public QObject
@@ -46,7 +56,8 @@ private Q_SLOTS:
     void loadSetsUpTheWindow();
     void windowFollowsLayoutRules();
     void captionFollowsPageTitle();
-    void popupsOpenNowhere();
+    void popupsOpenInAWindowOfTheirOwn();
+    void statusPanel1ShowsThePageLoading();
     void closing_data();
     void closing();
     void mainWindowShutdownHandsOver();
@@ -71,6 +82,8 @@ void TestWebsite::cleanup()
         website->setProcessEnder({});
         delete website;
     }
+    while (QWebEngineView *popup = popupWindow())
+        delete popup;
     delete m_server;
     m_server = nullptr;
     processState().endOnWebsiteClose = false;
@@ -225,7 +238,7 @@ void TestWebsite::captionFollowsPageTitle()
     QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("Second page"), 20000);
 }
 
-void TestWebsite::popupsOpenNowhere()
+void TestWebsite::popupsOpenInAWindowOfTheirOwn()
 {
     showWebsiteWindow();
     frmWebsite *website = websiteWindow();
@@ -234,14 +247,44 @@ void TestWebsite::popupsOpenNowhere()
     QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("Pop-ups"), 20000);
 
     website->WebBrowser1->page()->runJavaScript(QStringLiteral("pop();"));
-    QTRY_COMPARE_WITH_TIMEOUT(website->WebBrowser1->refusedWindows(), 1, 20000);
-    // The page stays where it was and nothing fetched the pop-up's page.
+    QPointer<QWebEngineView> popup;
+    QTRY_VERIFY_WITH_TIMEOUT((popup = popupWindow()), 20000);
+    // The pop-up shows its own page in a window of its own, with the
+    // program's profile; the stand-alone browser stays where it was.
+    QVERIFY(popup->isWindow());
+    QVERIFY(popup->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(popup->windowTitle(), QStringLiteral("Second page"), 20000);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/two")), 1);
+    QCOMPARE(popup->page()->profile(), website->WebBrowser1->page()->profile());
     QCOMPARE(website->windowTitle(), QStringLiteral("Pop-ups"));
-    QCOMPARE(m_server->requestCount(QStringLiteral("/two")), 0);
-    int views = 0;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        views += int(qobject_cast<QWebEngineView *>(top) != nullptr) + int(top->findChildren<QWebEngineView *>().size());
-    QCOMPARE(views, 1);
+    QCOMPARE(website->WebBrowser1->url(), QUrl(m_server->url(QStringLiteral("/popup"))));
+
+    // A page that closes itself closes its window.
+    popup->page()->runJavaScript(QStringLiteral("window.close();"));
+    QTRY_VERIFY_WITH_TIMEOUT(!popup, 20000);
+    QVERIFY(website->isVisible());
+}
+
+void TestWebsite::statusPanel1ShowsThePageLoading()
+{
+    m_server->setNoAnswer(QStringLiteral("/slow"));
+    showWebsiteWindow();
+    frmWebsite *website = websiteWindow();
+    // The product's site, opened by the load, has had its turn.
+    QTRY_VERIFY_WITH_TIMEOUT(!website->WebBrowser1->page()->isLoading(), 30000);
+
+    website->Text1->setText(m_server->url(QStringLiteral("/slow")));
+    website->Command3->click();
+    QTRY_COMPARE_WITH_TIMEOUT(website->panelText(1), QStringLiteral("Loading ") + m_server->url(QStringLiteral("/slow")),
+                              20000);
+    QCOMPARE(website->panelText(2), QString());
+    website->Command6->click(); // Stop
+    QTRY_COMPARE(website->panelText(1), QString());
+
+    website->Text1->setText(m_server->url(QStringLiteral("/one")));
+    website->Command3->click();
+    QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("First page"), 20000);
+    QTRY_COMPARE(website->panelText(1), QString());
 }
 
 void TestWebsite::closing_data()

@@ -1,0 +1,36 @@
+#include "ui/WindowRole.h"
+
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace {
+
+const char roleProperty[] = "accessibleWindowRole";
+
+QAccessibleInterface *windowRoleFactory(const QString &, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    const QVariant role = object->property(roleProperty);
+    if (!role.isValid())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object), static_cast<QAccessible::Role>(role.toInt()));
+}
+
+} // namespace
+
+void setAccessibleWindowRole(QWidget *window, QAccessible::Role role)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(windowRoleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    window->setProperty(roleProperty, static_cast<int>(role));
+    // Interfaces are cached per object: one made while the window was being
+    // built would keep the old role.
+    if (QAccessibleInterface *earlier = QAccessible::queryAccessibleInterface(window)) {
+        if (earlier->role() != role)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(earlier));
+    }
+}

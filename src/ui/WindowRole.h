@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QAccessible>
+
+class QWidget;
+
+// Screen readers take a plain top-level QWidget for "filler", not for a
+// window. A window built on QWidget announces itself with the role given
+// here instead: QAccessible::Window (read as a frame) or QAccessible::Dialog.
+// Call it in the window's constructor.
+void setAccessibleWindowRole(QWidget *window, QAccessible::Role role);
