@@ -290,14 +290,14 @@ def run(program):
     # that waited for the modal box would time out here), and the box reads
     # like any dialog: the converted message as text, then "OK".
     press(require(window, "push button", "Preview"))
-    box = wait_for("the preview box", lambda: top_window("dialog", "message preview"))
+    box = wait_for("the preview box", lambda: top_window("alert", "message preview"))
     shown = wait_for("the preview text", lambda: [label.name for label in labels(box)
                                                   if "Hello forum friends" in label.name])
     for part in ("http://127.0.0.1/docs", "someone@example.com", "Questions to"):
         if part not in shown[0]:
             fail("the preview box reads %r, without %r" % (shown[0], part))
     press(require(box, "push button", "OK"))
-    wait_for("the preview box to close", lambda: top_window("dialog", "message preview") is None)
+    wait_for("the preview box to close", lambda: top_window("alert", "message preview") is None)
 
     # Open the posting page by typing its address and pressing Go.
     set_text(require(window, "text", "URL"), "http://127.0.0.1/post")

@@ -845,14 +845,14 @@ private Q_SLOTS:
         QVERIFY(websiteWindowVisible());
         // A hidden page still runs its timers (about once a second); the
         // stand-alone browser's page, which goes on at full speed, is the
-        // clock: 60 of its requests take three seconds or more.
+        // clock. Requests sent before the close may still be on their way
+        // at first; after that, none may come in three seconds and more.
+        const int settled = server.requestCount(QStringLiteral("/from-site")) + 20;
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(QStringLiteral("/from-site")) >= settled, 60000);
         const int fromMain = server.requestCount(QStringLiteral("/from-main"));
         const int fromSite = server.requestCount(QStringLiteral("/from-site"));
         QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(QStringLiteral("/from-site")) >= fromSite + 60, 60000);
-        // One request may have been on its way when the page closed.
-        QVERIFY2(server.requestCount(QStringLiteral("/from-main")) <= fromMain + 1,
-                 qPrintable(QStringLiteral("%1 requests after the close")
-                                .arg(server.requestCount(QStringLiteral("/from-main")) - fromMain)));
+        QCOMPARE(server.requestCount(QStringLiteral("/from-main")), fromMain);
         QVERIFY(website->isVisible());
 
         website->close();
