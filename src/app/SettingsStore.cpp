@@ -2,6 +2,9 @@
 
 #include "app/ProductInfo.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -27,6 +30,24 @@ QString fullKey(const QString &section, const QString &key)
     return section + QLatin1Char('/') + key;
 }
 
+// The store holds the draft message: readable by its owner only. QSettings
+// rewrites the file keeping the permissions it finds, so a file created 0600
+// before the first write stays so; an older, wider file is narrowed.
+void keepStorePrivate(const QString &path)
+{
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(path);
+    if (file.exists()) {
+        if (file.permissions() != ownerOnly)
+            file.setPermissions(ownerOnly);
+        return;
+    }
+    // Best effort: when this fails, the sync that follows reports it.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (file.open(QIODevice::WriteOnly, ownerOnly))
+        file.close();
+}
+
 } // namespace
 
 QString readSetting(const QString &section, const QString &key, const QString &defaultValue)
@@ -44,6 +65,7 @@ QString readSetting(const QString &section, const QString &key, const QString &d
 bool writeSetting(const QString &section, const QString &key, const QString &value)
 {
     QSettings &settings = store();
+    keepStorePrivate(settings.fileName());
     settings.setValue(fullKey(section, key), value);
     settings.sync();
     bool stored = settings.status() == QSettings::NoError;

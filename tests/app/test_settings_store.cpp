@@ -59,6 +59,35 @@ private Q_SLOTS:
         QCOMPARE(readSetting(QStringLiteral("Settings"), QStringLiteral("showHelp"), QStringLiteral("1")),
                  QStringLiteral("0"));
     }
+
+    void storeIsReadableByItsOwnerOnly_data()
+    {
+        QTest::addColumn<bool>("existsBefore");
+        QTest::newRow("created by the write") << false;
+        QTest::newRow("left readable by an older version") << true;
+    }
+    void storeIsReadableByItsOwnerOnly()
+    {
+        // The store keeps the draft message, which is nobody else's to read.
+        QFETCH(bool, existsBefore);
+        const QString path = settingsFilePath();
+        QFile::remove(path);
+        if (existsBefore) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("[data]\nlastSubject=old\n");
+            old.close();
+            QVERIFY(old.setPermissions(old.permissions() | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        QVERIFY(writeSetting(QStringLiteral("data"), QStringLiteral("lastMessage"), QStringLiteral("draft text")));
+        QCOMPARE(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                               | QFileDevice::WriteUser);
+        QSettings fresh(path, QSettings::IniFormat);
+        QCOMPARE(fresh.value(QStringLiteral("data/lastMessage")).toString(), QStringLiteral("draft text"));
+        // A second write keeps the file private.
+        QVERIFY(writeSetting(QStringLiteral("data"), QStringLiteral("lastMessage"), QStringLiteral("more")));
+        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    }
 };
 
 QUORVANT_TEST_GUILESS_MAIN(TestSettingsStore)
