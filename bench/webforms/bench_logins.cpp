@@ -79,14 +79,12 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
 
     QListWidget lstPosts2;
-    QListWidget lstLogins;
     QLineEdit txtUsername;
     QLineEdit txtPassword;
     QPushButton cmdAdd2;
     QPushButton cmdDel2;
     ForumsPane::Controls controls;
     controls.lstPosts2 = &lstPosts2;
-    controls.lstLogins = &lstLogins;
     controls.txtUsername = &txtUsername;
     controls.txtPassword = &txtPassword;
     controls.cmdAdd2 = &cmdAdd2;

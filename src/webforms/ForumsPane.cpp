@@ -8,16 +8,21 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
-namespace {
+#include <algorithm>
+#include <utility>
 
-// The login's password in protected form (ForumLogin::protectedPassword),
-// kept with the login's item so it moves with the forum. Saves reuse it while
-// the password is unchanged, so a keystroke does not re-seal every password,
-// and a field this user's key cannot open is written back as read.
-constexpr int protectedPasswordRole = Qt::UserRole;
+namespace {
 
 constexpr int addressPanel = 2;
 constexpr int resultPanel = 1;
+
+// Overwrites the text in place when this is its only copy, then empties it.
+void wipe(QString &text)
+{
+    if (text.isDetached())
+        std::fill(text.data(), text.data() + text.size(), QChar());
+    text.clear();
+}
 
 } // namespace
 
@@ -34,7 +39,6 @@ ForumsPane::ForumsPane(Controls controls, const QString &keyFilePath, QObject *p
     , m_protector(keyFilePath, keyPlace)
 {
     m_controls.lstPosts2->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_controls.lstLogins->hide();
     // The file has no escape for "|" or a line break in a user name.
     m_controls.txtUsername->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[^|\\r\\n]*")), m_controls.txtUsername));
@@ -44,6 +48,19 @@ ForumsPane::ForumsPane(Controls controls, const QString &keyFilePath, QObject *p
         box->setEnabled(false);
     }
     connectControls();
+}
+
+ForumsPane::~ForumsPane()
+{
+    wipeLogins();
+}
+
+void ForumsPane::wipeLogins()
+{
+    for (StoredLogin &stored : m_logins)
+        wipe(stored.login);
+    // What is left is no login any more: it must never be saved over the file.
+    m_wiped = true;
 }
 
 void ForumsPane::connectControls()
@@ -77,15 +94,13 @@ ForumsPane::LoadReport ForumsPane::loadLogins()
 
     m_changingList = true;
     m_controls.lstPosts2->clear();
-    m_controls.lstLogins->clear();
+    m_logins.clear();
     QStringList addresses;
     addresses.reserve(read.forums.size());
-    for (const ForumLogin &forum : std::as_const(read.forums)) {
+    m_logins.reserve(read.forums.size());
+    for (ForumLogin &forum : read.forums) {
         addresses.append(forum.address);
-        auto *login = new QListWidgetItem(forum.login);
-        if (!forum.protectedPassword.isEmpty())
-            login->setData(protectedPasswordRole, forum.protectedPassword);
-        m_controls.lstLogins->addItem(login);
+        m_logins.append({std::exchange(forum.login, QString()), forum.protectedPassword});
     }
     m_controls.lstPosts2->addItems(addresses);
     m_changingList = false;
@@ -114,13 +129,14 @@ QList<ForumLogin> ForumsPane::forums() const
 {
     QList<ForumLogin> result;
     const int count = m_controls.lstPosts2->count();
+    Q_ASSERT(count == m_logins.size());
     result.reserve(count);
     for (int row = 0; row < count; ++row) {
         ForumLogin forum;
         forum.address = m_controls.lstPosts2->item(row)->text();
-        if (const QListWidgetItem *login = m_controls.lstLogins->item(row)) {
-            forum.login = login->text();
-            forum.protectedPassword = login->data(protectedPasswordRole).toString();
+        if (row < m_logins.size()) {
+            forum.login = m_logins.at(row).login;
+            forum.protectedPassword = m_logins.at(row).protectedPassword;
         }
         result.append(std::move(forum));
     }
@@ -134,8 +150,16 @@ int ForumsPane::selectedRow() const
     return item && item->isSelected() ? row : -1;
 }
 
+QString ForumsPane::selectedAddress() const
+{
+    const int row = selectedRow();
+    return row < 0 ? QString() : m_controls.lstPosts2->item(row)->text();
+}
+
 bool ForumsPane::saveLogins()
 {
+    if (m_wiped)
+        return false;
     LoginSaveResult result;
     if (m_fileUnreadable) {
         // Writing now would replace logins that could not even be read.
@@ -146,11 +170,10 @@ bool ForumsPane::saveLogins()
         QList<ForumLogin> records = forums();
         result = writeLoginFile(loginFilePath(), records, m_protector);
         // Keep what was sealed for the next save (valid even if the write failed).
-        for (int row = 0; row < records.size(); ++row) {
-            QListWidgetItem *login = m_controls.lstLogins->item(row);
-            if (login && !records.at(row).protectedPassword.isEmpty()
-                && login->data(protectedPasswordRole).toString().isEmpty())
-                login->setData(protectedPasswordRole, records.at(row).protectedPassword);
+        for (int row = 0; row < records.size() && row < m_logins.size(); ++row) {
+            StoredLogin &stored = m_logins[row];
+            if (!records.at(row).protectedPassword.isEmpty() && stored.protectedPassword.isEmpty())
+                stored.protectedPassword = records.at(row).protectedPassword;
         }
     }
     // Saves that need no key succeed while the keyring stays locked; only
@@ -217,14 +240,14 @@ void ForumsPane::selectForum(int row)
         return;
     }
     showSelection(row);
-    const QListWidgetItem *login = m_controls.lstLogins->item(row);
-    if (!login)
+    if (row >= m_logins.size())
         return;
     // Both boxes are set before the login is written back, so the forum never
     // holds the other forum's password in between; the end state is the
     // login as stored.
-    const QString userName = loginUserName(login->text());
-    const QString password = loginPassword(login->text());
+    const QString &login = m_logins.at(row).login;
+    const QString userName = loginUserName(login);
+    const QString password = loginPassword(login);
     const bool changed = m_controls.txtUsername->text() != userName || m_controls.txtPassword->text() != password;
     m_fillingBoxes = true;
     m_controls.txtUsername->setText(userName);
@@ -241,14 +264,15 @@ void ForumsPane::loginEdited(bool passwordChanged)
     // The boxes are disabled while no forum is selected; an edit made then
     // (from code) changes no login.
     const int row = selectedRow();
-    QListWidgetItem *login = row < 0 ? nullptr : m_controls.lstLogins->item(row);
-    if (!login)
+    if (row < 0 || row >= m_logins.size())
         return;
+    StoredLogin &stored = m_logins[row];
     // A new password needs sealing anew, and replaces one that could not be
     // opened; a new user name alone keeps the protected field.
     if (passwordChanged)
-        login->setData(protectedPasswordRole, QVariant());
-    login->setText(makeLogin(m_controls.txtUsername->text(), m_controls.txtPassword->text()));
+        stored.protectedPassword.clear();
+    wipe(stored.login);
+    stored.login = makeLogin(m_controls.txtUsername->text(), m_controls.txtPassword->text());
     saveLogins();
 }
 
@@ -262,7 +286,7 @@ void ForumsPane::cmdAdd2Click()
     }
     m_changingList = true;
     list->addItem(address);
-    m_controls.lstLogins->addItem(QStringLiteral("|"));
+    m_logins.append({QStringLiteral("|"), QString()});
     const int row = list->count() - 1;
     list->setCurrentRow(row);
     m_changingList = false;
@@ -272,8 +296,7 @@ void ForumsPane::cmdAdd2Click()
     m_controls.txtUsername->setText(QStringLiteral("Enter Username"));
     m_controls.txtPassword->clear();
     m_fillingBoxes = false;
-    m_controls.lstLogins->item(row)->setText(
-        makeLogin(m_controls.txtUsername->text(), m_controls.txtPassword->text()));
+    m_logins[row].login = makeLogin(m_controls.txtUsername->text(), m_controls.txtPassword->text());
     saveLogins();
 }
 
@@ -284,7 +307,10 @@ void ForumsPane::cmdDel2Click()
         return;
     m_changingList = true;
     delete m_controls.lstPosts2->takeItem(row);
-    delete m_controls.lstLogins->takeItem(row);
+    if (row < m_logins.size()) {
+        wipe(m_logins[row].login);
+        m_logins.removeAt(row);
+    }
     // Afterwards no forum is selected.
     m_controls.lstPosts2->setCurrentRow(-1);
     m_controls.lstPosts2->clearSelection();

@@ -15,17 +15,17 @@ class QListWidget;
 class QPushButton;
 class QWidget;
 
-// The "Your Forums" tab: the forum list lstPosts2 with its hidden login list
-// lstLogins (entry i belongs to forum i), the login boxes, and the buttons
-// "Add Current URL" and "Remove URL". Every change of a login is written to
-// posts2.txt at once, passwords protected.
+// The "Your Forums" tab: the forum list lstPosts2 with its logins (login i
+// belongs to forum i), the login boxes, and the buttons "Add Current URL" and
+// "Remove URL". Every change of a login is written to posts2.txt at once,
+// passwords protected. The logins are kept in the pane, not in a widget:
+// a widget's text is readable by every accessibility client.
 class ForumsPane : public QObject
 {
     Q_OBJECT
 public:
     struct Controls {
         QListWidget *lstPosts2 = nullptr;
-        QListWidget *lstLogins = nullptr; // never shown
         QLineEdit *txtUsername = nullptr;
         QLineEdit *txtPassword = nullptr;
         QPushButton *cmdAdd2 = nullptr;
@@ -42,6 +42,7 @@ public:
     explicit ForumsPane(Controls controls, QObject *parent = nullptr);
     ForumsPane(Controls controls, const QString &keyFilePath, QObject *parent = nullptr,
                PasswordProtector::KeyPlace keyPlace = PasswordProtector::KeyPlace::File);
+    ~ForumsPane() override;
 
     struct LoadReport {
         // False when posts2.txt exists but could not be read; the pane then
@@ -73,6 +74,13 @@ public:
 
     // The selected forum's row, or -1.
     int selectedRow() const;
+    // The selected forum's address; empty when none is selected.
+    QString selectedAddress() const;
+
+    // Overwrites the clear logins held in memory (at exit, after the last
+    // save); the pane saves nothing afterwards. Copies the toolkit made
+    // elsewhere (the password box's own text) are beyond reach.
+    void wipeLogins();
 
 public Q_SLOTS:
     // Writes both lists to posts2.txt; on failure shows "There was an error
@@ -93,7 +101,17 @@ private:
     void loginEdited(bool passwordChanged);
     void showResult(const QString &text);
 
+    // The login of forum i: user name "|" password in clear, and the password
+    // in protected form (ForumLogin::protectedPassword), kept so that a
+    // keystroke does not re-seal every password and a field this user's key
+    // cannot open is written back as read.
+    struct StoredLogin {
+        QString login;
+        QString protectedPassword;
+    };
+
     Controls m_controls;
+    QList<StoredLogin> m_logins;
     PasswordProtector m_protector;
     // Set while the pane itself changes the boxes or the current row, so
     // those changes are not taken for the user's.
@@ -101,6 +119,7 @@ private:
     bool m_changingList = false;
     bool m_fileUnreadable = false;
     bool m_keyringLockedSaid = false;
+    bool m_wiped = false;
     QString m_readError;
     SaveFailureNotice m_saveNotice;
 };

@@ -44,7 +44,6 @@ class TestForumsPane : public QObject
 
     std::unique_ptr<QWidget> m_window;
     QListWidget *lstPosts2 = nullptr;
-    QListWidget *lstLogins = nullptr;
     QLineEdit *txtUsername = nullptr;
     QLineEdit *txtPassword = nullptr;
     QPushButton *cmdAdd2 = nullptr;
@@ -63,17 +62,15 @@ class TestForumsPane : public QObject
         m_window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(m_window.get());
         lstPosts2 = new QListWidget;
-        lstLogins = new QListWidget;
         txtUsername = new QLineEdit;
         txtPassword = new QLineEdit;
         cmdAdd2 = new QPushButton(u"Add Current URL"_s);
         cmdDel2 = new QPushButton(u"Remove URL"_s);
-        for (QWidget *w : std::initializer_list<QWidget *>{lstPosts2, lstLogins, txtUsername, txtPassword, cmdAdd2, cmdDel2})
+        for (QWidget *w : std::initializer_list<QWidget *>{lstPosts2, txtUsername, txtPassword, cmdAdd2, cmdDel2})
             layout->addWidget(w);
 
         ForumsPane::Controls controls;
         controls.lstPosts2 = lstPosts2;
-        controls.lstLogins = lstLogins;
         controls.txtUsername = txtUsername;
         controls.txtPassword = txtPassword;
         controls.cmdAdd2 = cmdAdd2;
@@ -121,6 +118,15 @@ class TestForumsPane : public QObject
         return out;
     }
 
+    // The logins the pane holds, in list order.
+    QStringList logins()
+    {
+        QStringList out;
+        for (const ForumLogin &forum : m_pane->forums())
+            out.append(forum.login);
+        return out;
+    }
+
     QStringList listItems(QListWidget *list)
     {
         QStringList out;
@@ -155,8 +161,7 @@ private Q_SLOTS:
     {
         loadFile("http://a/|ann|pw1\r\n\r\n \r\nhttp://b/\r\n\r\nhttp://c/|cid\r\n\r\n");
         QCOMPARE(listItems(lstPosts2), (QStringList{u"http://a/"_s, u"http://b/"_s, u"http://c/"_s}));
-        QCOMPARE(listItems(lstLogins), (QStringList{u"ann|pw1"_s, u"|"_s, u"cid|"_s}));
-        QVERIFY(lstLogins->isHidden());
+        QCOMPARE(logins(), (QStringList{u"ann|pw1"_s, u"|"_s, u"cid|"_s}));
         QCOMPARE(m_pane->selectedRow(), -1);
         QVERIFY(!txtUsername->isEnabled());
         QVERIFY(!txtPassword->isEnabled());
@@ -199,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(txtPassword->text(), password);
         // Moving between forums never mixes their logins.
         QCOMPARE(fileForums(), stored);
-        QCOMPARE(listItems(lstLogins), (QStringList{u"ann|p|w1"_s, u"|"_s, u"cid|"_s}));
+        QCOMPARE(logins(), (QStringList{u"ann|p|w1"_s, u"|"_s, u"cid|"_s}));
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -283,7 +288,7 @@ private Q_SLOTS:
         m_location = u"http://forum.example/post?a=1|2"_s;
         cmdAdd2->click();
         QCOMPARE(listItems(lstPosts2), (QStringList{u"http://a/"_s, u"http://forum.example/post?a=1%7C2"_s}));
-        QCOMPARE(listItems(lstLogins), (QStringList{u"ann|pw"_s, u"Enter Username|"_s}));
+        QCOMPARE(logins(), (QStringList{u"ann|pw"_s, u"Enter Username|"_s}));
         QCOMPARE(m_pane->selectedRow(), 1);
         QCOMPARE(m_statusPanel2, u"http://forum.example/post?a=1%7C2"_s);
         QCOMPARE(txtUsername->text(), u"Enter Username"_s);
@@ -297,7 +302,7 @@ private Q_SLOTS:
         m_location = u"http://a/"_s;
         cmdAdd2->click();
         QCOMPARE(lstPosts2->count(), 2);
-        QCOMPARE(lstLogins->count(), 2);
+        QCOMPARE(logins().size(), 2);
         QCOMPARE(readBytes(loginFilePath()), untouched);
         QVERIFY(m_messages.isEmpty());
 
@@ -321,7 +326,7 @@ private Q_SLOTS:
         m_statusPanel2.clear();
         cmdDel2->click();
         QCOMPARE(listItems(lstPosts2), QStringList{u"http://b/"_s});
-        QCOMPARE(listItems(lstLogins), QStringList{u"bob|pw2"_s});
+        QCOMPARE(logins(), QStringList{u"bob|pw2"_s});
         QCOMPARE(fileForums(), QStringList{u"http://b/ / bob|pw2"_s});
         QCOMPARE(m_pane->selectedRow(), -1);
         QVERIFY(lstPosts2->selectedItems().isEmpty());
@@ -336,17 +341,33 @@ private Q_SLOTS:
         writeBytes(loginFilePath(), untouched);
         txtUsername->setText(u"x"_s);
         txtPassword->setText(u"y"_s);
-        QCOMPARE(listItems(lstLogins), QStringList{u"bob|pw2"_s});
+        QCOMPARE(logins(), QStringList{u"bob|pw2"_s});
         QCOMPARE(readBytes(loginFilePath()), untouched);
 
         // Removing the last forum leaves a zero-byte file, read as an empty list.
         clickRow(0);
         cmdDel2->click();
         QCOMPARE(lstPosts2->count(), 0);
-        QCOMPARE(lstLogins->count(), 0);
+        QCOMPARE(logins().size(), 0);
         QCOMPARE(readBytes(loginFilePath()), QByteArray());
         QCOMPARE(fileForums(), QStringList{});
         QVERIFY(m_messages.isEmpty());
+    }
+
+    void wipedLoginsAreNeverSaved()
+    {
+        // At exit the clear logins are overwritten; whatever happens to the
+        // boxes afterwards must not reach the file.
+        loadFile("http://a/|ann|pw\r\n\r\n");
+        clickRow(0);
+        QVERIFY(m_pane->saveLogins());
+        const QByteArray saved = readBytes(loginFilePath());
+        m_pane->wipeLogins();
+        QCOMPARE(logins(), QStringList{QString()});
+        QTest::keyClicks(txtPassword, u"x"_s);
+        QVERIFY(!m_pane->saveLogins());
+        QCOMPARE(readBytes(loginFilePath()), saved);
+        QCOMPARE(fileForums(), QStringList{u"http://a/ / ann|pw"_s});
     }
 
     void unopenablePasswordIsKeptUntilANewOneIsTyped()

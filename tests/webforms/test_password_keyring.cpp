@@ -56,16 +56,14 @@ bool lockKeyring()
 struct PaneFixture {
     explicit PaneFixture(const QString &keyFile)
         : lstPosts2(new QListWidget(&window))
-        , lstLogins(new QListWidget(&window))
         , txtUsername(new QLineEdit(&window))
         , txtPassword(new QLineEdit(&window))
-        , pane({lstPosts2, lstLogins, txtUsername, txtPassword, nullptr, nullptr, &window, {}, {}, {}}, keyFile,
+        , pane({lstPosts2, txtUsername, txtPassword, nullptr, nullptr, &window, {}, {}, {}}, keyFile,
                nullptr, KeyPlace::Keyring)
     {
     }
     QWidget window;
     QListWidget *lstPosts2;
-    QListWidget *lstLogins;
     QLineEdit *txtUsername;
     QLineEdit *txtPassword;
     ForumsPane pane;

@@ -337,10 +337,6 @@ void Form1::buildBrowser(QWidget *client)
     WebBrowser1 = Frame2->WebBrowser1;
     Text5 = Frame2->Text5;
 
-    lstLogins = new QListWidget(Frame2);
-    lstLogins->setObjectName(QStringLiteral("lstLogins"));
-    lstLogins->hide();
-
     connect(Frame2, &BrowserPane::downloadBegan, this, [this] {
         statusBar1->setPanelText(1, QStringLiteral("Connecting"));
     });
@@ -435,7 +431,7 @@ void Form1::createFeatures()
     const auto navigate = [this](const QString &address) { Frame2->Navigate(address); };
 
     m_forums = new ForumsPane(
-        {lstPosts2, lstLogins, txtUsername, txtPassword, cmdAdd2, cmdDel2, this, setStatusText, locationUrl, navigate},
+        {lstPosts2, txtUsername, txtPassword, cmdAdd2, cmdDel2, this, setStatusText, locationUrl, navigate},
         this);
 
     m_paste = new PasteCommands(WebBrowser1,
@@ -694,6 +690,7 @@ void Form1::unload()
     m_watch->saveWatchList();
     if (!m_unreadableFiles.contains(QString::fromLatin1(DataFiles::forums)))
         m_forums->saveLogins();
+    m_forums->wipeLogins();
     const QString data = QStringLiteral("data");
     writeSetting(data, QStringLiteral("lastMessage"), messageBody());
     writeSetting(data, QStringLiteral("lastConvert"), QString::number(selectorListIndex()));

@@ -100,7 +100,6 @@ public:
     QLabel *SkinLabel5 = nullptr;
     QLineEdit *txtPassword = nullptr;
     QListWidget *lstPosts2 = nullptr;
-    QListWidget *lstLogins = nullptr; // never visible
     QFrame *Frame3 = nullptr;         // posts pane
     QPushButton *cmdAdd = nullptr;
     QPushButton *cmdDel = nullptr;

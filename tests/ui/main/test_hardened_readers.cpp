@@ -10,6 +10,7 @@
 #include "ui/MessageBox.h"
 #include "ui/main/Form1.h"
 #include "ui/main/StatusBar1.h"
+#include "webforms/ForumsPane.h"
 #include "ui/windows/Form8.h"
 #include "ui/windows/HelpFile.h"
 #include "ui/windows/SecondaryWindows.h"
@@ -102,6 +103,15 @@ QStringList itemsOf(const QListWidget *list)
     for (int row = 0; row < list->count(); ++row)
         items << list->item(row)->text();
     return items;
+}
+
+// The logins the forums pane holds, one "user|password" per forum.
+QStringList loginsOf(const Form1 *window)
+{
+    QStringList logins;
+    for (const ForumLogin &forum : window->forumsPane()->forums())
+        logins << forum.login;
+    return logins;
 }
 
 // The rows at which the wanted entries appear, in order; fails when one is
@@ -301,7 +311,7 @@ private Q_SLOTS:
             firstPosts = itemsOf(window->lstPosts);
             firstSizes = itemsOf(window->lstSizes);
             firstForums = itemsOf(window->lstPosts2);
-            firstLogins = itemsOf(window->lstLogins);
+            firstLogins = loginsOf(window.get());
             firstMessages = savedMessageList(window.get());
 
             // Every readable record reached its list, each size beside its
@@ -347,7 +357,7 @@ private Q_SLOTS:
         QCOMPARE(itemsOf(window->lstPosts), firstPosts);
         QCOMPARE(itemsOf(window->lstSizes), firstSizes);
         QCOMPARE(itemsOf(window->lstPosts2), firstForums);
-        QCOMPARE(itemsOf(window->lstLogins), firstLogins);
+        QCOMPARE(loginsOf(window.get()), firstLogins);
         QStringList expectedMessages;
         for (const QString &entry : std::as_const(firstMessages)) {
             if (!entry.isEmpty() && entry != QLatin1String(" "))

@@ -81,6 +81,32 @@ QStringList itemsOf(const QListWidget *list)
     return items;
 }
 
+// The logins the forums pane holds, one "user|password" per forum.
+QStringList loginsOf(const Form1 *window)
+{
+    QStringList logins;
+    for (const ForumLogin &forum : window->forumsPane()->forums())
+        logins << forum.login;
+    return logins;
+}
+
+// Every text an accessibility client can read from the object and those
+// below it: names, values, descriptions and the contents of text fields. The
+// web page is left out (it has a tree of its own).
+void collectAccessibleTexts(QAccessibleInterface *node, QStringList &texts, int depth = 0)
+{
+    if (!node || !node->isValid() || depth > 40)
+        return;
+    for (QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
+        texts << node->text(kind);
+    if (QAccessibleTextInterface *text = node->textInterface())
+        texts << text->text(0, text->characterCount());
+    if (qobject_cast<QWebEngineView *>(node->object()))
+        return;
+    for (int i = 0; i < node->childCount(); ++i)
+        collectAccessibleTexts(node->child(i), texts, depth + 1);
+}
+
 void emptyDataFolder()
 {
     QDir folder(dataFolderPath());
@@ -570,7 +596,7 @@ private Q_SLOTS:
             QCOMPARE(itemsOf(window->lstPosts), (QStringList{u"http://a.example/t1"_s, u"http://b.example/t2"_s}));
             QCOMPARE(itemsOf(window->lstSizes), (QStringList{u"1200"_s, u"3400"_s}));
             QCOMPARE(itemsOf(window->lstPosts2), QStringList{u"http://forum.example/post"_s});
-            QCOMPARE(itemsOf(window->lstLogins), QStringList{u"me|secret-pw"_s});
+            QCOMPARE(loginsOf(window.get()), QStringList{u"me|secret-pw"_s});
             window->close();
         }
         QCOMPARE(fileContents(QStringLiteral("posts.txt")),
@@ -579,7 +605,7 @@ private Q_SLOTS:
         QVERIFY(!fileContents(QStringLiteral("posts2.txt")).contains("secret-pw"));
         auto window = startProgram();
         QCOMPARE(itemsOf(window->lstPosts).size(), 2);
-        QCOMPARE(itemsOf(window->lstLogins), QStringList{u"me|secret-pw"_s});
+        QCOMPARE(loginsOf(window.get()), QStringList{u"me|secret-pw"_s});
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -617,7 +643,10 @@ private Q_SLOTS:
         server.setPage(u"/login"_s, "<html><body><form><input id='pw' type='password' autofocus></form></body></html>");
         auto window = startActiveProgram();
         QVERIFY(window);
-        QCOMPARE(itemsOf(window->lstLogins), (QStringList{u"ann|old-a"_s, u"bob|new-b"_s}));
+        QStringList logins;
+        for (const ForumLogin &forum : window->forumsPane()->forums())
+            logins.append(forum.login);
+        QCOMPARE(logins, (QStringList{u"ann|old-a"_s, u"bob|new-b"_s}));
         QSignalSpy completed(window->Frame2, &BrowserPane::downloadCompleted);
         window->Frame2->Navigate(server.url(u"/login"_s));
         QVERIFY(completed.wait(20000));
@@ -628,6 +657,40 @@ private Q_SLOTS:
         QTRY_COMPARE(evaluateInPage(window->WebBrowser1, u"document.getElementById('pw').value"_s).toString(),
                      u"new-b"_s);
         QVERIFY(m_boxes.isEmpty());
+    }
+
+    void noLoginIsReadableOverAccessibility()
+    {
+        writeDataFile(QStringLiteral("posts2.txt"),
+                      "http://forum.example/post|me|Secr3t-Pw\r\n\r\nhttp://other.example/|you|0ther-Pw\r\n\r\n");
+        auto window = startProgram();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // The selected forum's password sits in the (masked) password box.
+        window->lstPosts2->setCurrentRow(0);
+        QCOMPARE(window->txtPassword->text(), u"Secr3t-Pw"_s);
+
+        // A never-shown list is read like any other: a login kept in one
+        // would be found by the walk below.
+        auto *hiddenList = new QListWidget(window->Frame2);
+        hiddenList->addItem(u"hidden entry"_s);
+        hiddenList->hide();
+        QStringList withHiddenList;
+        collectAccessibleTexts(QAccessible::queryAccessibleInterface(window.get()), withHiddenList);
+        QVERIFY(withHiddenList.contains(u"hidden entry"_s));
+        delete hiddenList;
+
+        QStringList texts;
+        collectAccessibleTexts(QAccessible::queryAccessibleInterface(window.get()), texts);
+        // The walk reaches list entries and the boxes' texts...
+        QVERIFY(texts.contains(u"http://other.example/"_s));
+        QVERIFY(texts.contains(u"me"_s));
+        // ...but no password, in clear or as a stored login.
+        for (const QString &text : std::as_const(texts)) {
+            QVERIFY2(!text.contains(u"Secr3t-Pw"_s), qPrintable(text));
+            QVERIFY2(!text.contains(u"0ther-Pw"_s), qPrintable(text));
+        }
+        window->close();
     }
 
     void checkRepliesMenuShowsTheNewRepliesViewFirst()
