@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
 
 namespace {
@@ -31,19 +32,24 @@ QPushButton *makeButton(QWidget *parent, const char *name, const char *caption, 
 } // namespace
 
 BrowserPage::BrowserPage(QWebEngineProfile *profile, QCheckBox *noPopups, QObject *parent)
-    : QWebEnginePage(profile, parent)
+    : GuardedPage(profile, parent)
     , m_noPopups(noPopups)
 {
+    // The page has no window of its own to give (createWindow), so every
+    // new window comes here, with whether the user asked for it.
+    connect(this, &QWebEnginePage::newWindowRequested, this, &BrowserPage::openRequestedWindow);
+    connect(this, &QWebEnginePage::loadStarted, this, [this] { m_popupsOpened = 0; });
 }
 
-QWebEnginePage *BrowserPage::createWindow(WebWindowType type)
+void BrowserPage::openRequestedWindow(QWebEngineNewWindowRequest &request)
 {
-    Q_UNUSED(type);
-    if (!m_noPopups || m_noPopups->isChecked())
-        return nullptr;
+    // Not opened: a script alone cannot open windows, however many it asks for.
+    if (!m_noPopups || m_noPopups->isChecked() || !request.isUserInitiated() || m_popupsOpened >= popupsPerPage)
+        return;
+    ++m_popupsOpened;
     auto *window = new PopupBrowserWindow(profile());
+    request.openIn(window->page());
     window->show();
-    return window->page();
 }
 
 BrowserPane::BrowserPane(QWidget *parent)
@@ -98,7 +104,10 @@ void BrowserPane::buildControls()
     WebBrowser1 = new QWebEngineView(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setAccessibleName(QStringLiteral("Web page"));
-    WebBrowser1->setPage(new BrowserPage(browserProfile(), Check1, WebBrowser1));
+    auto *page = new BrowserPage(browserProfile(), Check1, WebBrowser1);
+    // A page's dialog holds up this pane only, never the rest of the window.
+    page->setDialogScope(this);
+    WebBrowser1->setPage(page);
     WebBrowser1->setGeometry(twipsRect(120, 1140, 3000, 3000));
 }
 
@@ -123,6 +132,12 @@ void BrowserPane::closePage()
     // Deleting the page closes it in the engine; the view is left without a
     // page of its own.
     delete WebBrowser1->page();
+}
+
+void BrowserPane::closePageDialogs()
+{
+    if (auto *page = qobject_cast<GuardedPage *>(WebBrowser1->page()))
+        page->closeDialogs();
 }
 
 void BrowserPane::command3Click()

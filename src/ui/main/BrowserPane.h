@@ -1,28 +1,34 @@
 #pragma once
 
+#include "ui/GuardedPage.h"
+
 #include <QGroupBox>
 #include <QPointer>
-#include <QWebEnginePage>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QWebEngineNewWindowRequest;
 class QWebEngineView;
 
-// A page that refuses new windows while "No Popups" is ticked; otherwise a
-// new window opens as a plain browser window of its own.
-class BrowserPage : public QWebEnginePage
+// The main browser's page. It refuses new windows while "No Popups" is
+// ticked; otherwise a new window that the user asked for with a click or a
+// key opens as a plain browser window of its own, at most a few per page.
+class BrowserPage : public GuardedPage
 {
     Q_OBJECT
 public:
+    // Pop-up windows one page may open.
+    static constexpr int popupsPerPage = 3;
+
     BrowserPage(QWebEngineProfile *profile, QCheckBox *noPopups, QObject *parent);
 
-protected:
-    QWebEnginePage *createWindow(WebWindowType type) override;
-
 private:
+    void openRequestedWindow(QWebEngineNewWindowRequest &request);
+
     QPointer<QCheckBox> m_noPopups;
+    int m_popupsOpened = 0;
 };
 
 // The "Browser" frame of the main window: address box, navigation buttons,
@@ -42,6 +48,10 @@ public:
     // timers, sounds and requests stop. For the window's close while the
     // program goes on without it.
     void closePage();
+
+    // Closes a dialog the page has open and refuses later ones (the main
+    // window is closing).
+    void closePageDialogs();
 
     QLabel *Label5 = nullptr;
     QLineEdit *Text5 = nullptr;

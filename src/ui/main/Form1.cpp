@@ -703,7 +703,9 @@ void Form1::unload()
 
 void Form1::closeEvent(QCloseEvent *event)
 {
-    // Closing the main window is never refused.
+    // Closing the main window is never refused, nor held up by a page's
+    // dialog.
+    Frame2->closePageDialogs();
     unload();
     event->accept();
     // With the stand-alone browser open the program goes on with it alone,

@@ -2,15 +2,14 @@
 
 #include "ui/BrowserProfile.h"
 #include "ui/PopupBrowserWindow.h"
-
-#include <QWebEnginePage>
+#include "ui/GuardedPage.h"
 
 WebsiteBrowserView::WebsiteBrowserView(QWidget *parent)
     : QWebEngineView(parent)
 {
     // The same persistent profile as the main window's browser: one set of
     // cookies and one cache for the whole program.
-    setPage(new QWebEnginePage(browserProfile(), this));
+    setPage(new GuardedPage(browserProfile(), this));
 }
 
 QWebEngineView *WebsiteBrowserView::createWindow(QWebEnginePage::WebWindowType type)

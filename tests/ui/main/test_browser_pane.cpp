@@ -7,9 +7,12 @@
 #include "ui/main/BrowserPane.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWebEngineView>
 
 namespace {
@@ -31,6 +34,18 @@ class TestBrowserPane : public QObject
     LoopbackHttpServer *m_server = nullptr;
     BrowserPane *m_pane = nullptr;
 
+    // A real click of the mouse on an element of the page: a user gesture.
+    void clickElement(const QString &id)
+    {
+        const QVariantList box = evaluateInPage(m_pane->WebBrowser1,
+            QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
+                           "return [r.left + r.width / 2, r.top + r.height / 2];})()").arg(id)).toList();
+        QCOMPARE(box.size(), 2);
+        QWidget *input = m_pane->WebBrowser1->focusProxy();
+        QVERIFY(input);
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(box.at(0).toInt(), box.at(1).toInt()));
+    }
+
     bool loadAndWait(const std::function<void()> &start)
     {
         QSignalSpy completed(m_pane, &BrowserPane::downloadCompleted);
@@ -48,6 +63,10 @@ private Q_SLOTS:
         m_server->setPage(QStringLiteral("/hover"),
                           "<html><body style='margin:20px'><a id='l' href='/first' style='font-size:40px'>"
                           "a link to hover</a></body></html>");
+        m_server->setPage(QStringLiteral("/opener"),
+                          "<html><body style='margin:0'><script>var clicks = 0;</script>"
+                          "<button id='b' style='width:200px;height:80px' "
+                          "onclick=\"++clicks; window.open('/first')\">open</button></body></html>");
         m_server->setPage(QStringLiteral("/popup"),
                           "<html><body><a id='l' href='/first' target='_blank'>new window</a></body></html>");
         m_pane = new BrowserPane;
@@ -119,19 +138,71 @@ private Q_SLOTS:
         QCOMPARE(m_pane->LocationURL(), m_server->url(QStringLiteral("/popup")));
     }
 
-    void popupsOpenInTheirOwnWindowWhenAllowed()
+    void popupsNeedAClickAndAreFewPerPage()
     {
         m_pane->Check1->setChecked(false);
+        QVERIFY(loadAndWait([this] { m_pane->Navigate(m_server->url(QStringLiteral("/opener"))); }));
         const int requestsBefore = m_server->requestCount(QStringLiteral("/first"));
-        evaluateInPage(m_pane->WebBrowser1, QStringLiteral("window.open('/first');"));
-        QTRY_COMPARE(popupWindowCount(), 1);
-        QTRY_COMPARE(m_server->requestCount(QStringLiteral("/first")), requestsBefore + 1);
+
+        // A script alone opens nothing, however many windows it asks for.
+        evaluateInPage(m_pane->WebBrowser1, QStringLiteral("for (var i = 0; i < 20; ++i) window.open('/first');"));
+        // Each click opens one window, up to a few for the page.
+        for (int click = 1; click <= BrowserPage::popupsPerPage + 2; ++click) {
+            clickElement(QStringLiteral("b"));
+            QTRY_COMPARE_WITH_TIMEOUT(evaluateInPage(m_pane->WebBrowser1, QStringLiteral("clicks")).toInt(), click,
+                                      10000);
+            if (click <= BrowserPage::popupsPerPage)
+                QTRY_COMPARE_WITH_TIMEOUT(popupWindowCount(), click, 10000);
+        }
+        // Give a refused window every chance to appear before checking it did not.
+        QTest::qWait(500);
+        QCOMPARE(popupWindowCount(), BrowserPage::popupsPerPage);
+        QTRY_COMPARE(m_server->requestCount(QStringLiteral("/first")), requestsBefore + BrowserPage::popupsPerPage);
         // The main browser stays where it was.
-        QCOMPARE(m_pane->LocationURL(), m_server->url(QStringLiteral("/popup")));
+        QCOMPARE(m_pane->LocationURL(), m_server->url(QStringLiteral("/opener")));
+
+        // A new page may open its few again.
+        QVERIFY(loadAndWait([this] { m_pane->Navigate(m_server->url(QStringLiteral("/opener"))); }));
+        clickElement(QStringLiteral("b"));
+        QTRY_COMPARE_WITH_TIMEOUT(popupWindowCount(), BrowserPage::popupsPerPage + 1, 10000);
+
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (widget->objectName() == QLatin1String("PopupBrowserWindow"))
                 widget->close();
         m_pane->Check1->setChecked(true);
+    }
+
+    void localFileReadsNothingButItself_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("forum list beside it") << QStringLiteral("posts2.txt");
+        QTest::newRow("file in another folder") << QStringLiteral("../keys/passwords.key");
+    }
+    void localFileReadsNothingButItself()
+    {
+        // A saved HTML file opened with "Go" tries to read the program's files.
+        QFETCH(QString, target);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("data")) && QDir(folder.path()).mkpath(QStringLiteral("keys")));
+        for (const QString &name : {QStringLiteral("data/posts2.txt"), QStringLiteral("keys/passwords.key")}) {
+            QFile secret(folder.filePath(name));
+            QVERIFY(secret.open(QIODevice::WriteOnly));
+            secret.write("SECRET-CONTENT");
+        }
+        QFile page(folder.filePath(QStringLiteral("data/page.html")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write(QStringLiteral(
+            "<html><body><p id='own'>own text</p><script>"
+            "var r = new XMLHttpRequest();"
+            "try { r.open('GET', '%1', false); r.send(); document.title = 'read:' + r.responseText; }"
+            "catch (e) { document.title = 'refused:' + document.getElementById('own').textContent; }"
+            "</script></body></html>").arg(target).toUtf8());
+        page.close();
+
+        QVERIFY(loadAndWait([&] { m_pane->Navigate(QUrl::fromLocalFile(page.fileName()).toString()); }));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pane->WebBrowser1->title().contains(QLatin1String("page.html")), 10000);
+        QCOMPARE(m_pane->WebBrowser1->title(), QStringLiteral("refused:own text"));
     }
 
     void hoveringALinkReportsItsAddress()

@@ -12,6 +12,8 @@
 #include "ui/Twips.h"
 #include "ui/main/Form1.h"
 #include "ui/main/MainWindowLayout.h"
+#include "webforms/ForumsPane.h"
+#include "ui/PageDialog.h"
 #include "ui/main/StatusBar1.h"
 #include "ui/skin/Skin.h"
 #include "ui/skin/SkinnedLabel.h"
@@ -45,10 +47,12 @@
 #include "PageScript.h"
 
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -691,6 +695,65 @@ private Q_SLOTS:
             QVERIFY2(!text.contains(u"0ther-Pw"_s), qPrintable(text));
         }
         window->close();
+    }
+
+    void closingTheWindowEndsAPageDialogLoop()
+    {
+        // A hostile page that answers every alert with another.
+        LoopbackHttpServer server;
+        server.setPage(u"/loop"_s, "<html><body><script>function loop() {"
+                                   "  for (var i = 0; i < 500; ++i) alert('again ' + i);"
+                                   "  document.title = 'loop over';"
+                                   "}</script></body></html>");
+        auto window = startProgram();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QSignalSpy completed(window->Frame2, &BrowserPane::downloadCompleted);
+        window->Frame2->Navigate(server.url(u"/loop"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(window->Frame2->LocationURL() == server.url(u"/loop"_s) && !completed.isEmpty(), 20000);
+
+        // The real box, not a test handler: it is seen, and the window is
+        // closed, from inside the wait for its answer.
+        struct Seen {
+            bool dialog = false;
+            QString title;
+            QString message;
+            bool paneBlocked = false;
+            bool restUsable = false;
+            bool applicationModal = true;
+        } seen;
+        QTimer watcher;
+        watcher.setInterval(50);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<PageDialog *>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                watcher.stop();
+                seen.dialog = true;
+                seen.title = dialog->windowTitle();
+                seen.message = dialog->findChild<QLabel *>(u"message"_s)->text();
+                seen.paneBlocked = !window->Frame2->isEnabled();
+                seen.restUsable = window->txtSubject->isEnabled() && window->cmdMessage->isEnabled()
+                    && window->lstPosts2->isEnabled() && window->menuBar()->isEnabled();
+                seen.applicationModal = QApplication::activeModalWidget() != nullptr;
+                window->close();
+                return;
+            }
+        });
+        watcher.start();
+        evaluateInPage(window->WebBrowser1, u"setTimeout(loop, 0)"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.dialog, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_processEnds, 1, 20000);
+        QCOMPARE(seen.title, u"The page at 127.0.0.1 says"_s);
+        QCOMPARE(seen.message, u"again 0"_s);
+        QVERIFY(seen.paneBlocked);
+        QVERIFY(seen.restUsable);
+        QVERIFY(!seen.applicationModal);
+        // The page's remaining alerts no longer wait for anyone.
+        QTRY_COMPARE_WITH_TIMEOUT(window->WebBrowser1->title(), u"loop over"_s, 20000);
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<PageDialog *>(widget) || !widget->isVisible());
     }
 
     void checkRepliesMenuShowsTheNewRepliesViewFirst()

@@ -1,0 +1,128 @@
+#include "ui/GuardedPage.h"
+
+#include "ui/PageDialog.h"
+
+#include <QEventLoop>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineQuotaRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineView>
+
+QString pageDialogTitle(const QUrl &securityOrigin)
+{
+    const QString host = securityOrigin.host();
+    return QStringLiteral("The page at %1 says").arg(host.isEmpty() ? securityOrigin.toDisplayString() : host);
+}
+
+GuardedPage::GuardedPage(QWebEngineProfile *profile, QObject *parent)
+    : QWebEnginePage(profile, parent)
+{
+    // Answered at once: a request left pending keeps the page waiting.
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl &securityOrigin, QWebEnginePage::Feature feature) {
+                setFeaturePermission(securityOrigin, feature, QWebEnginePage::PermissionDeniedByUser);
+            });
+    connect(this, &QWebEnginePage::fullScreenRequested, this,
+            [](QWebEngineFullScreenRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::quotaRequested, this, [](QWebEngineQuotaRequest request) { request.reject(); });
+}
+
+GuardedPage::~GuardedPage()
+{
+    closeDialogs();
+}
+
+void GuardedPage::setDialogScope(QWidget *scope)
+{
+    m_scope = scope;
+}
+
+void GuardedPage::closeDialogs()
+{
+    m_closed = true;
+    if (m_openDialog)
+        m_openDialog->reject();
+}
+
+void GuardedPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+{
+    PageDialogRequest request;
+    request.kind = PageDialogRequest::Alert;
+    request.message = msg;
+    runDialog(securityOrigin, request);
+}
+
+bool GuardedPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
+{
+    PageDialogRequest request;
+    request.kind = PageDialogRequest::Confirm;
+    request.message = msg;
+    return runDialog(securityOrigin, request).accepted;
+}
+
+bool GuardedPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
+                                   QString *result)
+{
+    PageDialogRequest request;
+    request.kind = PageDialogRequest::Prompt;
+    request.message = msg;
+    request.defaultText = defaultValue;
+    const PageDialogAnswer answer = runDialog(securityOrigin, request);
+    if (answer.accepted && result)
+        *result = answer.text;
+    return answer.accepted;
+}
+
+PageDialogAnswer GuardedPage::runDialog(const QUrl &securityOrigin, PageDialogRequest request)
+{
+    const QString origin = securityOrigin.toString();
+    // One box at a time; a stopped or closing page gets the answer of a
+    // box closed at once (nothing confirmed, no text).
+    if (m_closed || m_openDialog || m_rate.stopped(origin))
+        return {};
+    request.title = pageDialogTitle(securityOrigin);
+    request.offerToStop = m_rate.opening(origin);
+    const QPointer<GuardedPage> self(this);
+    const PageDialogAnswer answer = pageDialogHandler() ? pageDialogHandler()(request) : showDialog(request);
+    if (self)
+        m_rate.closed(origin, request.offerToStop && answer.stopDialogs);
+    return answer;
+}
+
+PageDialogAnswer GuardedPage::showDialog(const PageDialogRequest &request)
+{
+    QWebEngineView *view = QWebEngineView::forPage(this);
+    const QPointer<QWidget> blocked = m_scope ? m_scope.data() : (view ? view->focusProxy() : nullptr);
+    QWidget *owner = m_scope ? m_scope->window() : view;
+
+    // The page waits for the answer, so this waits too, in a loop of its own
+    // that leaves every other window working. The loop ends when the box is
+    // answered, when closeDialogs rejects it, or when its owner goes away.
+    const QPointer<PageDialog> dialog = new PageDialog(request, owner);
+    m_openDialog = dialog;
+    const bool wasEnabled = blocked && blocked->isEnabled();
+    if (blocked)
+        blocked->setEnabled(false);
+    QEventLoop loop;
+    connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    loop.exec();
+
+    PageDialogAnswer answer;
+    if (dialog) {
+        answer = dialog->answer();
+        dialog->hide();
+        dialog->deleteLater();
+    }
+    if (blocked && wasEnabled)
+        blocked->setEnabled(true);
+    return answer;
+}

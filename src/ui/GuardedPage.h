@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/PageDialogRate.h"
+
+#include <QPointer>
+#include <QWebEnginePage>
+
+class PageDialog;
+struct PageDialogAnswer;
+struct PageDialogRequest;
+class QWidget;
+
+// The page of every browser in the program. A page can neither lock the
+// program nor be granted anything:
+// - its alert(), confirm() and prompt() boxes block only the browser they
+//   belong to, are titled "The page at <host> says", and a page that keeps
+//   opening them is offered to be silenced (PageDialogRate);
+// - every permission request (notifications, location, camera, microphone,
+//   pointer lock, full screen, file system, protocol handlers) is denied at
+//   once, since the program needs none;
+// - new windows are refused unless a subclass opens them.
+class GuardedPage : public QWebEnginePage
+{
+    Q_OBJECT
+public:
+    GuardedPage(QWebEngineProfile *profile, QObject *parent);
+    ~GuardedPage() override;
+
+    // The widget a page dialog blocks while it is open; by default the
+    // view's input widget.
+    void setDialogScope(QWidget *scope);
+
+    // Closes an open page dialog and refuses every later one: the window
+    // is going away and nothing may hold it up.
+    void closeDialogs();
+
+protected:
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
+                          QString *result) override;
+
+private:
+    PageDialogAnswer runDialog(const QUrl &securityOrigin, PageDialogRequest request);
+    PageDialogAnswer showDialog(const PageDialogRequest &request);
+
+    PageDialogRate m_rate;
+    QPointer<QWidget> m_scope;
+    QPointer<PageDialog> m_openDialog;
+    bool m_closed = false;
+};
+
+// "The page at <host> says" (the origin as written when it has no host).
+QString pageDialogTitle(const QUrl &securityOrigin);
