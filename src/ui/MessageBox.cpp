@@ -14,6 +14,17 @@ MessageBoxHandler &handler()
     return current;
 }
 
+QuestionHandler &questionHandler()
+{
+    static QuestionHandler current;
+    return current;
+}
+
+QString titleOrDefault(const QString &title)
+{
+    return title.isEmpty() ? QStringLiteral("Quorvant") : title;
+}
+
 // Beyond this a plain message box grows taller than the screen; longer texts
 // go into a box of the same title whose text scrolls.
 constexpr qsizetype longTextLimit = 2000;
@@ -52,7 +63,7 @@ std::unique_ptr<QDialog> createMessageBox(QWidget *parent, const MessageBoxReque
 
 void showMessageBox(QWidget *parent, const QString &text, const QString &title, QMessageBox::Icon icon)
 {
-    MessageBoxRequest request{text, title.isEmpty() ? QStringLiteral("Quorvant") : title, icon};
+    MessageBoxRequest request{text, titleOrDefault(title), icon};
     if (handler()) {
         handler()(request);
         return;
@@ -63,4 +74,26 @@ void showMessageBox(QWidget *parent, const QString &text, const QString &title, 
 void setMessageBoxHandler(MessageBoxHandler newHandler)
 {
     handler() = std::move(newHandler);
+}
+
+bool askQuestion(QWidget *parent, const QString &text, const QString &title)
+{
+    MessageBoxRequest request{text, titleOrDefault(title), QMessageBox::Question};
+    if (questionHandler())
+        return questionHandler()(request);
+    if (handler()) {
+        handler()(request);
+        return false;
+    }
+    QMessageBox box(QMessageBox::Question, request.title, request.text, QMessageBox::Yes | QMessageBox::No, parent);
+    // The question names a page's host: shown as typed, never as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void setQuestionHandler(QuestionHandler newHandler)
+{
+    questionHandler() = std::move(newHandler);
 }

@@ -26,7 +26,17 @@ void showMessageBox(QWidget *parent, const QString &text, const QString &title =
 // plain: markup in it is shown as typed, line breaks are kept.
 std::unique_ptr<QDialog> createMessageBox(QWidget *parent, const MessageBoxRequest &request);
 
+// Asks a question with the buttons Yes and No (No is the default, and what
+// Escape answers); true for Yes. The title is handled as above.
+bool askQuestion(QWidget *parent, const QString &text, const QString &title = {});
+
 // Tests install a handler that records the request; an empty handler shows
 // real boxes again.
 using MessageBoxHandler = std::function<void(const MessageBoxRequest &)>;
 void setMessageBoxHandler(MessageBoxHandler handler);
+
+// Tests answer questions with a handler. Without one, while a message box
+// handler is installed, the question goes to that handler and is answered No,
+// so a test never blocks on a real box.
+using QuestionHandler = std::function<bool(const MessageBoxRequest &)>;
+void setQuestionHandler(QuestionHandler handler);

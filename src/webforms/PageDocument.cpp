@@ -77,6 +77,36 @@ QString setValueScript(int formIndex, int elementIndex, const QString &value)
 } catch (e) { return false; } })())JS");
 }
 
+// The focused element, followed into open shadow trees. A frame of any kind
+// holding the focus, or a closed shadow tree hiding it, leaves an element
+// that is no text field.
+QString focusTargetScript()
+{
+    return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
+        + QLatin1StringView(R"JS(
+    var url = get(Document.prototype, 'URL', document);
+    var active = get(Document.prototype, 'activeElement', document);
+    for (var depth = 0; active && depth < 32; ++depth) {
+        var root = get(Element.prototype, 'shadowRoot', active);
+        var inner = root ? get(ShadowRoot.prototype, 'activeElement', root) : null;
+        if (!inner)
+            break;
+        active = inner;
+    }
+    var field = false;
+    if (active instanceof HTMLTextAreaElement) {
+        field = true;
+    } else if (active instanceof HTMLInputElement) {
+        var kind = get(HTMLInputElement.prototype, 'type', active);
+        field = ['button', 'checkbox', 'color', 'file', 'hidden', 'image', 'radio', 'range', 'reset',
+                 'submit'].indexOf(kind) < 0;
+    } else if (active instanceof HTMLElement) {
+        field = get(HTMLElement.prototype, 'isContentEditable', active) === true;
+    }
+    return [field, url];
+} catch (e) { return null; } })())JS");
+}
+
 } // namespace
 
 PageDocument::PageDocument(QWebEngineView *view, QObject *parent)
@@ -220,4 +250,16 @@ void PageDocument::setFormElementValue(int formIndex, int elementIndex, const QS
               [callback = std::move(callback)](bool answered, const QVariant &result) {
                   callback(answered && result.typeId() == QMetaType::Bool && result.toBool());
               });
+}
+
+void PageDocument::readFocusTarget(FocusCallback callback)
+{
+    runScript(focusTargetScript(), [callback = std::move(callback)](bool answered, const QVariant &result) {
+        const QVariantList parts = result.toList();
+        if (!answered || result.typeId() != QMetaType::QVariantList || parts.size() != 2) {
+            callback(false, false, {});
+            return;
+        }
+        callback(true, parts.at(0).toBool(), parts.at(1).toString());
+    });
 }

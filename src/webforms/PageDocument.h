@@ -70,6 +70,13 @@ public:
     void runScript(const QString &script, quint32 worldId,
                    std::function<void(bool answered, const QVariant &result)> callback);
 
+    // Where the keyboard focus is in the page: whether it is in a text field
+    // (input, text area or editable element) of the top-level document
+    // itself, not in a frame, and that document's address. ok false: no HTML
+    // document, or no answer.
+    using FocusCallback = std::function<void(bool ok, bool topLevelField, const QString &documentUrl)>;
+    void readFocusTarget(FocusCallback callback);
+
     // How long a call waits for the page's answer (10 s unless changed).
     void setAnswerTimeout(int milliseconds) { m_answerTimeout = milliseconds; }
 

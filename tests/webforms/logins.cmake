@@ -2,6 +2,7 @@
 # real key in its config folder, and the real browser on loopback pages.
 quorvant_add_test(test_logins SOURCES test_logins.cpp LIBS quorvant_logins)
 quorvant_add_test(test_forums_pane SOURCES test_forums_pane.cpp LIBS quorvant_logins_ui)
+quorvant_add_test(test_paste_target SOURCES test_paste_target.cpp LIBS quorvant_logins)
 quorvant_add_test(test_paste SOURCES test_paste.cpp LIBS quorvant_logins_ui)
 
 # The password key in a real GNOME keyring on a private bus, and with no

@@ -4,6 +4,7 @@
 #include "PageScript.h"
 #include "TestMain.h"
 
+#include "ui/MessageBox.h"
 #include "webforms/PasteCommands.h"
 
 #include <QPointer>
@@ -32,6 +33,16 @@ const QByteArray formPage = R"(<!DOCTYPE html>
 
 const QStringList fieldIds{u"subject"_s, u"user"_s, u"pass"_s, u"message"_s};
 
+// A page whose login field is really another site's, in a frame: whatever is
+// typed there is reported to the page in `got`.
+const QByteArray framedPage = R"html(<!DOCTYPE html>
+<html><body style="margin:0"><script>var got = ''; addEventListener('message', function (e) { got = e.data; });</script>
+<iframe id="frame" style="border:0;width:300px;height:100px" src="%1" onload="window.frameLoaded = true"></iframe>
+</body></html>)html";
+const QByteArray framePage = R"html(<!DOCTYPE html>
+<html><body style="margin:0"><input id="f" style="width:250px;height:60px"
+oninput="parent.postMessage(this.value, '*')"></body></html>)html";
+
 } // namespace
 
 class TestPaste : public QObject
@@ -44,6 +55,23 @@ class TestPaste : public QObject
     QPushButton *m_pasteButton = nullptr;
     std::array<QString, 4> m_texts;
     std::unique_ptr<PasteCommands> m_commands;
+    QString m_forum;
+    bool m_agree = false;
+    QStringList m_questions;
+
+    bool load(const QString &url)
+    {
+        QSignalSpy loaded(m_view, &QWebEngineView::loadFinished);
+        m_view->load(QUrl(url));
+        return loaded.wait(20000) && loaded.first().first().toBool();
+    }
+
+    // The server's address under another host name; every "*.localhost"
+    // name reaches the loopback server.
+    QString urlAt(const QString &host, const QString &path) const
+    {
+        return u"http://%1:%2%3"_s.arg(host).arg(m_server.port()).arg(path);
+    }
 
     // Runs a script in the page and waits for its result.
     QVariant evaluate(const QString &script)
@@ -85,6 +113,7 @@ private Q_SLOTS:
         texts.userName = [this] { return m_texts[1]; };
         texts.password = [this] { return m_texts[2]; };
         texts.message = [this] { return m_texts[3]; };
+        texts.forumAddress = [this] { return m_forum; };
         m_commands = std::make_unique<PasteCommands>(m_view, std::move(texts));
 
         QSignalSpy loaded(m_view, &QWebEngineView::loadFinished);
@@ -95,6 +124,22 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 30000);
         QCOMPARE(loaded.at(0).at(0).toBool(), true);
         QVERIFY(m_view->focusProxy());
+    }
+
+    void init()
+    {
+        m_forum = m_server.url(u"/login"_s);
+        m_agree = false;
+        m_questions.clear();
+        setQuestionHandler([this](const MessageBoxRequest &request) {
+            m_questions.append(request.text);
+            return m_agree;
+        });
+    }
+
+    void cleanup()
+    {
+        setQuestionHandler({});
     }
 
     void cleanupTestCase()
@@ -149,6 +194,8 @@ private Q_SLOTS:
         // The browser has the keyboard again.
         QCOMPARE(QApplication::focusWidget(), m_view->focusProxy());
         QTRY_COMPARE_WITH_TIMEOUT(fieldValue(id), arrives, 10000);
+        // The forum's own page: nothing asked.
+        QCOMPARE(m_questions, QStringList());
         for (const QString &other : fieldIds) {
             if (other != id)
                 QCOMPARE(fieldValue(other), QString());
@@ -165,8 +212,87 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(fieldValue(u"subject"_s), u"name"_s, 10000);
     }
 
+    void loginGoesOnlyToTheForumsSite_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("pageHost");
+        QTest::addColumn<QString>("forum");
+        QTest::addColumn<bool>("agree");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("password, the forum's host") << 2 << u"forum.localhost"_s << u"http://forum.localhost/f"_s
+                                                    << false << false << true;
+        QTest::newRow("password, another host of the site")
+            << 2 << u"login.forum.localhost"_s << u"http://www.forum.localhost/post"_s << false << false << true;
+        QTest::newRow("password, another site, refused")
+            << 2 << u"evil.localhost"_s << u"http://forum.localhost/f"_s << false << true << false;
+        QTest::newRow("user name, another site, refused")
+            << 1 << u"evil.localhost"_s << u"http://forum.localhost/f"_s << false << true << false;
+        QTest::newRow("password, another site, agreed")
+            << 2 << u"evil.localhost"_s << u"http://forum.localhost/f"_s << true << true << true;
+        QTest::newRow("password, a site named like the forum")
+            << 2 << u"forum.localhost.evil.localhost"_s << u"http://forum.localhost/"_s << false << true << false;
+        QTest::newRow("password, no forum selected") << 2 << u"forum.localhost"_s << QString() << false << true
+                                                     << false;
+    }
+    void loginGoesOnlyToTheForumsSite()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, pageHost);
+        QFETCH(QString, forum);
+        QFETCH(bool, agree);
+        QFETCH(bool, asked);
+        QFETCH(bool, typed);
+        QVERIFY(load(urlAt(pageHost, u"/post"_s)));
+        m_forum = forum;
+        m_agree = agree;
+        m_texts = {u"S"_s, u"the-user"_s, u"the-secret"_s, u"M"_s};
+        const QString id = fieldIds.at(index);
+        focusFieldThenButton(id);
+
+        m_commands->paste(index);
+        if (asked) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_questions.size(), 1, 10000);
+            // The question names the page's host.
+            QVERIFY2(m_questions.first().contains(u"page at "_s + pageHost), qPrintable(m_questions.first()));
+        }
+        // The subject is typed without a check, after the command above:
+        // had that typed anything, it would stand before the "S".
+        m_commands->paste(0);
+        QTRY_VERIFY_WITH_TIMEOUT(fieldValue(id).endsWith(u"S"_s), 10000);
+        QCOMPARE(fieldValue(id), (typed ? m_texts[size_t(index)] : QString()) + u"S"_s);
+        QCOMPARE(m_questions.size(), asked ? 1 : 0);
+    }
+
+    void passwordDoesNotGoIntoAFrameOfAnotherSite()
+    {
+        // The forum's own page, but the field clicked is another site's frame.
+        m_server.setPage(u"/framed"_s, QByteArray(framedPage).replace("%1", urlAt(u"evil.localhost"_s, u"/frame"_s).toUtf8()));
+        m_server.setPage(u"/frame"_s, framePage);
+        QVERIFY(load(urlAt(u"forum.localhost"_s, u"/framed"_s)));
+        m_forum = u"http://forum.localhost/"_s;
+        m_texts = {u"S"_s, u"the-user"_s, u"the-secret"_s, u"M"_s};
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(u"window.frameLoaded === true"_s).toBool(), 10000);
+        // A real click into the frame's field gives it the focus.
+        QWidget *input = m_view->focusProxy();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(100, 30));
+                return evaluate(u"document.activeElement && document.activeElement.id"_s).toString() == u"frame"_s;
+            }(),
+            10000);
+        m_pasteButton->setFocus(Qt::MouseFocusReason);
+
+        m_commands->paste(2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_questions.size(), 1, 10000);
+        QVERIFY2(m_questions.first().contains(u"page at forum.localhost"_s), qPrintable(m_questions.first()));
+        m_commands->paste(0);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(u"got"_s).toString(), u"S"_s, 10000);
+    }
+
     void indexOutsideTheRangeDoesNothing()
     {
+        QVERIFY(load(m_server.url(u"/post"_s)));
         m_texts = {u"S"_s, u"U"_s, u"P"_s, u"M"_s};
         focusFieldThenButton(u"message"_s);
         m_commands->paste(4);

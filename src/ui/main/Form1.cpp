@@ -436,7 +436,8 @@ void Form1::createFeatures()
 
     m_paste = new PasteCommands(WebBrowser1,
                                 {[this] { return txtSubject->text(); }, [this] { return txtUsername->text(); },
-                                 [this] { return txtPassword->text(); }, [this] { return convertedOutgoingText(); }},
+                                 [this] { return txtPassword->text(); }, [this] { return convertedOutgoingText(); },
+                                 [this] { return m_forums->selectedAddress(); }},
                                 this);
     for (int index = 0; index < 4; ++index)
         connect(cmdPaste[index], &QPushButton::clicked, m_paste, [this, index] { m_paste->paste(index); });

@@ -1,0 +1,112 @@
+#include "webforms/PasteTarget.h"
+
+#include <QHostAddress>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QStringList>
+#include <QUrl>
+
+namespace {
+
+// Qt keeps the public suffix list for its cookie rules: a cookie may not be
+// set for a public suffix such as "co.uk". That rule is asked here.
+class PublicSuffixes : public QNetworkCookieJar
+{
+public:
+    // domain in ASCII form; the cookie rules compare the forms QUrl shows.
+    bool isPublicSuffix(const QString &domain) const
+    {
+        const QString shown = QUrl::fromAce(domain.toLatin1());
+        QNetworkCookie cookie;
+        cookie.setDomain(QLatin1Char('.') + shown);
+        return !validateCookie(cookie, QUrl(QStringLiteral("http://probe.") + shown + QLatin1Char('/')));
+    }
+};
+
+QString asciiHost(const QString &host)
+{
+    const QByteArray ace = QUrl::toAce(host.toLower());
+    QString result = ace.isEmpty() ? host.toLower() : QString::fromLatin1(ace);
+    if (result.endsWith(QLatin1Char('.')))
+        result.chop(1);
+    return result;
+}
+
+QString hostOf(const QString &address)
+{
+    return asciiHost(QUrl(address).host(QUrl::FullyEncoded));
+}
+
+} // namespace
+
+QString registrableDomain(const QString &host)
+{
+    const QString ascii = asciiHost(host);
+    if (ascii.isEmpty() || !QHostAddress(ascii).isNull() || ascii.startsWith(QLatin1Char('[')))
+        return ascii;
+    const QStringList labels = ascii.split(QLatin1Char('.'));
+    static const PublicSuffixes suffixes;
+    // The longest public suffix; a single label always counts as one (a
+    // top-level domain, listed or not).
+    qsizetype suffixLabels = 1;
+    for (qsizetype count = 2; count <= labels.size(); ++count) {
+        if (suffixes.isPublicSuffix(labels.sliced(labels.size() - count).join(QLatin1Char('.'))))
+            suffixLabels = count;
+    }
+    if (suffixLabels >= labels.size())
+        return ascii;
+    return labels.sliced(labels.size() - suffixLabels - 1).join(QLatin1Char('.'));
+}
+
+bool isSameSite(const QString &pageHost, const QString &forumHost)
+{
+    const QString page = asciiHost(pageHost);
+    const QString forum = asciiHost(forumHost);
+    if (page.isEmpty() || forum.isEmpty())
+        return false;
+    return page == forum || registrableDomain(page) == registrableDomain(forum);
+}
+
+PasteVerdict judgePasteTarget(const PasteTarget &target, const QString &forumAddress)
+{
+    if (!target.read)
+        return PasteVerdict::Unchecked;
+    if (!target.topLevelField)
+        return PasteVerdict::NotInPage;
+    if (hostOf(forumAddress).isEmpty())
+        return PasteVerdict::NoForum;
+    if (!isSameSite(hostOf(target.pageUrl), hostOf(forumAddress)))
+        return PasteVerdict::OtherSite;
+    return PasteVerdict::Type;
+}
+
+QString pasteQuestion(PasteVerdict verdict, const QString &what, const PasteTarget &target,
+                      const QString &forumAddress)
+{
+    QString pageHost = hostOf(target.pageUrl);
+    if (pageHost.isEmpty())
+        pageHost = target.pageUrl.isEmpty() ? QStringLiteral("(no address)") : target.pageUrl;
+    QString reason;
+    switch (verdict) {
+    case PasteVerdict::Type:
+        return {};
+    case PasteVerdict::OtherSite:
+        reason = QStringLiteral("This page is at %1, but the %2 belongs to the forum at %3.")
+                     .arg(pageHost, what, hostOf(forumAddress));
+        break;
+    case PasteVerdict::NotInPage:
+        reason = QStringLiteral("The keyboard focus is not in a field of the page at %1 itself; it may be in a "
+                                "frame of another site.")
+                     .arg(pageHost);
+        break;
+    case PasteVerdict::NoForum:
+        reason = QStringLiteral("No forum is selected on the \"Your Forums\" tab, so the page at %1 cannot be "
+                                "checked against the forum the %2 belongs to.")
+                     .arg(pageHost, what);
+        break;
+    case PasteVerdict::Unchecked:
+        reason = QStringLiteral("The page at %1 could not be checked.").arg(pageHost);
+        break;
+    }
+    return reason + QStringLiteral("\r\n\r\nType the %1 into the page at %2 anyway?").arg(what, pageHost);
+}
