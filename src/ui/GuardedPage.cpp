@@ -97,6 +97,7 @@ PageDialogAnswer GuardedPage::runDialog(const QUrl &securityOrigin, PageDialogRe
 PageDialogAnswer GuardedPage::showDialog(const PageDialogRequest &request)
 {
     QWebEngineView *view = QWebEngineView::forPage(this);
+    const QPointer<GuardedPage> self(this);
     const QPointer<QWidget> blocked = m_scope ? m_scope.data() : (view ? view->focusProxy() : nullptr);
     QWidget *owner = m_scope ? m_scope->window() : view;
 
@@ -122,6 +123,8 @@ PageDialogAnswer GuardedPage::showDialog(const PageDialogRequest &request)
         dialog->hide();
         dialog->deleteLater();
     }
+    if (self)
+        m_openDialog.clear();
     if (blocked && wasEnabled)
         blocked->setEnabled(true);
     return answer;

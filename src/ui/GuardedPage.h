@@ -33,6 +33,8 @@ public:
     // Closes an open page dialog and refuses every later one: the window
     // is going away and nothing may hold it up.
     void closeDialogs();
+    // A page dialog is open: the page is waiting inside it.
+    bool dialogOpen() const { return !m_openDialog.isNull(); }
 
 protected:
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;

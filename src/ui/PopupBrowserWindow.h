@@ -13,4 +13,7 @@ class PopupBrowserWindow : public QWebEngineView
 
 public:
     explicit PopupBrowserWindow(QWebEngineProfile *profile);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 };

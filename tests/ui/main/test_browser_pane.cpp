@@ -4,6 +4,7 @@
 #include "PageScript.h"
 #include "TestMain.h"
 
+#include "ui/PageDialog.h"
 #include "ui/main/BrowserPane.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEngineView>
 
 namespace {
@@ -67,6 +69,12 @@ private Q_SLOTS:
                           "<html><body style='margin:0'><script>var clicks = 0;</script>"
                           "<button id='b' style='width:200px;height:80px' "
                           "onclick=\"++clicks; window.open('/first')\">open</button></body></html>");
+        m_server->setPage(QStringLiteral("/loop-opener"),
+                          "<html><body style='margin:0'><button id='b' style='width:200px;height:80px' "
+                          "onclick=\"window.open('/alerting')\">open</button></body></html>");
+        m_server->setPage(QStringLiteral("/alerting"),
+                          "<html><body><script>setTimeout(function () {"
+                          " for (var i = 0; i < 500; ++i) alert('again ' + i); }, 0);</script></body></html>");
         m_server->setPage(QStringLiteral("/popup"),
                           "<html><body><a id='l' href='/first' target='_blank'>new window</a></body></html>");
         m_pane = new BrowserPane;
@@ -169,6 +177,36 @@ private Q_SLOTS:
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (widget->objectName() == QLatin1String("PopupBrowserWindow"))
                 widget->close();
+        m_pane->Check1->setChecked(true);
+    }
+
+    void closingAPopupEndsItsDialogs()
+    {
+        // A pop-up that answers every alert with another; the user closes
+        // the pop-up from its dialog. The real box, seen from inside the wait.
+        m_pane->Check1->setChecked(false);
+        QVERIFY(loadAndWait([this] { m_pane->Navigate(m_server->url(QStringLiteral("/loop-opener"))); }));
+        bool seen = false;
+        QTimer watcher;
+        watcher.setInterval(50);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<PageDialog *>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                watcher.stop();
+                seen = true;
+                QCOMPARE(dialog->parentWidget()->objectName(), QStringLiteral("PopupBrowserWindow"));
+                // The main browser is not held up by the pop-up's box.
+                QVERIFY(m_pane->isEnabled() && m_pane->WebBrowser1->focusProxy()->isEnabled());
+                dialog->parentWidget()->close();
+                return;
+            }
+        });
+        watcher.start();
+        clickElement(QStringLiteral("b"));
+        QTRY_VERIFY_WITH_TIMEOUT(seen, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(popupWindowCount(), 0, 20000);
         m_pane->Check1->setChecked(true);
     }
 
