@@ -543,7 +543,7 @@ private Q_SLOTS:
 
             window->txtSubject->setText(u"subject"_s);
             window->cmdSave->click();
-            QCOMPARE(fileContents(u"messages.txt"_s),
+            QTRY_COMPARE(fileContents(u"messages.txt"_s),
                      (body.sliced(0, body.indexOf(u"\r\n"_s)) + u"[br]last|subject\r\n"_s).toUtf8());
             window->close();
         }
@@ -615,7 +615,12 @@ private Q_SLOTS:
 
     void loginEditedByKeyboardIsSavedAndPasted()
     {
-        writeDataFile(u"posts2.txt"_s, "http://a.example/|ann|old-a\r\n\r\nhttp://b.example/|bob|old-b\r\n\r\n");
+        // The second forum is the loopback page the password is pasted into:
+        // a login is typed without asking only on its own forum's site.
+        LoopbackHttpServer server;
+        server.setPage(u"/login"_s, "<html><body><form><input id='pw' type='password' autofocus></form></body></html>");
+        writeDataFile(u"posts2.txt"_s,
+                      "http://a.example/|ann|old-a\r\n\r\n" + server.url(u"/"_s).toUtf8() + "|bob|old-b\r\n\r\n");
         // Tab into the forum list, pick the second forum with an arrow key.
         const auto selectSecondForumByKeyboard = [](Form1 *window) {
             window->cmdPaste[2]->setFocus();
@@ -643,8 +648,6 @@ private Q_SLOTS:
             // Gone without the shutdown sequence: only what each keystroke
             // wrote is there at the next start.
         }
-        LoopbackHttpServer server;
-        server.setPage(u"/login"_s, "<html><body><form><input id='pw' type='password' autofocus></form></body></html>");
         auto window = startActiveProgram();
         QVERIFY(window);
         QStringList logins;
