@@ -62,6 +62,7 @@ class Forum:
     def __init__(self):
         self.posts = []          # messages received, in order
         self.replies = 0         # replies by others, to make the thread grow
+        self.posting_page_views = 0
         self.lock = threading.Lock()
 
     def thread_page(self):
@@ -93,6 +94,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_GET(self):
         if self.path == "/post":
+            with FORUM.lock:
+                FORUM.posting_page_views += 1
             self.send_page(POSTING_PAGE.encode("utf-8"))
         elif self.path == "/thread":
             self.send_page(FORUM.thread_page())
@@ -302,6 +305,9 @@ def run(program):
     # Open the posting page by typing its address and pressing Go.
     set_text(require(window, "text", "URL"), "http://127.0.0.1/post")
     press(require(window, "push button", "Go"))
+    # The start page already reads "Complete": the posting page is loaded
+    # once the forum has served it and the load has completed after that.
+    wait_for("the forum to serve the posting page", lambda: FORUM.posting_page_views > 0)
     wait_for("the posting page", lambda: status(window, "Status") == "Complete"
              and text_of(find(window, "text", "URL")) == "http://127.0.0.1/post")
 
