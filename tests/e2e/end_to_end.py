@@ -23,7 +23,9 @@ import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import pyatspi
-from Xlib import X, display as xdisplay, protocol
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from close_window import close_window  # noqa: E402
 
 PROGRAM, WORK = sys.argv[1], sys.argv[2]
 PROGRAM_FOLDER = os.path.dirname(PROGRAM)
@@ -110,8 +112,19 @@ class Handler(BaseHTTPRequestHandler):
         self.send_page(FORUM.thread_page())
 
 
+PROGRAM_LOG = os.path.join(WORK, "program.log")
+
+
 def fail(message):
     print("FAIL: " + message, flush=True)
+    # What the program itself said is the first clue to a failed run.
+    try:
+        with open(PROGRAM_LOG, errors="replace") as log:
+            said = log.read()[-4000:]
+        if said:
+            print("the program's own output (last part):\n" + said, flush=True)
+    except OSError:
+        pass
     sys.exit(1)
 
 
@@ -215,33 +228,6 @@ def list_items(window, name):
     return [item.name for item in children(find(window, "list", name))]
 
 
-def close_window(title):
-    """Asks the window to close as a window manager would (WM_DELETE_WINDOW)."""
-    d = xdisplay.Display()
-    wm_protocols = d.intern_atom("WM_PROTOCOLS")
-    wm_delete = d.intern_atom("WM_DELETE_WINDOW")
-
-    def search(window):
-        try:
-            if window.get_wm_name() == title:
-                return window
-            for child in window.query_tree().children:
-                found = search(child)
-                if found:
-                    return found
-        except Exception:
-            return None
-        return None
-
-    target = search(d.screen().root)
-    if target is None:
-        fail("no X window titled %r" % title)
-    event = protocol.event.ClientMessage(window=target, client_type=wm_protocols, data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
-    target.send_event(event)
-    d.flush()
-    d.close()
-
-
 def read_file(name):
     with open(os.path.join(PROGRAM_FOLDER, name), "rb") as f:
         return f.read()
@@ -258,7 +244,8 @@ def main():
     env = dict(os.environ)
     if os.geteuid() == 0:
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
-    program = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    log = open(PROGRAM_LOG, "wb")
+    program = subprocess.Popen([PROGRAM], env=env, stdout=log, stderr=subprocess.STDOUT)
     try:
         run(program)
     finally:
@@ -269,7 +256,12 @@ def main():
 
 
 def run(program):
-    window = wait_for("the main window after the splash", main_window, timeout=60)
+    def started_window():
+        if program.poll() is not None:
+            fail("the program ended with code %d before its main window was seen" % program.returncode)
+        return main_window()
+
+    window = wait_for("the main window after the splash", started_window, timeout=60)
 
     # Compose.
     set_text(require(window, "text", "Subject"), SUBJECT)
@@ -339,18 +331,12 @@ def run(program):
         fail("new replies list is %r" % grown)
 
     # Close the window; shutdown writes the lists and the last message.
-    close_window(MAIN_TITLE)
+    if not close_window(MAIN_TITLE, 5):
+        fail("no X window titled %r" % MAIN_TITLE)
     try:
         program.wait(timeout=30)
     except subprocess.TimeoutExpired:
-        # Seen about once in four runs: the first close request is not acted
-        # on. A second one must end the program.
-        print("the first close request was not acted on; asking again", flush=True)
-        close_window(MAIN_TITLE)
-        try:
-            program.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            fail("the program did not end after its window was closed")
+        fail("the program did not end after its window was closed")
 
     posts = read_file("posts.txt")
     sizes = read_file("sizes.txt")

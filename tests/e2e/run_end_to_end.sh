@@ -7,6 +7,7 @@
 set -euo pipefail
 program="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/../support/start_xvfb.sh"
 
 for tool in Xvfb dbus-run-session /usr/bin/python3; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
@@ -21,12 +22,7 @@ cleanup() {
 trap cleanup EXIT
 
 # A free display number.
-for n in $(seq 120 220); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+start_xvfb 1280x1024
 
 mkdir -p "$work/program" "$work/config" "$work/data" "$work/cache"
 cp "$program" "$work/program/quorvant"

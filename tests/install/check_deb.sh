@@ -8,6 +8,7 @@
 set -euo pipefail
 build="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/../support/start_xvfb.sh"
 
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: installing a package needs root"; exit 77; }
 for tool in cpack apt-get dpkg-shlibdeps lintian Xvfb /usr/bin/python3; do
@@ -57,12 +58,7 @@ DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq
 installed=1
 [ -x /usr/bin/quorvant ] || { echo "/usr/bin/quorvant missing after install"; exit 1; }
 
-for n in $(seq 221 320); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+start_xvfb 1280x1024
 
 home="$work/home"
 mkdir -p "$home/config" "$home/data" "$home/cache"
@@ -70,7 +66,7 @@ mkdir -p "$home/config" "$home/data" "$home/cache"
     XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" /usr/bin/quorvant >"$work/program.log" 2>&1) &
 program_pid=$!
 
-DISPLAY="$display" /usr/bin/python3 "$here/close_main_window.py" "Quorvant by Velliant" 90 || status=1
+DISPLAY="$display" /usr/bin/python3 "$here/../support/close_window.py" "Quorvant by Velliant" 90 || status=1
 for _ in $(seq 600); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$program_pid" 2>/dev/null; then
     echo "the program did not end after its main window was closed"; status=1

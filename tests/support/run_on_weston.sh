@@ -7,6 +7,7 @@
 #   run_on_weston.sh <test program> [arguments...]
 # Exits 77 (skipped) when Weston or Qt's Wayland plugin is missing.
 set -euo pipefail
+. "$(dirname "$0")/start_xvfb.sh"
 for tool in weston Xvfb; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
@@ -25,12 +26,7 @@ cleanup() {
     rm -rf "$runtime"
 }
 trap cleanup EXIT
-for n in $(seq 321 420); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1400x1100x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+start_xvfb 1400x1100
 DISPLAY="$display" XDG_RUNTIME_DIR="$runtime" weston --backend=x11-backend.so --socket="$socket" --idle-time=0 \
     --width=1280 --height=1024 >"$runtime/weston.log" 2>&1 &
 weston_pid=$!

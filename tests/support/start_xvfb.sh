@@ -1,0 +1,18 @@
+# Sourced by the test scripts: starts a private Xvfb and waits until it takes
+# connections (Xvfb itself names a free display once it is ready).
+#   start_xvfb <width>x<height>
+# Sets display (":N") and xvfb_pid; the caller kills xvfb_pid on exit.
+start_xvfb() {
+    local ready
+    ready=$(mktemp /tmp/quorvant-xvfb-XXXXXX)
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 600); do
+        [ -s "$ready" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    display=":$(tr -dc 0-9 <"$ready")"
+    rm -f "$ready"
+    [ "$display" != ":" ] || { echo "Xvfb did not start"; return 1; }
+}
