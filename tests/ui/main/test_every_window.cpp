@@ -15,6 +15,12 @@
 #include "ui/windows/frmWebsite.h"
 
 #include <QAccessible>
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QRect>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <memory>
@@ -75,6 +81,74 @@ class TestEveryWindow : public QObject
         QTest::newRow("template editor") << QStringLiteral("frmCustom") << int(QAccessible::Dialog);
     }
 
+    using Layout = QMap<QString, QRect>;
+
+    // Where each named control of a window sits, in the window's own pixels:
+    // the same at every scale factor when the window keeps its layout.
+    static Layout layoutOf(const QWidget *window)
+    {
+        Layout places;
+        for (const QWidget *control : window->findChildren<QWidget *>()) {
+            if (!control->objectName().isEmpty() && control->window() == window && control->isVisibleTo(window))
+                places.insert(control->objectName(), control->geometry());
+        }
+        return places;
+    }
+
+    // The window frame is drawn in device pixels: 2 of the window's own
+    // pixels at scale 1 are 1 at scale 2, and the layout follows the outer size.
+    static bool samePlace(const QRect &a, const QRect &b)
+    {
+        constexpr int frameSlack = 2;
+        return qAbs(a.x() - b.x()) <= frameSlack && qAbs(a.y() - b.y()) <= frameSlack
+            && qAbs(a.width() - b.width()) <= frameSlack && qAbs(a.height() - b.height()) <= frameSlack;
+    }
+
+    static QString rectText(const QRect &r)
+    {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+
+    static double scaleFactor()
+    {
+        bool given = false;
+        const double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&given);
+        return given ? scale : 1.0;
+    }
+
+    // The layouts at scale 1, from a run of this program at that scale.
+    QHash<QString, Layout> m_unscaledLayouts;
+
+    void readUnscaledLayouts()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("layouts.txt"));
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The same screen in the window's own pixels, drawn at density 1.
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QUORVANT_LAYOUT_FILE"), file);
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        // With the same history as this run: each window opened once before.
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("windowRole"), QStringLiteral("layoutKeptAtThisScale")});
+        QVERIFY(run.waitForFinished(240000));
+        QVERIFY2(run.exitCode() == 0, run.readAll().constData());
+        QFile layouts(file);
+        QVERIFY(layouts.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : layouts.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() == 6)
+                m_unscaledLayouts[QString::fromUtf8(fields[0])].insert(
+                    QString::fromUtf8(fields[1]),
+                    QRect(fields[2].toInt(), fields[3].toInt(), fields[4].toInt(), fields[5].toInt()));
+        }
+        QCOMPARE(m_unscaledLayouts.size(), 7);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -109,6 +183,51 @@ private Q_SLOTS:
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(window);
         QVERIFY(accessible);
         QCOMPARE(int(accessible->role()), role);
+    }
+
+    // Run once more at QT_SCALE_FACTOR=2 on a screen twice as large: the
+    // window really is drawn at that density, and every control sits where it
+    // sits at scale 1.
+    void layoutKeptAtThisScale_data() { everyWindow(); }
+    void layoutKeptAtThisScale()
+    {
+        QFETCH(QString, name);
+        QWidget *window = openWindow(name);
+        QVERIFY(window);
+        if (window->isVisible())
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->devicePixelRatio(), scaleFactor());
+        const Layout layout = layoutOf(window);
+        QVERIFY(layout.size() >= 2);
+        const QString layoutFile = qEnvironmentVariable("QUORVANT_LAYOUT_FILE");
+        if (!layoutFile.isEmpty()) {
+            QFile out(layoutFile);
+            QVERIFY(out.open(QIODevice::Append));
+            for (auto place = layout.cbegin(); place != layout.cend(); ++place) {
+                const QRect &r = place.value();
+                out.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
+                              .arg(name, place.key())
+                              .arg(r.x())
+                              .arg(r.y())
+                              .arg(r.width())
+                              .arg(r.height())
+                              .toUtf8());
+            }
+            return;
+        }
+        if (scaleFactor() == 1.0)
+            QSKIP("compared with scale 1 when run at another scale factor");
+        if (m_unscaledLayouts.isEmpty())
+            readUnscaledLayouts();
+        const Layout unscaled = m_unscaledLayouts.value(name);
+        QCOMPARE(layout.keys(), unscaled.keys());
+        QStringList moved;
+        for (auto place = layout.cbegin(); place != layout.cend(); ++place) {
+            if (!samePlace(place.value(), unscaled.value(place.key())))
+                moved << QStringLiteral("%1 at %2 (at scale 1: %3)")
+                             .arg(place.key(), rectText(place.value()), rectText(unscaled.value(place.key())));
+        }
+        QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QLatin1Char('\n'))));
     }
 
     void captionsReadableInFull_data() { everyWindow(); }
