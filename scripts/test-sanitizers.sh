@@ -20,4 +20,4 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$BUILD_DIR"
 # The package and the Wayland session run no code of ours that the suite does
 # not run already; under the sanitizers they would only test system libraries.
-ctest --output-on-failure -j "${TEST_JOBS:-2}" -E '^(end_to_end|install_and_validate|debian_package|test_wayland_session)$'
+ctest --output-on-failure -j "${TEST_JOBS:-2}" -E '^(e2e_end_to_end|install_and_validate|install_debian_package|ui_main_wayland_session)$'

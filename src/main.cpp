@@ -1,5 +1,6 @@
 #include "app/DataFolder.h"
 #include "app/InstanceLock.h"
+#include "app/ProductInfo.h"
 #include "ui/MessageBox.h"
 #include "ui/main/Form1.h"
 #include "ui/windows/SecondaryWindows.h"
@@ -15,10 +16,11 @@ int main(int argc, char *argv[])
     // Qt WebEngine shares OpenGL contexts with the widgets that show it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorvant"));
-    QApplication::setOrganizationName(QStringLiteral("Velliant"));
-    QApplication::setApplicationVersion(QStringLiteral("2.02"));
-    QApplication::setDesktopFileName(QStringLiteral("example.quorvant.Quorvant"));
+    QApplication::setApplicationName(QString::fromUtf8(ProductInfo::productName));
+    QApplication::setOrganizationName(QString::fromUtf8(ProductInfo::companyName));
+    QApplication::setApplicationVersion(QString::fromUtf8(ProductInfo::versionMajor) + u'.'
+                                        + QString::fromUtf8(ProductInfo::versionMinor));
+    QApplication::setDesktopFileName(QString::fromUtf8(ProductInfo::appId));
     QApplication::setWindowIcon(QIcon(productMark()));
 
     // A second copy would save its lists over the first one's: it says so

@@ -31,8 +31,9 @@ QStringList createMissingDataFiles(QStringList *refused)
                 refused->append(name + QStringLiteral(": ") + refusal);
             continue;
         }
-        // Appending, as the old program did: a file that the lookup skipped
-        // only gains one more empty line, which every reader skips.
+        // Appending rather than truncating: a file that the lookup skipped
+        // (another letter case, say) only gains one more empty line, which
+        // every reader skips, and keeps what the user had in it.
         const int fd = ::open(QFile::encodeName(path).constData(),
                               O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         bool ok = fd >= 0 && ::write(fd, crlf, 2) == 2;

@@ -22,9 +22,9 @@ bool folderIsWritable(const QString &folder)
     return info.isDir() && info.isWritable();
 }
 
-// The first name in the folder matching the component the way the old file
-// lookup did: wildcards expanded, letter case ignored, hidden files and
-// folders left out.
+// The first name in the folder matching the component: wildcards expanded,
+// letter case ignored, hidden files and folders left out, so that data files
+// copied from a case-insensitive disk (POSTS.TXT) are still found.
 QString firstMatchingName(const QString &folder, const QString &component)
 {
     if (component.isEmpty())

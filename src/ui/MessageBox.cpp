@@ -1,5 +1,7 @@
 #include "ui/MessageBox.h"
 
+#include "app/ProductInfo.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -22,7 +24,7 @@ QuestionHandler &questionHandler()
 
 QString titleOrDefault(const QString &title)
 {
-    return title.isEmpty() ? QStringLiteral("Quorvant") : title;
+    return title.isEmpty() ? QString::fromUtf8(ProductInfo::productName) : title;
 }
 
 // Beyond this a plain message box grows taller than the screen; longer texts

@@ -99,7 +99,8 @@ inline QString withoutLineBreaks(QStringView address)
     return result;
 }
 
-// Step 2 (scan for the end) and step 3 (the period rule); returns j.
+// Scans for the end of the address, then applies the period rule (a
+// sentence's full stop is not part of the address); returns j.
 inline qsizetype scanForEnd(const QString &text, qsizetype j)
 {
     std::optional<QChar> c;

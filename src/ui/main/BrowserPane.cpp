@@ -114,8 +114,9 @@ void BrowserPane::buildControls()
 
 void BrowserPane::Navigate(const QString &address)
 {
-    // Like the old browser control, a bare host name or a local path opens as
-    // the user would expect; anything with a scheme is taken as written.
+    // What the user types in the address box: a bare host name or a local
+    // path opens as they would expect; anything with a scheme is taken as
+    // written.
     const QUrl url = QUrl::fromUserInput(address);
     if (url.isValid())
         WebBrowser1->load(url);
@@ -123,8 +124,9 @@ void BrowserPane::Navigate(const QString &address)
 
 QString BrowserPane::LocationURL() const
 {
-    // Encoded, as the old control reported it: the watch list, the forum file
-    // and the HTTP request line all take the address as written here.
+    // Encoded: the watch list, the forum file and the HTTP request line all
+    // take the address as written here, and a request line may not hold
+    // spaces or other characters a server would refuse.
     return WebBrowser1->url().toString(QUrl::FullyEncoded);
 }
 

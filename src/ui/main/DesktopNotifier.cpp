@@ -37,10 +37,10 @@ void DesktopNotifier::notify(const QString &summary, const QString &body)
     QVariantMap hints;
     // The menu entry's name: the desktop shows our icon and groups our
     // notifications with the program.
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("example.quorvant.Quorvant"));
+    hints.insert(QStringLiteral("desktop-entry"), QString::fromUtf8(ProductInfo::appId));
     call << QString::fromUtf8(ProductInfo::productName) // app_name
          << uint(0)                                      // replaces_id
-         << QStringLiteral("example.quorvant.Quorvant")   // app_icon
+         << QString::fromUtf8(ProductInfo::appId)        // app_icon
          << summary << body
          << QStringList{QStringLiteral("default"), QStringLiteral("Show")} // actions
          << hints

@@ -35,14 +35,14 @@ void showAboutBox();
 void showWebsiteWindow();
 bool websiteWindowVisible();
 
-// Shutdown step 5, for the windows kept here: unload the splash window, then
-// the help viewer. Separately, so the main window keeps the order splash,
+// Part of the shutdown, for the windows kept here: unload the splash window,
+// then the help viewer. Separately, so the main window keeps the order splash,
 // template editor, help viewer, saved-messages dialog.
 void unloadSplashWindow();
 void unloadHelpWindow();
 void unloadSecondaryWindows(); // both, in that order
 
-// Shutdown steps 6 and 7: when the stand-alone browser is open and visible,
+// The end of the shutdown: when the stand-alone browser is open and visible,
 // sets endOnWebsiteClose and returns false (the program goes on with that
 // window alone; closing it ends the program). Otherwise stops the skin engine,
 // calls endProcess and returns true.

@@ -65,4 +65,4 @@ private Q_SLOTS:
 };
 
 QUORVANT_TEST_GUILESS_MAIN(TestMainWindowLayout)
-#include "test_main_window_layout.moc"
+#include "test_window_layout.moc"

@@ -175,4 +175,4 @@ private Q_SLOTS:
 };
 
 QUORVANT_TEST_GUILESS_MAIN(TestScheduledReplyChecks)
-#include "TestScheduledReplyChecks.moc"
+#include "test_scheduled_checks.moc"

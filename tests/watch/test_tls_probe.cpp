@@ -192,4 +192,4 @@ void TestTlsProbe::sendsTheBrowsersCookies()
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestTlsProbe)
-#include "TestTlsProbe.moc"
+#include "test_tls_probe.moc"

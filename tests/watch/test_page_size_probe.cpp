@@ -390,4 +390,4 @@ void TestPageSizeProbe::endlessHeadFails()
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestPageSizeProbe)
-#include "TestPageSizeProbe.moc"
+#include "test_page_size_probe.moc"

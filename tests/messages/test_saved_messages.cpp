@@ -204,4 +204,4 @@ void TestSavedMessages::unwritableFolderKeepsTheFile()
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestSavedMessages)
-#include "tst_savedmessages.moc"
+#include "test_saved_messages.moc"

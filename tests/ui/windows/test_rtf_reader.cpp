@@ -242,4 +242,4 @@ void TestRtfReader::damagedInputStaysFast()
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestRtfReader)
-#include "tst_rtfreader.moc"
+#include "test_rtf_reader.moc"

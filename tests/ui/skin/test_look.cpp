@@ -348,4 +348,4 @@ void TestSkin::engineStartsAndStops()
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestSkin)
-#include "tst_skin.moc"
+#include "test_look.moc"

@@ -339,4 +339,4 @@ void TestWatchList::newReplyThreshold()
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestWatchList)
-#include "TestWatchList.moc"
+#include "test_list.moc"

@@ -1,6 +1,6 @@
 // Page-size probe and reply checker benchmark.
 //
-//   cmake --build build-watch --target watch_bench && build-watch/bin/watch_bench
+//   cmake --build build-watch --target bench_watch && build-watch/bin/bench_watch
 //
 // Starts itself with --serve as a separate process: a loopback HTTP server
 // answering "GET /size/<n>[/anything]" with a head and <n> body bytes, then
@@ -12,7 +12,7 @@
 //     the whole run and the time per thread.
 // Options: --body-mib <n> (default 1024), --threads <n> (default 1000).
 //
-//   build/bin/watch_bench --tls [--body-mib <n>]
+//   build/bin/bench_watch --tls [--body-mib <n>]
 //
 // measures instead, in a process of its own so that its peak memory is its
 // own, one probe of an https page of that size against a TLS server (a

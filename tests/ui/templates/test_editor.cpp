@@ -319,4 +319,4 @@ void TestTemplateEditor::skinnedWhenSkinningIsOn()
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestTemplateEditor)
-#include "tst_templateeditor.moc"
+#include "test_editor.moc"

@@ -249,4 +249,4 @@ void TestTemplateTable::saveThenLoadReproducesTable()
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestTemplateTable)
-#include "TestTemplateTable.moc"
+#include "test_template_table.moc"

@@ -350,4 +350,4 @@ void TestWebsite::mainWindowShutdownHandsOver()
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestWebsite)
-#include "tst_website.moc"
+#include "test_website.moc"

@@ -1032,4 +1032,4 @@ private Q_SLOTS:
 };
 
 QUORVANT_TEST_WIDGETS_MAIN(TestMainWindow)
-#include "test_main_window.moc"
+#include "test_window.moc"

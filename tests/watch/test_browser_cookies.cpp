@@ -69,4 +69,4 @@ void TestBrowserCookies::threadMeasuredAsTheLoggedInUserSeesIt()
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestBrowserCookies)
-#include "TestBrowserCookies.moc"
+#include "test_browser_cookies.moc"

@@ -525,8 +525,8 @@ void TestWatchPane::unreadableListIsNeverOverwritten()
     QCOMPARE(readBytes(sizesPath), QByteArray("10\r\n\r\n20\r\n\r\n"));
 }
 
-// The window used to drop a failed save of the watch list; now the user sees
-// it once, then in the status bar while it lasts.
+// A failed save of the watch list is shown once in a message box, then in the
+// status bar while it lasts.
 void TestWatchPane::failedSaveIsShownOnce()
 {
     PaneFixture f(RawHttpServer::closedPort());
@@ -554,4 +554,4 @@ void TestWatchPane::failedSaveIsShownOnce()
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestWatchPane)
-#include "TestWatchPane.moc"
+#include "test_pane.moc"

@@ -419,4 +419,4 @@ void TestSecondaryWindows::aboutBoxShowsIdentity()
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestSecondaryWindows)
-#include "tst_secondarywindows.moc"
+#include "test_secondary_windows.moc"

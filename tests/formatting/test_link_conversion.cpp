@@ -619,4 +619,4 @@ void TestLinkConversion::manyAddressesStayLinear()
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestLinkConversion)
-#include "TestLinkConversion.moc"
+#include "test_link_conversion.moc"

@@ -424,4 +424,4 @@ void TestLoadDialog::accessibleNames()
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestLoadDialog)
-#include "tst_loaddialog.moc"
+#include "test_load_dialog.moc"

@@ -275,4 +275,4 @@ void TestReplyChecker::stopEndsTheRun()
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestReplyChecker)
-#include "TestReplyChecker.moc"
+#include "test_reply_checker.moc"

@@ -380,4 +380,4 @@ void TestResponseMeter::resetForgetsTheLastResponse()
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestResponseMeter)
-#include "TestResponseMeter.moc"
+#include "test_response_meter.moc"

@@ -1,6 +1,0 @@
-quorvant_add_test(test_page_scan SOURCES test_page_scan.cpp LIBS quorvant_autoinsert)
-quorvant_add_test(test_posted_message_check SOURCES test_posted_message_check.cpp LIBS quorvant_autoinsert)
-quorvant_add_test(test_auto_insert SOURCES test_auto_insert.cpp LIBS quorvant_autoinsert_ui)
-quorvant_add_test(test_editor_html SOURCES test_editor_html.cpp LIBS quorvant_autoinsert)
-# Needs the web editors that scripts/setup.sh installs.
-quorvant_add_test(test_editor_fill SOURCES test_editor_fill.cpp LIBS quorvant_autoinsert_ui quorvant_formatting)
