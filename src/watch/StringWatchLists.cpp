@@ -1,5 +1,7 @@
 #include "watch/StringWatchLists.h"
 
+#include "watch/WatchListRules.h"
+
 StringWatchLists::StringWatchLists(const QStringList &posts, const QStringList &sizes)
     : posts(posts)
     , sizes(sizes)
@@ -37,7 +39,7 @@ void StringWatchLists::setSizeAt(int index, const QString &size)
     if (index < 0)
         return;
     while (sizes.size() <= index)
-        sizes.append(QStringLiteral("0"));
+        sizes.append(QString::fromLatin1(placeholderSize));
     sizes[index] = size;
 }
 

@@ -3,6 +3,7 @@
 #include "app/DataFiles.h"
 #include "app/DataFolder.h"
 #include "app/FileIo.h"
+#include "watch/WatchListRules.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void pairSizesWithPosts(QStringList &sizes, qsizetype postCount)
     if (sizes.size() > postCount)
         sizes.resize(postCount);
     while (sizes.size() < postCount)
-        sizes.append(QStringLiteral("0"));
+        sizes.append(QString::fromLatin1(placeholderSize));
 }
 
 WatchListFileContents loadWatchListFiles()

@@ -86,7 +86,7 @@ void WatchPane::saveAfterChange()
         saveWatchList();
 }
 
-QString WatchPane::saveWatchList()
+QString WatchPane::saveWatchList(SaveMoment moment)
 {
     // The two files belong together: when either could not be read, writing
     // the lists back would replace what is still on disk. The start-up has
@@ -104,13 +104,19 @@ QString WatchPane::saveWatchList()
     pairSizesWithPosts(sizes, posts.size());
     const QString error = saveWatchListFiles(posts, sizes);
     // A failure is shown once, then kept in the status bar while it lasts.
-    switch (m_saveNotice.saveEnded(error)) {
+    // At shutdown a lasting failure gets its box again: the status bar goes
+    // with the window, and what the lists gained since is lost.
+    const SaveFailureNotice::Show show = m_saveNotice.saveEnded(error);
+    const bool lastChance = moment == SaveMoment::Shutdown && show == SaveFailureNotice::Show::StatusBar;
+    switch (show) {
     case SaveFailureNotice::Show::Box:
-        showMessageBox(m_controls.messageBoxParent,
-                       QStringLiteral("Your watched posts could not be saved; the files keep what they held.\r\n\r\n")
-                           + error);
-        [[fallthrough]];
     case SaveFailureNotice::Show::StatusBar:
+        if (show == SaveFailureNotice::Show::Box || lastChance) {
+            showMessageBox(
+                m_controls.messageBoxParent,
+                QStringLiteral("Your watched posts could not be saved; the files keep what they held.\r\n\r\n")
+                    + error);
+        }
         showStatus(1, QStringLiteral("Watched posts not saved: ") + error);
         break;
     case SaveFailureNotice::Show::SavedAgain:

@@ -52,8 +52,10 @@ public:
     // Writes both files, both or neither: at shutdown and, once the lists
     // were loaded, after every change of the watch list. Returns an empty
     // string on success, otherwise why nothing was written; a failed write is
-    // also shown to the user (once, then in the status bar while it lasts).
-    QString saveWatchList();
+    // also shown to the user (once, then in the status bar while it lasts;
+    // at shutdown, when the status bar goes with the window, in a box again).
+    enum class SaveMoment { AfterChange, Shutdown };
+    QString saveWatchList(SaveMoment moment = SaveMoment::AfterChange);
 
     bool isWatched(const QString &address) const;
     int watchIndexOf(const QString &address) const;

@@ -1,5 +1,7 @@
 #include "watch/WidgetWatchLists.h"
 
+#include "watch/WatchListRules.h"
+
 #include <QListWidget>
 
 namespace {
@@ -49,7 +51,7 @@ void WidgetWatchLists::setSizeAt(int index, const QString &size)
     if (index < 0)
         return;
     while (m_lstSizes->count() <= index)
-        m_lstSizes->addItem(QStringLiteral("0"));
+        m_lstSizes->addItem(QString::fromLatin1(placeholderSize));
     m_lstSizes->item(index)->setText(size);
 }
 

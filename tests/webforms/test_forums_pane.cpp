@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "OtherUserKey.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 
@@ -25,16 +26,6 @@ namespace {
 
 // What a marker left in the file tells: nothing was written since.
 const QByteArray untouched = "untouched\r\n\r\n";
-
-QString sealedWithOtherKey(const QString &password)
-{
-    PasswordProtector other(testRootFolder() + u"/other-user/passwords.key"_s);
-    QString sealed;
-    QString error;
-    if (!other.protect(password, &sealed, &error))
-        qFatal("could not protect with the other key: %s", qPrintable(error));
-    return sealed;
-}
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "OtherUserKey.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 
@@ -48,17 +49,6 @@ ForumLogin forum(const QString &address, const QString &login, const QString &ke
 LoginSaveResult writeList(const QString &path, QList<ForumLogin> forums, PasswordProtector &protector)
 {
     return writeLoginFile(path, forums, protector);
-}
-
-// A field protected with a key that is not this user's.
-QString sealedWithOtherKey(const QString &password)
-{
-    PasswordProtector other(testRootFolder() + u"/other-user/passwords.key"_s);
-    QString sealed;
-    QString error;
-    if (!other.protect(password, &sealed, &error))
-        qFatal("could not protect with the other key: %s", qPrintable(error));
-    return sealed;
 }
 
 // A field of this user's key with one character of the ciphertext changed

@@ -688,7 +688,7 @@ void Form1::unload()
     // the others from being saved.
     // The watch list leaves its files alone by itself when one of them could
     // not be read at start-up.
-    m_watch->saveWatchList();
+    m_watch->saveWatchList(WatchPane::SaveMoment::Shutdown);
     if (!m_unreadableFiles.contains(QString::fromLatin1(DataFiles::forums)))
         m_forums->saveLogins();
     m_forums->wipeLogins();

@@ -403,6 +403,30 @@ private Q_SLOTS:
         QCOMPARE(itemsOf(window->lstSizes), QStringList{u"3400"_s});
     }
 
+    // A watch list that cannot be written is said once, and once more at
+    // shutdown: the status bar that showed it since goes with the window.
+    void unwritableWatchListIsSaidAgainAtShutdown()
+    {
+        writeDataFile(u"posts.txt"_s, "http://a.example/t1\r\n\r\nhttp://b.example/t2\r\n\r\n");
+        writeDataFile(u"sizes.txt"_s, "1200\r\n\r\n3400\r\n\r\n");
+        const auto watchBoxes = [this] {
+            return std::count_if(m_boxes.cbegin(), m_boxes.cend(), [](const MessageBoxRequest &box) {
+                return box.text.startsWith(u"Your watched posts could not be saved"_s);
+            });
+        };
+        auto window = startProgram();
+        const FileFlagGuard frozen(dataFolderPath() + u"/posts.txt"_s, FS_IMMUTABLE_FL);
+        if (!frozen.isSet())
+            QSKIP("posts.txt cannot be made unchangeable here (needs root)");
+        window->lstPosts->setCurrentRow(0);
+        window->cmdDel->click();
+        QCOMPARE(watchBoxes(), 1);
+        QVERIFY(window->statusBar1->panelText(1).startsWith(u"Watched posts not saved: "_s));
+        window->close();
+        QCOMPARE(watchBoxes(), 2);
+        QCOMPARE(fileContents(u"posts.txt"_s), QByteArray("http://a.example/t1\r\n\r\nhttp://b.example/t2\r\n\r\n"));
+    }
+
     // Settings that cannot be written are said once, then shown in the
     // status bar while the failure lasts, not dropped and not one box per
     // keystroke.
