@@ -18,9 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -78,18 +76,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
 
-    QListWidget lstPosts2;
-    QLineEdit txtUsername;
-    QLineEdit txtPassword;
-    QPushButton cmdAdd2;
-    QPushButton cmdDel2;
-    ForumsPane::Controls controls;
-    controls.lstPosts2 = &lstPosts2;
-    controls.txtUsername = &txtUsername;
-    controls.txtPassword = &txtPassword;
-    controls.cmdAdd2 = &cmdAdd2;
-    controls.cmdDel2 = &cmdDel2;
-    ForumsPane pane(controls);
+    ForumsPane pane(ForumsPane::Hooks{});
+    const QListWidget &lstPosts2 = *pane.lstPosts2;
 
     // 1,000 forums with clear passwords; the first save protects them all.
     QList<ForumLogin> forums;

@@ -3,6 +3,7 @@
 #include "app/ProductIdentity.h"
 #include "messages/MessageRecord.h"
 #include "messages/SavedMessages.h"
+#include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
 #include "ui/WindowRole.h"
@@ -20,15 +21,6 @@
 #include <QToolButton>
 
 namespace {
-
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, const QRect &place)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAccessibleName(caption);
-    label->setGeometry(place);
-    return label;
-}
 
 QString forDisplay(const QString &textCrLf)
 {
@@ -51,7 +43,7 @@ Form3::Form3(Composer composer, QWidget *messageBoxParent, QWidget *parent)
     setFont(windowFont());
     setFixedSize(twipsRect(0, 0, 7410, 5535).size());
 
-    Label2 = makeLabel(this, "Label2", QStringLiteral("Saved Messages"), twipsRect(60, 0, 5415, 255));
+    Label2 = makeNamedLabel(this, "Label2", "Saved Messages", twipsRect(60, 0, 5415, 255));
     QFont bold = Label2->font();
     bold.setBold(true);
     Label2->setFont(bold);
@@ -63,10 +55,10 @@ Form3::Form3(Composer composer, QWidget *messageBoxParent, QWidget *parent)
     Line1->setFrameShadow(QFrame::Plain);
     Line1->setGeometry(twipsRect(60, 300, 2160, 15));
 
-    Label1[0] = makeLabel(this, "Label1_0", QStringLiteral("double-click the message you wish to load:"),
-                          twipsRect(60, 420, 6795, 255));
-    Label1[2] = makeLabel(this, "Label1_2", QStringLiteral("click once to view the entire message"),
-                          twipsRect(60, 600, 6795, 255));
+    Label1[0] = makeNamedLabel(this, "Label1_0", "double-click the message you wish to load:",
+                               twipsRect(60, 420, 6795, 255));
+    Label1[2] = makeNamedLabel(this, "Label1_2", "click once to view the entire message",
+                               twipsRect(60, 600, 6795, 255));
 
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
@@ -74,7 +66,7 @@ Form3::Form3(Composer composer, QWidget *messageBoxParent, QWidget *parent)
     List1->setGeometry(twipsRect(0, 960, 7395, 1620));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    Label3 = makeLabel(this, "Label3", QStringLiteral("Subject:"), twipsRect(60, 2640, 795, 255));
+    Label3 = makeNamedLabel(this, "Label3", "Subject:", twipsRect(60, 2640, 795, 255));
 
     // The subject and body boxes only display the clicked message.
     txtSubject = new QLineEdit(this);

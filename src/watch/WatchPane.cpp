@@ -4,7 +4,10 @@
 #include "watch/ReplyChecker.h"
 #include "watch/WatchListRules.h"
 
+#include "ui/Controls.h"
 #include "ui/MessageBox.h"
+#include "ui/Twips.h"
+#include "ui/main/MainWindowLayout.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -18,29 +21,33 @@ const char stopCaption[] = "Stop checking";
 
 } // namespace
 
-WatchPane::WatchPane(const Controls &controls, quint16 remotePort, QObject *parent)
-    : QObject(parent)
-    , m_controls(controls)
-    , m_lists(controls.lstPosts, controls.lstSizes)
-    , m_sizeProbe(new PageSizeProbe(remotePort, this))
-    , m_replyChecker(new ReplyChecker(m_lists, remotePort, this))
-{
-    m_controls.lstSizes->setVisible(false);
+const QString WatchPane::showAllCaption = QStringLiteral("Show All");
+const QString WatchPane::newRepliesCaption = QStringLiteral("New Replies ");
 
-    connect(m_controls.cmdAdd, &QPushButton::clicked, this, &WatchPane::cmdAddClick);
-    connect(m_controls.cmdDel, &QPushButton::clicked, this, &WatchPane::cmdDelClick);
-    connect(m_controls.cmdReplies, &QPushButton::clicked, this, &WatchPane::cmdRepliesClick);
-    // Esc ends a running check from anywhere in the window.
-    QWidget *window = m_controls.messageBoxParent ? m_controls.messageBoxParent : m_controls.cmdReplies->window();
-    m_stopShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+WatchPane::WatchPane(const Hooks &hooks, quint16 remotePort, QWidget *parent)
+    : QFrame(parent)
+    , m_hooks(hooks)
+{
+    setObjectName(QStringLiteral("Frame3"));
+    buildControls();
+    m_lists.emplace(lstPosts, lstSizes);
+    m_sizeProbe = new PageSizeProbe(remotePort, this);
+    m_replyChecker = new ReplyChecker(*m_lists, remotePort, this);
+
+    connect(cmdAdd, &QPushButton::clicked, this, &WatchPane::cmdAddClick);
+    connect(cmdDel, &QPushButton::clicked, this, &WatchPane::cmdDelClick);
+    connect(cmdReplies, &QPushButton::clicked, this, &WatchPane::cmdRepliesClick);
+    // Esc ends a running check from anywhere in the window, whichever pane
+    // is shown.
+    m_stopShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), window());
     m_stopShortcut->setContext(Qt::WindowShortcut);
     m_stopShortcut->setEnabled(false);
     connect(m_stopShortcut, &QShortcut::activated, this, &WatchPane::stopReplyCheck);
-    connect(m_controls.TabStrip1, &QTabBar::currentChanged, this, &WatchPane::applyView);
+    connect(TabStrip1, &QTabBar::currentChanged, this, &WatchPane::applyView);
     // A click on the tab already selected shows its view again, like any click.
-    connect(m_controls.TabStrip1, &QTabBar::tabBarClicked, this, &WatchPane::applyView);
+    connect(TabStrip1, &QTabBar::tabBarClicked, this, &WatchPane::applyView);
 
-    for (QListWidget *list : {m_controls.lstPosts, m_controls.lstNew}) {
+    for (QListWidget *list : {lstPosts, lstNew}) {
         connect(list, &QListWidget::itemClicked, this, &WatchPane::showEntryAddress);
         connect(list, &QListWidget::itemDoubleClicked, this, &WatchPane::openEntry);
     }
@@ -53,24 +60,45 @@ WatchPane::WatchPane(const Controls &controls, quint16 remotePort, QObject *pare
     connect(m_sizeProbe, &PageSizeProbe::failed, this, &WatchPane::showProbeError);
     connect(m_sizeProbe, &PageSizeProbe::completed, this, &WatchPane::onSizeMeasured);
 
-    connect(m_replyChecker, &ReplyChecker::newRepliesCleared, m_controls.lstNew, &QListWidget::clear);
+    connect(m_replyChecker, &ReplyChecker::newRepliesCleared, lstNew, &QListWidget::clear);
     connect(m_replyChecker, &ReplyChecker::newReplyFound, this,
-            [this](const QString &address) { m_controls.lstNew->addItem(address); });
+            [this](const QString &address) { lstNew->addItem(address); });
     connect(m_replyChecker, &ReplyChecker::statusText, this, [this](const QString &text) { showStatus(1, text); });
     connect(m_replyChecker, &ReplyChecker::runningChanged, this, &WatchPane::showRunState);
     connect(m_replyChecker, &ReplyChecker::finished, this,
             [this](int, const QList<ReplyCheckFailure> &failures) { showCheckFailures(failures); });
 
-    applyView(m_controls.TabStrip1->currentIndex());
+    applyView(TabStrip1->currentIndex());
+}
+
+void WatchPane::buildControls()
+{
+    cmdAdd = makeButton(this, "cmdAdd", "Watch This Post", twipsRect(60, 120, 1680, 375), "Watch the current URL");
+    cmdDel = makeButton(this, "cmdDel", "Remove Watch", twipsRect(1800, 120, 1695, 375));
+    cmdReplies = makeButton(this, "cmdReplies", checkCaption, twipsRect(60, 120, 3435, 375));
+
+    TabStrip1 = new QTabBar(this);
+    TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
+    TabStrip1->addTab(showAllCaption);
+    TabStrip1->setTabData(0, QStringLiteral("all"));
+    TabStrip1->addTab(newRepliesCaption);
+    TabStrip1->setTabData(1, QStringLiteral("replies"));
+    TabStrip1->setExpanding(false);
+    TabStrip1->setGeometry(twipsRect(60, 1080, 3435, 420));
+
+    lstPosts = makeList(this, "lstPosts", "Watched posts", twipsRect(60, MainDesign::lstPostsTop, 3435, 600));
+    lstNew = makeList(this, "lstNew", "New replies", twipsRect(60, MainDesign::lstPostsTop, 3435, 600));
+    lstSizes = makeList(this, "lstSizes", {}, QRect());
+    lstSizes->setVisible(false);
 }
 
 WatchListFileContents WatchPane::loadWatchList()
 {
     WatchListFileContents contents = loadWatchListFiles();
-    m_controls.lstPosts->clear();
-    m_controls.lstSizes->clear();
-    m_controls.lstPosts->addItems(contents.posts);
-    m_controls.lstSizes->addItems(contents.sizes);
+    lstPosts->clear();
+    lstSizes->clear();
+    lstPosts->addItems(contents.posts);
+    lstSizes->addItems(contents.sizes);
     m_saveBlocked = !contents.readable();
     m_loadProblems = contents.problems;
     m_loaded = true;
@@ -97,10 +125,10 @@ QString WatchPane::saveWatchList(SaveMoment moment)
     }
     QStringList posts;
     QStringList sizes;
-    for (int i = 0; i < m_lists.postCount(); ++i)
-        posts.append(m_lists.postAt(i));
-    for (int i = 0; i < m_lists.sizeCount(); ++i)
-        sizes.append(m_lists.sizeAt(i));
+    for (int i = 0; i < m_lists->postCount(); ++i)
+        posts.append(m_lists->postAt(i));
+    for (int i = 0; i < m_lists->sizeCount(); ++i)
+        sizes.append(m_lists->sizeAt(i));
     pairSizesWithPosts(sizes, posts.size());
     const QString error = saveWatchListFiles(posts, sizes);
     // A failure is shown once, then kept in the status bar while it lasts.
@@ -113,7 +141,7 @@ QString WatchPane::saveWatchList(SaveMoment moment)
     case SaveFailureNotice::Show::StatusBar:
         if (show == SaveFailureNotice::Show::Box || lastChance) {
             showMessageBox(
-                m_controls.messageBoxParent,
+                window(),
                 QStringLiteral("Your watched posts could not be saved; the files keep what they held.\r\n\r\n")
                     + error);
         }
@@ -136,22 +164,22 @@ void WatchPane::setCookieJar(QNetworkCookieJar *jar)
 
 bool WatchPane::isWatched(const QString &address) const
 {
-    return ::isWatched(m_lists, address);
+    return ::isWatched(*m_lists, address);
 }
 
 int WatchPane::watchIndexOf(const QString &address) const
 {
-    return ::watchIndexOf(m_lists, address);
+    return ::watchIndexOf(*m_lists, address);
 }
 
 void WatchPane::cmdAddClick()
 {
-    const QString address = m_controls.locationUrl ? m_controls.locationUrl() : QString();
-    const int countBefore = m_lists.postCount();
-    const int target = watchThisPost(m_lists, address);
+    const QString address = m_hooks.locationUrl ? m_hooks.locationUrl() : QString();
+    const int countBefore = m_lists->postCount();
+    const int target = watchThisPost(*m_lists, address);
     if (target < 0)
         return;
-    if (m_lists.postCount() != countBefore)
+    if (m_lists->postCount() != countBefore)
         saveAfterChange();
     m_probeTarget = target;
     m_probeAddress = address;
@@ -160,19 +188,19 @@ void WatchPane::cmdAddClick()
 
 void WatchPane::onSizeMeasured(qint32 size)
 {
-    if (storeWatchedSize(m_lists, m_probeTarget, m_probeAddress, size) >= 0)
+    if (storeWatchedSize(*m_lists, m_probeTarget, m_probeAddress, size) >= 0)
         saveAfterChange();
     showStatus(2, QStringLiteral("Response completed"));
 }
 
 void WatchPane::cmdDelClick()
 {
-    QListWidget *list = m_controls.lstPosts;
+    QListWidget *list = lstPosts;
     const int row = list->currentRow();
     const QListWidgetItem *item = list->currentItem();
     if (row < 0 || !item || !item->isSelected())
         return;
-    m_lists.removeEntry(row);
+    m_lists->removeEntry(row);
     // No entry is selected afterwards, so a second click removes nothing.
     list->setCurrentRow(-1);
     list->clearSelection();
@@ -199,7 +227,7 @@ void WatchPane::stopReplyCheck()
 
 void WatchPane::showRunState(bool running)
 {
-    m_controls.cmdReplies->setText(QLatin1String(running ? stopCaption : checkCaption));
+    cmdReplies->setText(QLatin1String(running ? stopCaption : checkCaption));
     m_stopShortcut->setEnabled(running);
 }
 
@@ -210,45 +238,45 @@ void WatchPane::showCheckFailures(const QList<ReplyCheckFailure> &failures)
     QStringList entries;
     for (const ReplyCheckFailure &failure : failures)
         entries.append(failure.address + QStringLiteral("\r\n") + failure.reason);
-    showMessageBox(m_controls.messageBoxParent,
+    showMessageBox(window(),
                    QStringLiteral("These posts could not be checked:\r\n\r\n") + entries.join(QStringLiteral("\r\n\r\n")),
                    QStringLiteral("Error"), QMessageBox::Warning);
 }
 
 void WatchPane::selectView(int tabIndex)
 {
-    if (tabIndex < 0 || tabIndex >= m_controls.TabStrip1->count())
+    if (tabIndex < 0 || tabIndex >= TabStrip1->count())
         return;
-    if (m_controls.TabStrip1->currentIndex() == tabIndex)
+    if (TabStrip1->currentIndex() == tabIndex)
         applyView(tabIndex);
     else
-        m_controls.TabStrip1->setCurrentIndex(tabIndex); // currentChanged shows the view
+        TabStrip1->setCurrentIndex(tabIndex); // currentChanged shows the view
 }
 
 void WatchPane::applyView(int tabIndex)
 {
-    const QString caption = m_controls.TabStrip1->tabText(tabIndex);
+    const QString caption = TabStrip1->tabText(tabIndex);
     bool showAll = false;
-    if (caption == QLatin1String("Show All"))
+    if (caption == showAllCaption)
         showAll = true;
-    else if (caption != QLatin1String("New Replies "))
+    else if (caption != newRepliesCaption)
         return;
-    m_controls.cmdDel->setVisible(showAll);
-    m_controls.cmdAdd->setVisible(showAll);
-    m_controls.cmdReplies->setVisible(!showAll);
-    m_controls.lstPosts->setVisible(showAll);
-    m_controls.lstNew->setVisible(!showAll);
+    cmdDel->setVisible(showAll);
+    cmdAdd->setVisible(showAll);
+    cmdReplies->setVisible(!showAll);
+    lstPosts->setVisible(showAll);
+    lstNew->setVisible(!showAll);
 }
 
 void WatchPane::showStatus(int panel, const QString &text)
 {
-    if (m_controls.setStatusText)
-        m_controls.setStatusText(panel, text);
+    if (m_hooks.setStatusText)
+        m_hooks.setStatusText(panel, text);
 }
 
 void WatchPane::showProbeError(const QString &message)
 {
-    showMessageBox(m_controls.messageBoxParent, message, QStringLiteral("Error"), QMessageBox::Warning);
+    showMessageBox(window(), message, QStringLiteral("Error"), QMessageBox::Warning);
 }
 
 void WatchPane::showEntryAddress(QListWidgetItem *item)
@@ -262,8 +290,8 @@ void WatchPane::openEntry(QListWidgetItem *item)
     if (!item)
         return;
     const QString address = item->text();
-    if (m_controls.armPostedMessageCheck)
-        m_controls.armPostedMessageCheck();
-    if (m_controls.navigate)
-        m_controls.navigate(address);
+    if (m_hooks.armPostedMessageCheck)
+        m_hooks.armPostedMessageCheck();
+    if (m_hooks.navigate)
+        m_hooks.navigate(address);
 }

@@ -5,10 +5,11 @@
 #include "watch/ReplyChecker.h"
 #include "watch/WidgetWatchLists.h"
 
-#include <QObject>
+#include <QFrame>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class PageSizeProbe;
 class QListWidget;
@@ -19,23 +20,17 @@ class QShortcut;
 class QTabBar;
 class QWidget;
 
-// Drives the "Your Posts" pane of the main window: the watch list with its
+// The "Your Posts" pane of the main window (Frame3): the watch list with its
 // hidden sizes, "Watch This Post", "Remove Watch", the view switch of
-// TabStrip1 and "Check for new replies". Its two probes ("Watch This Post"
-// and the reply checker) run independently of each other.
-class WatchPane : public QObject
+// TabStrip1 and "Check for new replies". It builds and drives its controls.
+// Its two probes ("Watch This Post" and the reply checker) run independently
+// of each other.
+class WatchPane : public QFrame
 {
     Q_OBJECT
 public:
-    struct Controls {
-        QListWidget *lstPosts = nullptr;
-        QListWidget *lstSizes = nullptr; // never visible
-        QListWidget *lstNew = nullptr;
-        QTabBar *TabStrip1 = nullptr;    // "Show All" (data "all"), "New Replies " (data "replies")
-        QPushButton *cmdAdd = nullptr;
-        QPushButton *cmdDel = nullptr;
-        QPushButton *cmdReplies = nullptr;
-        QWidget *messageBoxParent = nullptr;
+    // What the pane needs from the rest of the window.
+    struct Hooks {
         std::function<void(int panel, const QString &text)> setStatusText;
         std::function<QString()> locationUrl;
         std::function<void(const QString &)> navigate;
@@ -43,7 +38,19 @@ public:
         std::function<void()> armPostedMessageCheck;
     };
 
-    explicit WatchPane(const Controls &controls, quint16 remotePort = 80, QObject *parent = nullptr);
+    // The captions of TabStrip1's two views.
+    static const QString showAllCaption;
+    static const QString newRepliesCaption;
+
+    explicit WatchPane(const Hooks &hooks, quint16 remotePort = 80, QWidget *parent = nullptr);
+
+    QPushButton *cmdAdd = nullptr;
+    QPushButton *cmdDel = nullptr;
+    QPushButton *cmdReplies = nullptr;
+    QTabBar *TabStrip1 = nullptr;
+    QListWidget *lstPosts = nullptr;
+    QListWidget *lstNew = nullptr;
+    QListWidget *lstSizes = nullptr; // never visible
 
     // Start-up: fills lstPosts and lstSizes from posts.txt and sizes.txt. The
     // result names any file that exists but could not be read; the caller
@@ -63,7 +70,7 @@ public:
     // Both probes send the cookies the browser would send (see PageSizeProbe).
     void setCookieJar(QNetworkCookieJar *jar);
 
-    WatchLists &lists() { return m_lists; }
+    WatchLists &lists() { return *m_lists; }
     PageSizeProbe *sizeProbe() const { return m_sizeProbe; }
     ReplyChecker *replyChecker() const { return m_replyChecker; }
 
@@ -82,6 +89,7 @@ public Q_SLOTS:
     void selectView(int tabIndex);
 
 private:
+    void buildControls();
     void applyView(int tabIndex);
     void saveAfterChange();
     void showStatus(int panel, const QString &text);
@@ -92,10 +100,11 @@ private:
     void showEntryAddress(QListWidgetItem *item);
     void openEntry(QListWidgetItem *item);
 
-    Controls m_controls;
-    WidgetWatchLists m_lists;
-    PageSizeProbe *m_sizeProbe;
-    ReplyChecker *m_replyChecker;
+    Hooks m_hooks;
+    // Made once the list boxes it reads exist.
+    std::optional<WidgetWatchLists> m_lists;
+    PageSizeProbe *m_sizeProbe = nullptr;
+    ReplyChecker *m_replyChecker = nullptr;
     QShortcut *m_stopShortcut = nullptr;
     // The "Watch This Post" request in flight: where its size goes.
     int m_probeTarget = -1;

@@ -1,6 +1,10 @@
 #include "webforms/ForumsPane.h"
 
+#include "ui/Controls.h"
 #include "ui/MessageBox.h"
+#include "ui/Twips.h"
+#include "ui/main/MainWindowLayout.h"
+#include "ui/skin/SkinnedLabel.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,28 +30,59 @@ void wipe(QString &text)
 
 } // namespace
 
-ForumsPane::ForumsPane(Controls controls, QObject *parent)
-    : ForumsPane(std::move(controls), PasswordProtector::defaultKeyFilePath(), parent,
+ForumsPane::ForumsPane(Hooks hooks, QWidget *parent)
+    : ForumsPane(std::move(hooks), PasswordProtector::defaultKeyFilePath(), parent,
                  PasswordProtector::KeyPlace::Keyring)
 {
 }
 
-ForumsPane::ForumsPane(Controls controls, const QString &keyFilePath, QObject *parent,
+ForumsPane::ForumsPane(Hooks hooks, const QString &keyFilePath, QWidget *parent,
                        PasswordProtector::KeyPlace keyPlace)
-    : QObject(parent)
-    , m_controls(std::move(controls))
+    : QFrame(parent)
+    , m_hooks(std::move(hooks))
     , m_protector(keyFilePath, keyPlace)
 {
-    m_controls.lstPosts2->setSelectionMode(QAbstractItemView::SingleSelection);
-    // The file has no escape for "|" or a line break in a user name.
-    m_controls.txtUsername->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[^|\\r\\n]*")), m_controls.txtUsername));
-    m_controls.txtPassword->setEchoMode(QLineEdit::Password);
-    for (QLineEdit *box : {m_controls.txtUsername, m_controls.txtPassword}) {
-        box->clear();
-        box->setEnabled(false);
-    }
+    setObjectName(QStringLiteral("Frame4"));
+    buildControls();
     connectControls();
+}
+
+void ForumsPane::buildControls()
+{
+    cmdAdd2 = makeButton(this, "cmdAdd2", "Add Current URL", twipsRect(60, 60, 1680, 375));
+    cmdDel2 = makeButton(this, "cmdDel2", "Remove URL", twipsRect(1800, 60, 1695, 375));
+
+    // With no forum selected the login boxes are empty and disabled.
+    SkinLabel4 = makeLabel<SkinnedLabel>(this, "SkinLabel4", "Username:", twipsRect(60, 570, 900, 255),
+                                         Qt::AlignLeft | Qt::AlignTop);
+    txtUsername = new QLineEdit(this);
+    txtUsername->setObjectName(QStringLiteral("txtUsername"));
+    txtUsername->setAccessibleName(QStringLiteral("Username"));
+    txtUsername->setGeometry(twipsRect(1000, 540, 1815, 285));
+    txtUsername->setEnabled(false);
+    // The file has no escape for "|" or a line break in a user name.
+    txtUsername->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^|\\r\\n]*")), txtUsername));
+    SkinLabel4->setBuddy(txtUsername);
+    cmdPaste1 = makeButton(this, "cmdPaste1", "Paste", twipsRect(2880, 525, 615, 315),
+                           "Click within the Username field on the form you want to paste into, then click here.");
+    cmdPaste1->setAccessibleName(QStringLiteral("Paste Username"));
+
+    SkinLabel5 = makeLabel<SkinnedLabel>(this, "SkinLabel5", "Password:", twipsRect(60, 930, 900, 255),
+                                         Qt::AlignLeft | Qt::AlignTop);
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setAccessibleName(QStringLiteral("Password"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setGeometry(twipsRect(1000, 900, 1815, 285));
+    txtPassword->setEnabled(false);
+    SkinLabel5->setBuddy(txtPassword);
+    cmdPaste2 = makeButton(this, "cmdPaste2", "Paste", twipsRect(2880, 885, 615, 315),
+                           "Click within the Password field on the form you want to paste into, then click here.");
+    cmdPaste2->setAccessibleName(QStringLiteral("Paste Password"));
+
+    lstPosts2 = makeList(this, "lstPosts2", "Your forums", twipsRect(60, MainDesign::lstPosts2Top, 3435, 600));
+    lstPosts2->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
 ForumsPane::~ForumsPane()
@@ -65,7 +100,7 @@ void ForumsPane::wipeLogins()
 
 void ForumsPane::connectControls()
 {
-    QListWidget *list = m_controls.lstPosts2;
+    QListWidget *list = lstPosts2;
     // The selection, not the current row, decides: reaching the list with
     // Tab makes its first forum current without selecting it.
     connect(list, &QListWidget::itemSelectionChanged, this, [this] {
@@ -75,15 +110,13 @@ void ForumsPane::connectControls()
     // A click on the forum already selected selects it again (shows its address).
     connect(list, &QListWidget::itemClicked, this, [this] { selectForum(selectedRow()); });
     connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
-        if (m_controls.navigate)
-            m_controls.navigate(item->text());
+        if (m_hooks.navigate)
+            m_hooks.navigate(item->text());
     });
-    connect(m_controls.txtUsername, &QLineEdit::textChanged, this, [this] { loginEdited(false); });
-    connect(m_controls.txtPassword, &QLineEdit::textChanged, this, [this] { loginEdited(true); });
-    if (m_controls.cmdAdd2)
-        connect(m_controls.cmdAdd2, &QPushButton::clicked, this, &ForumsPane::cmdAdd2Click);
-    if (m_controls.cmdDel2)
-        connect(m_controls.cmdDel2, &QPushButton::clicked, this, &ForumsPane::cmdDel2Click);
+    connect(txtUsername, &QLineEdit::textChanged, this, [this] { loginEdited(false); });
+    connect(txtPassword, &QLineEdit::textChanged, this, [this] { loginEdited(true); });
+    connect(cmdAdd2, &QPushButton::clicked, this, &ForumsPane::cmdAdd2Click);
+    connect(cmdDel2, &QPushButton::clicked, this, &ForumsPane::cmdDel2Click);
 }
 
 ForumsPane::LoadReport ForumsPane::loadLogins()
@@ -93,7 +126,7 @@ ForumsPane::LoadReport ForumsPane::loadLogins()
     m_readError = read.error;
 
     m_changingList = true;
-    m_controls.lstPosts2->clear();
+    lstPosts2->clear();
     m_logins.clear();
     QStringList addresses;
     addresses.reserve(read.forums.size());
@@ -102,7 +135,7 @@ ForumsPane::LoadReport ForumsPane::loadLogins()
         addresses.append(forum.address);
         m_logins.append({std::exchange(forum.login, QString()), forum.protectedPassword});
     }
-    m_controls.lstPosts2->addItems(addresses);
+    lstPosts2->addItems(addresses);
     m_changingList = false;
 
     // A key file not yet moved into a locked keyring still opens everything.
@@ -128,12 +161,12 @@ QString ForumsPane::unopenedPasswordsText(int count, const QString &keyProblem)
 QList<ForumLogin> ForumsPane::forums() const
 {
     QList<ForumLogin> result;
-    const int count = m_controls.lstPosts2->count();
+    const int count = lstPosts2->count();
     Q_ASSERT(count == m_logins.size());
     result.reserve(count);
     for (int row = 0; row < count; ++row) {
         ForumLogin forum;
-        forum.address = m_controls.lstPosts2->item(row)->text();
+        forum.address = lstPosts2->item(row)->text();
         if (row < m_logins.size()) {
             forum.login = m_logins.at(row).login;
             forum.protectedPassword = m_logins.at(row).protectedPassword;
@@ -145,15 +178,15 @@ QList<ForumLogin> ForumsPane::forums() const
 
 int ForumsPane::selectedRow() const
 {
-    const int row = m_controls.lstPosts2->currentRow();
-    const QListWidgetItem *item = m_controls.lstPosts2->item(row);
+    const int row = lstPosts2->currentRow();
+    const QListWidgetItem *item = lstPosts2->item(row);
     return item && item->isSelected() ? row : -1;
 }
 
 QString ForumsPane::selectedAddress() const
 {
     const int row = selectedRow();
-    return row < 0 ? QString() : m_controls.lstPosts2->item(row)->text();
+    return row < 0 ? QString() : lstPosts2->item(row)->text();
 }
 
 bool ForumsPane::saveLogins()
@@ -192,7 +225,7 @@ bool ForumsPane::saveLogins()
     const QString error = result.ok() ? QString() : loginSaveErrorText(result);
     switch (m_saveNotice.saveEnded(error)) {
     case SaveFailureNotice::Show::Box:
-        showMessageBox(m_controls.messageBoxParent, error);
+        showMessageBox(window(), error);
         [[fallthrough]];
     case SaveFailureNotice::Show::StatusBar:
         showResult(QStringLiteral("Logins not saved: ") + result.description);
@@ -208,23 +241,23 @@ bool ForumsPane::saveLogins()
 
 void ForumsPane::showResult(const QString &text)
 {
-    if (m_controls.setStatusText)
-        m_controls.setStatusText(resultPanel, text);
+    if (m_hooks.setStatusText)
+        m_hooks.setStatusText(resultPanel, text);
 }
 
 void ForumsPane::showSelection(int row)
 {
-    if (m_controls.setStatusText)
-        m_controls.setStatusText(addressPanel, m_controls.lstPosts2->item(row)->text());
-    m_controls.txtUsername->setEnabled(true);
-    m_controls.txtPassword->setEnabled(true);
+    if (m_hooks.setStatusText)
+        m_hooks.setStatusText(addressPanel, lstPosts2->item(row)->text());
+    txtUsername->setEnabled(true);
+    txtPassword->setEnabled(true);
 }
 
 void ForumsPane::showNoSelection()
 {
     // With no forum selected the boxes have no login to show or edit.
     m_fillingBoxes = true;
-    for (QLineEdit *box : {m_controls.txtUsername, m_controls.txtPassword}) {
+    for (QLineEdit *box : {txtUsername, txtPassword}) {
         box->clear();
         box->setEnabled(false);
     }
@@ -235,7 +268,7 @@ void ForumsPane::selectForum(int row)
 {
     if (m_changingList)
         return;
-    if (row < 0 || row >= m_controls.lstPosts2->count()) {
+    if (row < 0 || row >= lstPosts2->count()) {
         showNoSelection();
         return;
     }
@@ -248,10 +281,10 @@ void ForumsPane::selectForum(int row)
     const QString &login = m_logins.at(row).login;
     const QString userName = loginUserName(login);
     const QString password = loginPassword(login);
-    const bool changed = m_controls.txtUsername->text() != userName || m_controls.txtPassword->text() != password;
+    const bool changed = txtUsername->text() != userName || txtPassword->text() != password;
     m_fillingBoxes = true;
-    m_controls.txtUsername->setText(userName);
-    m_controls.txtPassword->setText(password);
+    txtUsername->setText(userName);
+    txtPassword->setText(password);
     m_fillingBoxes = false;
     if (changed)
         saveLogins();
@@ -272,14 +305,14 @@ void ForumsPane::loginEdited(bool passwordChanged)
     if (passwordChanged)
         stored.protectedPassword.clear();
     wipe(stored.login);
-    stored.login = makeLogin(m_controls.txtUsername->text(), m_controls.txtPassword->text());
+    stored.login = makeLogin(txtUsername->text(), txtPassword->text());
     saveLogins();
 }
 
 void ForumsPane::cmdAdd2Click()
 {
-    const QString address = forumAddress(m_controls.locationUrl ? m_controls.locationUrl() : QString());
-    QListWidget *list = m_controls.lstPosts2;
+    const QString address = forumAddress(m_hooks.locationUrl ? m_hooks.locationUrl() : QString());
+    QListWidget *list = lstPosts2;
     for (int row = 0; row < list->count(); ++row) {
         if (list->item(row)->text() == address)
             return; // already listed: nothing shown, nothing written
@@ -293,10 +326,10 @@ void ForumsPane::cmdAdd2Click()
     showSelection(row);
 
     m_fillingBoxes = true;
-    m_controls.txtUsername->setText(QStringLiteral("Enter Username"));
-    m_controls.txtPassword->clear();
+    txtUsername->setText(QStringLiteral("Enter Username"));
+    txtPassword->clear();
     m_fillingBoxes = false;
-    m_logins[row].login = makeLogin(m_controls.txtUsername->text(), m_controls.txtPassword->text());
+    m_logins[row].login = makeLogin(txtUsername->text(), txtPassword->text());
     saveLogins();
 }
 
@@ -306,14 +339,14 @@ void ForumsPane::cmdDel2Click()
     if (row < 0)
         return;
     m_changingList = true;
-    delete m_controls.lstPosts2->takeItem(row);
+    delete lstPosts2->takeItem(row);
     if (row < m_logins.size()) {
         wipe(m_logins[row].login);
         m_logins.removeAt(row);
     }
     // Afterwards no forum is selected.
-    m_controls.lstPosts2->setCurrentRow(-1);
-    m_controls.lstPosts2->clearSelection();
+    lstPosts2->setCurrentRow(-1);
+    lstPosts2->clearSelection();
     m_changingList = false;
     showNoSelection();
     saveLogins();

@@ -4,33 +4,30 @@
 #include "webforms/LoginFile.h"
 #include "webforms/PasswordProtector.h"
 
+#include <QFrame>
 #include <QList>
-#include <QObject>
 #include <QString>
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QWidget;
 
-// The "Your Forums" tab: the forum list lstPosts2 with its logins (login i
-// belongs to forum i), the login boxes, and the buttons "Add Current URL" and
-// "Remove URL". Every change of a login is written to posts2.txt at once,
-// passwords protected. The logins are kept in the pane, not in a widget:
-// a widget's text is readable by every accessibility client.
-class ForumsPane : public QObject
+// The "Your Forums" tab (Frame4): the forum list lstPosts2 with its logins
+// (login i belongs to forum i), the login boxes, and the buttons "Add Current
+// URL" and "Remove URL". It builds its controls, the two paste buttons beside
+// the login boxes included (the paste commands drive those). Every change of
+// a login is written to posts2.txt at once, passwords protected. The logins
+// are kept in the pane, not in a widget: a widget's text is readable by every
+// accessibility client.
+class ForumsPane : public QFrame
 {
     Q_OBJECT
 public:
-    struct Controls {
-        QListWidget *lstPosts2 = nullptr;
-        QLineEdit *txtUsername = nullptr;
-        QLineEdit *txtPassword = nullptr;
-        QPushButton *cmdAdd2 = nullptr;
-        QPushButton *cmdDel2 = nullptr;
-        QWidget *messageBoxParent = nullptr;
+    // What the pane needs from the rest of the window.
+    struct Hooks {
         std::function<void(int panel, const QString &)> setStatusText;
         std::function<QString()> locationUrl;
         std::function<void(const QString &)> navigate;
@@ -39,10 +36,20 @@ public:
     // The password key is the user's own: in the keyring, or in the key file
     // (PasswordProtector::defaultKeyFilePath) when no keyring answers. Tests
     // give another key file, used alone unless they ask for the keyring too.
-    explicit ForumsPane(Controls controls, QObject *parent = nullptr);
-    ForumsPane(Controls controls, const QString &keyFilePath, QObject *parent = nullptr,
+    explicit ForumsPane(Hooks hooks, QWidget *parent = nullptr);
+    ForumsPane(Hooks hooks, const QString &keyFilePath, QWidget *parent = nullptr,
                PasswordProtector::KeyPlace keyPlace = PasswordProtector::KeyPlace::File);
     ~ForumsPane() override;
+
+    QPushButton *cmdAdd2 = nullptr;
+    QPushButton *cmdDel2 = nullptr;
+    QLabel *SkinLabel4 = nullptr;
+    QLineEdit *txtUsername = nullptr;
+    QPushButton *cmdPaste1 = nullptr; // "Paste" the user name
+    QLabel *SkinLabel5 = nullptr;
+    QLineEdit *txtPassword = nullptr;
+    QPushButton *cmdPaste2 = nullptr; // "Paste" the password
+    QListWidget *lstPosts2 = nullptr;
 
     struct LoadReport {
         // False when posts2.txt exists but could not be read; the pane then
@@ -94,6 +101,7 @@ public Q_SLOTS:
     void cmdDel2Click();
 
 private:
+    void buildControls();
     void connectControls();
     void selectForum(int row);
     void showNoSelection();
@@ -110,7 +118,7 @@ private:
         QString protectedPassword;
     };
 
-    Controls m_controls;
+    Hooks m_hooks;
     QList<StoredLogin> m_logins;
     PasswordProtector m_protector;
     // Set while the pane itself changes the boxes or the current row, so

@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -46,33 +45,30 @@ QByteArray readBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// The pane's controls as the main window lays them out.
+// The pane alone, with what it asks of the window recorded.
 struct PaneFixture {
     explicit PaneFixture(quint16 port)
     {
-        auto *layout = new QVBoxLayout(&window);
-        for (QWidget *w : std::initializer_list<QWidget *>{TabStrip1, lstPosts, lstSizes, lstNew, cmdAdd, cmdDel,
-                                                           cmdReplies})
-            layout->addWidget(w);
-        TabStrip1->addTab(QStringLiteral("Show All"));
-        TabStrip1->setTabData(0, QStringLiteral("all"));
-        TabStrip1->addTab(QStringLiteral("New Replies "));
-        TabStrip1->setTabData(1, QStringLiteral("replies"));
-        WatchPane::Controls controls;
-        controls.lstPosts = lstPosts;
-        controls.lstSizes = lstSizes;
-        controls.lstNew = lstNew;
-        controls.TabStrip1 = TabStrip1;
-        controls.cmdAdd = cmdAdd;
-        controls.cmdDel = cmdDel;
-        controls.cmdReplies = cmdReplies;
-        controls.messageBoxParent = &window;
-        controls.setStatusText = [this](int panel, const QString &text) { status.append({panel, text}); };
-        controls.locationUrl = [this] { return location; };
-        controls.navigate = [this](const QString &address) { navigated.append(address); };
-        controls.armPostedMessageCheck = [this] { ++armed; };
-        pane = std::make_unique<WatchPane>(controls, port);
-        window.show();
+        WatchPane::Hooks hooks;
+        hooks.setStatusText = [this](int panel, const QString &text) { status.append({panel, text}); };
+        hooks.locationUrl = [this] { return location; };
+        hooks.navigate = [this](const QString &address) { navigated.append(address); };
+        hooks.armPostedMessageCheck = [this] { ++armed; };
+        pane = std::make_unique<WatchPane>(hooks, port);
+        window = pane.get();
+        TabStrip1 = pane->TabStrip1;
+        lstPosts = pane->lstPosts;
+        lstSizes = pane->lstSizes;
+        lstNew = pane->lstNew;
+        cmdAdd = pane->cmdAdd;
+        cmdDel = pane->cmdDel;
+        cmdReplies = pane->cmdReplies;
+        // The lists as tall as the window's layout makes them, so every row
+        // can be clicked.
+        pane->resize(260, 420);
+        for (QListWidget *list : {lstPosts, lstNew})
+            list->resize(list->width(), 300);
+        pane->show();
         setMessageBoxHandler([this](const MessageBoxRequest &request) { boxes.append(request); });
     }
     ~PaneFixture() { setMessageBoxHandler({}); }
@@ -94,20 +90,20 @@ struct PaneFixture {
         return out;
     }
 
-    QWidget window;
-    QTabBar *TabStrip1 = new QTabBar;
-    QListWidget *lstPosts = new QListWidget;
-    QListWidget *lstSizes = new QListWidget;
-    QListWidget *lstNew = new QListWidget;
-    QPushButton *cmdAdd = new QPushButton(QStringLiteral("Watch This Post"));
-    QPushButton *cmdDel = new QPushButton(QStringLiteral("Remove Watch"));
-    QPushButton *cmdReplies = new QPushButton(QStringLiteral("Check for new replies"));
     QString location;
     QList<StatusLine> status;
     QStringList navigated;
     int armed = 0;
     QList<MessageBoxRequest> boxes;
     std::unique_ptr<WatchPane> pane;
+    QWidget *window = nullptr;
+    QTabBar *TabStrip1 = nullptr;
+    QListWidget *lstPosts = nullptr;
+    QListWidget *lstSizes = nullptr;
+    QListWidget *lstNew = nullptr;
+    QPushButton *cmdAdd = nullptr;
+    QPushButton *cmdDel = nullptr;
+    QPushButton *cmdReplies = nullptr;
 };
 
 } // namespace
@@ -174,7 +170,7 @@ void TestWatchPane::switchesViews()
 
     PaneFixture f(RawHttpServer::closedPort());
     f.TabStrip1->addTab(QStringLiteral("Other"));
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(QTest::qWaitForWindowExposed(f.window));
     for (const int tab : tabs) {
         if (how == QLatin1String("code"))
             f.pane->selectView(tab);
@@ -333,7 +329,7 @@ void TestWatchPane::removeWatch()
     PaneFixture f(RawHttpServer::closedPort());
     f.setLists({page("a"), page("b"), page("c")}, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     f.lstNew->addItems({page("b"), page("c")});
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(QTest::qWaitForWindowExposed(f.window));
     if (selected >= 0)
         QTest::mouseClick(f.lstPosts->viewport(), Qt::LeftButton, {},
                           f.lstPosts->visualItemRect(f.lstPosts->item(selected)).center());
@@ -363,7 +359,7 @@ void TestWatchPane::clicksShowAndOpenEntries()
     f.setLists({page("a"), page("b")}, {QStringLiteral("1"), QStringLiteral("2")});
     f.lstNew->addItems({page("n1"), page("n2")});
     f.pane->selectView(newReplies ? 1 : 0);
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(QTest::qWaitForWindowExposed(f.window));
     QListWidget *list = newReplies ? f.lstNew : f.lstPosts;
     const QString address = list->item(1)->text();
     const QPoint at = list->visualItemRect(list->item(1)).center();
@@ -387,7 +383,7 @@ void TestWatchPane::checkRunFillsNewReplies()
     f.setLists({page("a"), page("b")}, {QStringLiteral("3000"), QStringLiteral("2000")});
     f.lstNew->addItem(QStringLiteral("from the last run"));
     f.pane->selectView(1);
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(QTest::qWaitForWindowExposed(f.window));
     QTest::mouseClick(f.cmdReplies, Qt::LeftButton);
     QVERIFY(f.lstNew->count() == 0);
     QTRY_COMPARE(f.panel(1).last(), QStringLiteral("finished - 1 new replies found"));
@@ -417,14 +413,14 @@ void TestWatchPane::stopChecking()
     PaneFixture f(server.port());
     f.setLists({page("a"), page("b")}, {QStringLiteral("100"), QStringLiteral("100")});
     f.pane->selectView(1);
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(QTest::qWaitForWindowExposed(f.window));
     QTest::mouseClick(f.cmdReplies, Qt::LeftButton);
     QCOMPARE(f.cmdReplies->text(), QStringLiteral("Stop checking"));
     QPointer<QTcpSocket> held = server.nextHeldConnection();
     QVERIFY(held);
     QCOMPARE(f.panel(1).last(), QStringLiteral("checking post 2"));
     if (escape) {
-        f.window.activateWindow();
+        f.window->activateWindow();
         QTest::keyClick(f.lstNew, Qt::Key_Escape);
     } else {
         QTest::mouseClick(f.cmdReplies, Qt::LeftButton);

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -33,7 +32,6 @@ class TestForumsPane : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QWidget> m_window;
     QListWidget *lstPosts2 = nullptr;
     QLineEdit *txtUsername = nullptr;
     QLineEdit *txtPassword = nullptr;
@@ -50,24 +48,8 @@ class TestForumsPane : public QObject
 
     void createPane()
     {
-        m_window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(m_window.get());
-        lstPosts2 = new QListWidget;
-        txtUsername = new QLineEdit;
-        txtPassword = new QLineEdit;
-        cmdAdd2 = new QPushButton(u"Add Current URL"_s);
-        cmdDel2 = new QPushButton(u"Remove URL"_s);
-        for (QWidget *w : std::initializer_list<QWidget *>{lstPosts2, txtUsername, txtPassword, cmdAdd2, cmdDel2})
-            layout->addWidget(w);
-
-        ForumsPane::Controls controls;
-        controls.lstPosts2 = lstPosts2;
-        controls.txtUsername = txtUsername;
-        controls.txtPassword = txtPassword;
-        controls.cmdAdd2 = cmdAdd2;
-        controls.cmdDel2 = cmdDel2;
-        controls.messageBoxParent = m_window.get();
-        controls.setStatusText = [this](int panel, const QString &text) {
+        ForumsPane::Hooks hooks;
+        hooks.setStatusText = [this](int panel, const QString &text) {
             if (panel == 2)
                 m_statusPanel2 = text;
             else if (panel == 1)
@@ -75,12 +57,20 @@ class TestForumsPane : public QObject
             else
                 m_otherPanels.append(panel);
         };
-        controls.locationUrl = [this] { return m_location; };
-        controls.navigate = [this](const QString &address) { m_navigated.append(address); };
-        m_pane = std::make_unique<ForumsPane>(std::move(controls));
-        m_window->resize(400, 500);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        hooks.locationUrl = [this] { return m_location; };
+        hooks.navigate = [this](const QString &address) { m_navigated.append(address); };
+        m_pane = std::make_unique<ForumsPane>(std::move(hooks));
+        lstPosts2 = m_pane->lstPosts2;
+        txtUsername = m_pane->txtUsername;
+        txtPassword = m_pane->txtPassword;
+        cmdAdd2 = m_pane->cmdAdd2;
+        cmdDel2 = m_pane->cmdDel2;
+        // The list as tall as the window's layout makes it, so every row
+        // can be clicked.
+        m_pane->resize(260, 420);
+        lstPosts2->resize(lstPosts2->width(), 300);
+        m_pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pane.get()));
     }
 
     void loadFile(const QByteArray &bytes, int expectedUnopened = 0)
@@ -143,7 +133,6 @@ private Q_SLOTS:
     void cleanup()
     {
         m_pane.reset();
-        m_window.reset();
         setMessageBoxHandler({});
         QVERIFY2(m_otherPanels.isEmpty(), "only the first two status panels are written");
     }
@@ -217,11 +206,11 @@ private Q_SLOTS:
     void boxesFollowTheSelectionNotTheCurrentRow()
     {
         loadFile("http://a/|ann|pw1\r\n\r\nhttp://b/|bob|pw2\r\n\r\n");
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_pane.get()));
         // Reached with Tab, the list makes its first forum current but
         // selects none: the boxes stay empty and disabled.
-        cmdDel2->setFocus();
-        QTest::keyClick(cmdDel2, Qt::Key_Tab);
+        m_pane->cmdPaste2->setFocus();
+        QTest::keyClick(m_pane->cmdPaste2, Qt::Key_Tab);
         QTRY_VERIFY(lstPosts2->hasFocus());
         QCOMPARE(lstPosts2->currentRow(), 0);
         QCOMPARE(m_pane->selectedRow(), -1);

@@ -52,21 +52,17 @@ bool lockKeyring()
     return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
 }
 
-// The "Your Forums" controls with a pane whose key is in the keyring.
+// The "Your Forums" pane with its key in the keyring.
 struct PaneFixture {
     explicit PaneFixture(const QString &keyFile)
-        : lstPosts2(new QListWidget(&window))
-        , txtUsername(new QLineEdit(&window))
-        , txtPassword(new QLineEdit(&window))
-        , pane({lstPosts2, txtUsername, txtPassword, nullptr, nullptr, &window, {}, {}, {}}, keyFile,
-               nullptr, KeyPlace::Keyring)
+        : pane({}, keyFile, nullptr, KeyPlace::Keyring)
+        , lstPosts2(pane.lstPosts2)
+        , txtPassword(pane.txtPassword)
     {
     }
-    QWidget window;
-    QListWidget *lstPosts2;
-    QLineEdit *txtUsername;
-    QLineEdit *txtPassword;
     ForumsPane pane;
+    QListWidget *lstPosts2;
+    QLineEdit *txtPassword;
 };
 
 } // namespace

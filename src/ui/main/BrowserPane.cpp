@@ -2,6 +2,7 @@
 
 #include "ui/BrowserProfile.h"
 #include "ui/BrowserStatusText.h"
+#include "ui/Controls.h"
 #include "ui/PopupBrowserWindow.h"
 #include "ui/Twips.h"
 
@@ -14,23 +15,6 @@
 #include <QUrl>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
-
-namespace {
-
-// The navigation buttons show their captions only: at their designed widths
-// a picture beside the caption would cut "Forward" and "Refresh" short.
-QPushButton *makeButton(QWidget *parent, const char *name, const char *caption, const char *toolTip,
-                        const QRect &place)
-{
-    auto *button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(QString::fromLatin1(toolTip));
-    button->setAccessibleDescription(button->toolTip());
-    button->setGeometry(place);
-    return button;
-}
-
-} // namespace
 
 BrowserPage::BrowserPage(QWebEngineProfile *profile, QCheckBox *noPopups, QObject *parent)
     : GuardedPage(profile, parent)
@@ -80,10 +64,7 @@ BrowserPane::BrowserPane(QWidget *parent)
 
 void BrowserPane::buildControls()
 {
-    Label5 = new QLabel(QStringLiteral("URL:"), this);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setGeometry(twipsRect(120, 300, 1215, 315));
-    Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label5 = makeLabel(this, "Label5", "URL:", twipsRect(120, 300, 1215, 315), Qt::AlignLeft | Qt::AlignTop);
 
     Text5 = new QLineEdit(this);
     Text5->setObjectName(QStringLiteral("Text5"));
@@ -91,11 +72,14 @@ void BrowserPane::buildControls()
     Text5->setGeometry(twipsRect(540, 240, 3000, 315));
     Label5->setBuddy(Text5);
 
-    Command3 = makeButton(this, "Command3", "Go", "browse the entered url", twipsRect(3600, 240, 795, 375));
-    Command4 = makeButton(this, "Command4", "Back", "back", twipsRect(540, 600, 855, 435));
-    Command5 = makeButton(this, "Command5", "Forward", "forward", twipsRect(1440, 600, 855, 435));
-    Command6 = makeButton(this, "Command6", "Stop", "stop", twipsRect(2340, 600, 795, 435));
-    Command7 = makeButton(this, "Command7", "Refresh", "refresh", twipsRect(3180, 600, 855, 435));
+    // The navigation buttons show their captions only: at their designed
+    // widths a picture beside the caption would cut "Forward" and "Refresh"
+    // short.
+    Command3 = makeButton(this, "Command3", "Go", twipsRect(3600, 240, 795, 375), "browse the entered url");
+    Command4 = makeButton(this, "Command4", "Back", twipsRect(540, 600, 855, 435), "back");
+    Command5 = makeButton(this, "Command5", "Forward", twipsRect(1440, 600, 855, 435), "forward");
+    Command6 = makeButton(this, "Command6", "Stop", twipsRect(2340, 600, 795, 435), "stop");
+    Command7 = makeButton(this, "Command7", "Refresh", twipsRect(3180, 600, 855, 435), "refresh");
 
     Check1 = new QCheckBox(QStringLiteral("No Popups"), this);
     Check1->setObjectName(QStringLiteral("Check1"));

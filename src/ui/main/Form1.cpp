@@ -7,6 +7,7 @@
 #include "formatting/LinkConversion.h"
 #include "formatting/TemplateTable.h"
 #include "ui/BrowserCookies.h"
+#include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
 #include "ui/WindowFont.h"
@@ -14,6 +15,7 @@
 #include "ui/main/DesktopNotifier.h"
 #include "ui/main/ComposerTextEdit.h"
 #include "ui/main/MainWindowLayout.h"
+#include "ui/main/MessageEditor.h"
 #include "ui/main/StartPage.h"
 #include "ui/main/StatusBar1.h"
 #include "ui/skin/Skin.h"
@@ -26,7 +28,6 @@
 #include "webforms/AutoInsert.h"
 #include "webforms/ForumsPane.h"
 #include "webforms/PasteCommands.h"
-#include "ui/skin/SkinnedLabel.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -35,13 +36,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QFrame>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
@@ -50,72 +48,9 @@
 
 namespace {
 
-const char initialMessageText[] =
-    "Type your first message here.  \r\n"
-    "\r\n"
-    "Use plain-text, and be sure to put \r\n"
-    "http:// before your URLs.  Then go\r\n"
-    "to a message forum's posting page \r\n"
-    "and hit the \"Insert Message\" button \r\n"
-    "to insert your message \r\n"
-    "automatically!  \r\n"
-    "\r\n"
-    "You can switch between different \r\n"
-    "formatting types by changing the \r\n"
-    "value in the drop down box above.\r\n";
-
 QString str(const char *latin1)
 {
     return QString::fromLatin1(latin1);
-}
-
-void giveToolTip(QWidget *widget, const char *text)
-{
-    widget->setToolTip(str(text));
-    widget->setAccessibleDescription(widget->toolTip());
-}
-
-QPushButton *makeButton(QWidget *parent, const QString &name, const char *caption, const QRect &place)
-{
-    auto *button = new QPushButton(str(caption), parent);
-    button->setObjectName(name);
-    button->setGeometry(place);
-    return button;
-}
-
-QToolButton *makePictureButton(QWidget *parent, const char *name, const char *caption, const char *toolTip,
-                               QStyle::StandardPixmap icon, const QRect &place)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(str(name));
-    button->setText(str(caption));
-    button->setIcon(parent->style()->standardIcon(icon));
-    button->setIconSize(QSize(24, 24));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    giveToolTip(button, toolTip);
-    button->setGeometry(place);
-    return button;
-}
-
-template <typename Label = QLabel>
-QLabel *makeLabel(QWidget *parent, const char *name, const char *caption, const QRect &place)
-{
-    auto *label = new Label(parent);
-    label->setText(str(caption));
-    label->setObjectName(str(name));
-    label->setGeometry(place);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
-QListWidget *makeList(QWidget *parent, const char *name, const char *accessibleName, const QRect &place)
-{
-    auto *list = new QListWidget(parent);
-    list->setObjectName(str(name));
-    if (accessibleName)
-        list->setAccessibleName(str(accessibleName));
-    list->setGeometry(place);
-    return list;
 }
 
 } // namespace
@@ -177,13 +112,13 @@ void Form1::showSettingsSaveResult(const QString &error)
 
 void Form1::buildTopStrip(QWidget *client)
 {
-    cmdMessage = makeButton(client, str("cmdMessage"), "Auto-Insert", twipsRect(60, 60, 1600, 800));
-    giveToolTip(cmdMessage, "Once you are on the page where you can post your message, click here to insert it.");
+    cmdMessage = makeButton(client, "cmdMessage", "Auto-Insert", twipsRect(60, 60, 1600, 800),
+                            "Once you are on the page where you can post your message, click here to insert it.");
     QFont bold = cmdMessage->font();
     bold.setBold(true);
     cmdMessage->setFont(bold);
 
-    Label2 = makeLabel(client, "Label2", "as", twipsRect(1740, 540, 255, 255));
+    Label2 = makeLabel(client, "Label2", "as", twipsRect(1740, 540, 255, 255), Qt::AlignLeft | Qt::AlignTop);
 
     cmbConvert = new QComboBox(client);
     cmbConvert->setObjectName(QStringLiteral("cmbConvert"));
@@ -217,34 +152,12 @@ void Form1::buildTopStrip(QWidget *client)
 
 void Form1::buildMessageEditor(QWidget *client)
 {
-    Frame1 = new QGroupBox(QStringLiteral("Message Editor"), client);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(twipsRect(60, 900, 3735, 4095));
-
-    Label1 = makeLabel(Frame1, "Label1", "Subject:", twipsRect(120, 360, 735, 255));
-    txtSubject = new QLineEdit(Frame1);
-    txtSubject->setObjectName(QStringLiteral("txtSubject"));
-    txtSubject->setAccessibleName(QStringLiteral("Subject"));
-    txtSubject->setGeometry(twipsRect(900, 300, 1995, 285));
-    Label1->setBuddy(txtSubject);
-
-    cmdPaste[0] = makeButton(Frame1, str("cmdPaste0"), "Paste", twipsRect(2940, 300, 675, 315));
-    giveToolTip(cmdPaste[0], "Click within the Subject field on the form you want to paste into, then click here.");
-    cmdPaste[0]->setAccessibleName(QStringLiteral("Paste Subject"));
-
-    Label7 = makeLabel(Frame1, "Label7", "Message:", twipsRect(120, 660, 975, 195));
-    txtMessage = new ComposerTextEdit(Frame1);
-    txtMessage->setObjectName(QStringLiteral("txtMessage"));
-    txtMessage->setAccessibleName(QStringLiteral("Message"));
-    txtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    txtMessage->setTabChangesFocus(true);
-    txtMessage->setGeometry(twipsRect(120, 900, 3495, 1695));
-    txtMessage->setBody(str(initialMessageText));
-    Label7->setBuddy(txtMessage);
-
-    cmdPaste[3] = makeButton(Frame1, str("cmdPaste3"), "Paste Message", twipsRect(120, 2640, 3495, 375));
-    giveToolTip(cmdPaste[3], "Click within the message area on the form you want to paste into, then click here.");
+    Frame1 = new MessageEditor(client);
+    Frame1->move(twipsToPixels(60), twipsToPixels(MainDesign::frame1Top));
+    Label1 = Frame1->Label1;
+    txtSubject = Frame1->txtSubject;
+    Label7 = Frame1->Label7;
+    txtMessage = Frame1->txtMessage;
 }
 
 void Form1::buildTabArea(QWidget *client)
@@ -257,77 +170,34 @@ void Form1::buildTabArea(QWidget *client)
     TabStrip2->setDrawBase(true);
     TabStrip2->setGeometry(twipsRect(60, 5040, 3735, 3000));
 
-    buildForumsPane();
-    buildPostsPane();
+    const auto setStatusText = [this](int panel, const QString &text) { statusBar1->setPanelText(panel, text); };
+    const auto locationUrl = [this] { return Frame2->LocationURL(); };
+    const auto navigate = [this](const QString &address) { Frame2->Navigate(address); };
+
+    Frame4 = new ForumsPane({setStatusText, locationUrl, navigate}, client);
+    Frame4->setGeometry(twipsRect(180, MainDesign::frame4Top, 3615, 2000));
+    cmdAdd2 = Frame4->cmdAdd2;
+    cmdDel2 = Frame4->cmdDel2;
+    SkinLabel4 = Frame4->SkinLabel4;
+    txtUsername = Frame4->txtUsername;
+    SkinLabel5 = Frame4->SkinLabel5;
+    txtPassword = Frame4->txtPassword;
+    lstPosts2 = Frame4->lstPosts2;
+    cmdPaste = {Frame1->cmdPaste0, Frame4->cmdPaste1, Frame4->cmdPaste2, Frame1->cmdPaste3};
+
+    Frame3 = new WatchPane({setStatusText, locationUrl, navigate, [this] { m_autoInsert->armPostedMessageCheck(); }},
+                           80, client);
+    Frame3->setGeometry(twipsRect(180, MainDesign::frame3Top, 3615, 2000));
+    cmdAdd = Frame3->cmdAdd;
+    cmdDel = Frame3->cmdDel;
+    TabStrip1 = Frame3->TabStrip1;
+    cmdReplies = Frame3->cmdReplies;
+    lstPosts = Frame3->lstPosts;
+    lstNew = Frame3->lstNew;
+    lstSizes = Frame3->lstSizes;
+
     connect(TabStrip2, &QTabBar::currentChanged, this, &Form1::tabStrip2Click);
     tabStrip2Click(0);
-}
-
-void Form1::buildForumsPane()
-{
-    Frame4 = new QFrame(centralWidget());
-    Frame4->setObjectName(QStringLiteral("Frame4"));
-    Frame4->setGeometry(twipsRect(180, MainDesign::frame4Top, 3615, 2000));
-
-    cmdAdd2 = makeButton(Frame4, str("cmdAdd2"), "Add Current URL", twipsRect(60, 60, 1680, 375));
-    cmdDel2 = makeButton(Frame4, str("cmdDel2"), "Remove URL", twipsRect(1800, 60, 1695, 375));
-
-    SkinLabel4 = makeLabel<SkinnedLabel>(Frame4, "SkinLabel4", "Username:", twipsRect(60, 570, 900, 255));
-    txtUsername = new QLineEdit(Frame4);
-    txtUsername->setObjectName(QStringLiteral("txtUsername"));
-    txtUsername->setAccessibleName(QStringLiteral("Username"));
-    txtUsername->setGeometry(twipsRect(1000, 540, 1815, 285));
-    txtUsername->setEnabled(false);
-    SkinLabel4->setBuddy(txtUsername);
-    cmdPaste[1] = makeButton(Frame4, str("cmdPaste1"), "Paste", twipsRect(2880, 525, 615, 315));
-    giveToolTip(cmdPaste[1], "Click within the Username field on the form you want to paste into, then click here.");
-    cmdPaste[1]->setAccessibleName(QStringLiteral("Paste Username"));
-
-    SkinLabel5 = makeLabel<SkinnedLabel>(Frame4, "SkinLabel5", "Password:", twipsRect(60, 930, 900, 255));
-    txtPassword = new QLineEdit(Frame4);
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setAccessibleName(QStringLiteral("Password"));
-    txtPassword->setEchoMode(QLineEdit::Password);
-    txtPassword->setGeometry(twipsRect(1000, 900, 1815, 285));
-    txtPassword->setEnabled(false);
-    SkinLabel5->setBuddy(txtPassword);
-    cmdPaste[2] = makeButton(Frame4, str("cmdPaste2"), "Paste", twipsRect(2880, 885, 615, 315));
-    giveToolTip(cmdPaste[2], "Click within the Password field on the form you want to paste into, then click here.");
-    cmdPaste[2]->setAccessibleName(QStringLiteral("Paste Password"));
-
-    lstPosts2 = makeList(Frame4, "lstPosts2", "Your forums", twipsRect(60, MainDesign::lstPosts2Top, 3435, 600));
-}
-
-void Form1::buildPostsPane()
-{
-    Frame3 = new QFrame(centralWidget());
-    Frame3->setObjectName(QStringLiteral("Frame3"));
-    Frame3->setGeometry(twipsRect(180, MainDesign::frame3Top, 3615, 2000));
-
-    cmdAdd = makeButton(Frame3, str("cmdAdd"), "Watch This Post", twipsRect(60, 120, 1680, 375));
-    giveToolTip(cmdAdd, "Watch the current URL");
-    cmdDel = makeButton(Frame3, str("cmdDel"), "Remove Watch", twipsRect(1800, 120, 1695, 375));
-    cmdReplies = makeButton(Frame3, str("cmdReplies"), "Check for new replies", twipsRect(60, 120, 3435, 375));
-
-    TabStrip1 = new QTabBar(Frame3);
-    TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
-    TabStrip1->addTab(QStringLiteral("Show All"));
-    TabStrip1->setTabData(0, QStringLiteral("all"));
-    TabStrip1->addTab(QStringLiteral("New Replies "));
-    TabStrip1->setTabData(1, QStringLiteral("replies"));
-    TabStrip1->setExpanding(false);
-    TabStrip1->setGeometry(twipsRect(60, 1080, 3435, 420));
-
-    lstPosts = makeList(Frame3, "lstPosts", "Watched posts", twipsRect(60, MainDesign::lstPostsTop, 3435, 600));
-    lstNew = makeList(Frame3, "lstNew", "New replies", twipsRect(60, MainDesign::lstPostsTop, 3435, 600));
-
-    // The initial view: "Show All".
-    cmdReplies->hide();
-    lstNew->hide();
-
-    lstSizes = new QListWidget(this);
-    lstSizes->setObjectName(QStringLiteral("lstSizes"));
-    lstSizes->hide();
 }
 
 void Form1::buildBrowser(QWidget *client)
@@ -427,28 +297,19 @@ void Form1::connectComposer()
 void Form1::createFeatures()
 {
     const auto setStatusText = [this](int panel, const QString &text) { statusBar1->setPanelText(panel, text); };
-    const auto locationUrl = [this] { return Frame2->LocationURL(); };
-    const auto navigate = [this](const QString &address) { Frame2->Navigate(address); };
-
-    m_forums = new ForumsPane(
-        {lstPosts2, txtUsername, txtPassword, cmdAdd2, cmdDel2, this, setStatusText, locationUrl, navigate},
-        this);
 
     m_paste = new PasteCommands(WebBrowser1,
                                 {[this] { return txtSubject->text(); }, [this] { return txtUsername->text(); },
                                  [this] { return txtPassword->text(); }, [this] { return convertedOutgoingText(); },
-                                 [this] { return m_forums->selectedAddress(); }},
+                                 [this] { return Frame4->selectedAddress(); }},
                                 this);
     for (int index = 0; index < 4; ++index)
         connect(cmdPaste[index], &QPushButton::clicked, m_paste, [this, index] { m_paste->paste(index); });
 
-    m_watch = new WatchPane({lstPosts, lstSizes, lstNew, TabStrip1, cmdAdd, cmdDel, cmdReplies, this, setStatusText,
-                             locationUrl, navigate, [this] { m_autoInsert->armPostedMessageCheck(); }},
-                            80, this);
-    m_watch->setCookieJar(browserCookies());
+    Frame3->setCookieJar(browserCookies());
 
     m_autoInsert = new AutoInsert(WebBrowser1, this, [this] { return convertedOutgoingText(); },
-                                  [this] { m_watch->cmdAddClick(); }, this);
+                                  [this] { Frame3->cmdAddClick(); }, this);
     connect(cmdMessage, &QPushButton::clicked, m_autoInsert, &AutoInsert::autoInsertMessage);
     // The posted-message check runs after the pane has shown the new address
     // and "Complete".
@@ -468,7 +329,7 @@ void Form1::createFeatures()
     connect(cmdOptions, &QToolButton::clicked, m_templateEditor, &TemplateEditorCommands::cmdOptionsClick,
             Qt::QueuedConnection);
 
-    m_schedule = new ScheduledReplyChecks(m_watch->replyChecker(), [this] { m_watch->startReplyCheck(); }, this);
+    m_schedule = new ScheduledReplyChecks(Frame3->replyChecker(), [this] { Frame3->startReplyCheck(); }, this);
     m_notifier = new DesktopNotifier(this);
     connect(m_schedule, &ScheduledReplyChecks::newRepliesFound, m_notifier, [this](int count) {
         m_notifier->notify(QStringLiteral("New replies"), newRepliesNotificationText(count));
@@ -483,12 +344,12 @@ void Form1::createFeatures()
 
 QString Form1::messageBody() const
 {
-    return txtMessage->body();
+    return Frame1->messageBody();
 }
 
 void Form1::setMessageBody(const QString &body)
 {
-    txtMessage->setBody(body);
+    Frame1->setMessageBody(body);
 }
 
 int Form1::selectorListIndex() const
@@ -612,10 +473,10 @@ void Form1::load()
     for (const QString &problem : std::as_const(refusedFiles))
         noteUnreadable(problem);
 
-    const WatchListFileContents watched = m_watch->loadWatchList();
+    const WatchListFileContents watched = Frame3->loadWatchList();
     for (const QString &problem : watched.problems)
         noteUnreadable(problem);
-    const ForumsPane::LoadReport logins = m_forums->loadLogins();
+    const ForumsPane::LoadReport logins = Frame4->loadLogins();
     if (!logins.ok)
         noteUnreadable(QString::fromLatin1(DataFiles::forums) + QStringLiteral(": ") + logins.error);
     if (logins.keyringLocked)
@@ -688,10 +549,10 @@ void Form1::unload()
     // the others from being saved.
     // The watch list leaves its files alone by itself when one of them could
     // not be read at start-up.
-    m_watch->saveWatchList(WatchPane::SaveMoment::Shutdown);
+    Frame3->saveWatchList(WatchPane::SaveMoment::Shutdown);
     if (!m_unreadableFiles.contains(QString::fromLatin1(DataFiles::forums)))
-        m_forums->saveLogins();
-    m_forums->wipeLogins();
+        Frame4->saveLogins();
+    Frame4->wipeLogins();
     const QString data = QStringLiteral("data");
     writeSetting(data, QStringLiteral("lastMessage"), messageBody());
     writeSetting(data, QStringLiteral("lastConvert"), QString::number(selectorListIndex()));

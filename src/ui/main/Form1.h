@@ -17,25 +17,23 @@ class ForumsPane;
 class PasteCommands;
 class SavedMessagesCommands;
 class TemplateEditorCommands;
+class MessageEditor;
 class WatchPane;
 class QAction;
 class QComboBox;
-class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QTabBar;
 class QToolButton;
 class QWebEngineView;
 class StatusBar1;
 
-// The main window: the hub that owns every control of the program's working
-// state. Feature code lives in its own classes; this window builds the
-// controls, lays them out, runs start-up and shutdown and connects commands.
+// The main window: the hub that lays out the panes, connects the commands
+// and runs start-up and shutdown. Each pane builds its own controls; the
+// window keeps the program's names for them.
 class Form1 : public QMainWindow
 {
     Q_OBJECT
@@ -62,9 +60,9 @@ public:
     void setProcessEnder(std::function<void()> ender);
 
     // The feature parts of the window, for tests.
-    WatchPane *watchPane() const { return m_watch; }
+    WatchPane *watchPane() const { return Frame3; }
     AutoInsert *autoInsert() const { return m_autoInsert; }
-    ForumsPane *forumsPane() const { return m_forums; }
+    ForumsPane *forumsPane() const { return Frame4; }
     ScheduledReplyChecks *scheduledReplyChecks() const { return m_schedule; }
     DesktopNotifier *notifier() const { return m_notifier; }
 
@@ -82,8 +80,9 @@ public:
     QToolButton *cmdOptions = nullptr;
     QToolButton *Command1 = nullptr;
 
-    // "Message Editor".
-    QGroupBox *Frame1 = nullptr;
+    // "Message Editor" and the two panes under the tabs build their own
+    // controls; these are the window's names for them.
+    MessageEditor *Frame1 = nullptr;
     QLabel *Label1 = nullptr;
     QLineEdit *txtSubject = nullptr;
     QLabel *Label7 = nullptr;
@@ -92,7 +91,7 @@ public:
 
     // The two-tab area.
     QTabBar *TabStrip2 = nullptr;
-    QFrame *Frame4 = nullptr; // forums pane
+    ForumsPane *Frame4 = nullptr; // "Your Forums"
     QPushButton *cmdAdd2 = nullptr;
     QPushButton *cmdDel2 = nullptr;
     QLabel *SkinLabel4 = nullptr;
@@ -100,7 +99,7 @@ public:
     QLabel *SkinLabel5 = nullptr;
     QLineEdit *txtPassword = nullptr;
     QListWidget *lstPosts2 = nullptr;
-    QFrame *Frame3 = nullptr;         // posts pane
+    WatchPane *Frame3 = nullptr;      // "Your Posts"
     QPushButton *cmdAdd = nullptr;
     QPushButton *cmdDel = nullptr;
     QTabBar *TabStrip1 = nullptr;
@@ -151,8 +150,6 @@ private:
     void buildTopStrip(QWidget *client);
     void buildMessageEditor(QWidget *client);
     void buildTabArea(QWidget *client);
-    void buildForumsPane();
-    void buildPostsPane();
     void buildBrowser(QWidget *client);
     void buildMenus();
     void buildScheduleMenu();
@@ -164,9 +161,7 @@ private:
     void reportStartupFileProblems();
     void showSettingsSaveResult(const QString &error);
 
-    ForumsPane *m_forums = nullptr;
     PasteCommands *m_paste = nullptr;
-    WatchPane *m_watch = nullptr;
     AutoInsert *m_autoInsert = nullptr;
     SavedMessagesCommands *m_savedMessages = nullptr;
     TemplateEditorCommands *m_templateEditor = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/ProductIdentity.h"
 #include "formatting/LinkConversion.h"
+#include "ui/Controls.h"
 #include "ui/Twips.h"
 #include "ui/WindowRole.h"
 #include "ui/WindowFont.h"
@@ -47,15 +48,6 @@ const char helpText[] =
     "required parameters.  Your template will then be displayed in the drop down box on the main form.  We "
     "don't recommend changing the default templates, but if they become outdated you may wish to update them.";
 
-QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, const QRect &place)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setAccessibleName(caption);
-    label->setGeometry(place);
-    return label;
-}
-
 QString elementName(const char *arrayName, int index)
 {
     return QString::fromLatin1(arrayName) + QLatin1Char('_') + QString::number(index);
@@ -75,22 +67,20 @@ frmCustom::frmCustom(std::function<void()> updateInterface, QWidget *parent)
     // Taller than the grid and its two controls need, for the https box below them.
     setFixedSize(twipsRect(0, 0, 7695, 5235).size());
 
-    Label6 = makeLabel(this, QStringLiteral("Label6"), QString::fromLatin1(helpText),
-                       twipsRect(120, 120, 6495, 975));
+    Label6 = makeNamedLabel(this, "Label6", helpText, twipsRect(120, 120, 6495, 975));
     Label6->setWordWrap(true);
     Label6->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     for (int field = 0; field < templateFieldCount; ++field) {
         const ColumnPlace &place = columnPlaces[field];
-        columnHeaders[field] = makeLabel(this, QString::fromLatin1(place.header),
-                                         QString::fromLatin1(place.caption),
-                                         twipsRect(place.left, headerTop, columnWidth, labelHeight));
+        columnHeaders[field] = makeNamedLabel(this, place.header, place.caption,
+                                              twipsRect(place.left, headerTop, columnWidth, labelHeight));
     }
 
     for (int row = 0; row < rowCount; ++row) {
         const QString number = QString::number(row + 1);
-        rowNumbers[row] = makeLabel(this, QStringLiteral("Label") + QString::number(7 + row), number,
-                                    twipsRect(120, rowTop(row), 135, labelHeight));
+        rowNumbers[row] = makeNamedLabel(this, QString(QStringLiteral("Label") + QString::number(7 + row)), number,
+                                         twipsRect(120, rowTop(row), 135, labelHeight));
         for (int field = 0; field < templateFieldCount; ++field) {
             const ColumnPlace &place = columnPlaces[field];
             auto *box = new QLineEdit(this);

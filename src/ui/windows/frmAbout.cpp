@@ -1,6 +1,7 @@
 #include "ui/windows/frmAbout.h"
 
 #include "app/ProductIdentity.h"
+#include "ui/Controls.h"
 #include "ui/Twips.h"
 #include "ui/WindowRole.h"
 #include "ui/skin/Skin.h"
@@ -8,27 +9,6 @@
 #include "ui/windows/WindowArt.h"
 
 #include <QLabel>
-
-namespace {
-
-QLabel *plainLabel(QWidget *parent, const char *name, const char *caption, const QRect &place)
-{
-    auto *label = new QLabel(QString::fromUtf8(caption), parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setGeometry(place);
-    return label;
-}
-
-SkinnedLabel *valueLabel(QWidget *parent, const char *name, const QRect &place)
-{
-    auto *label = new SkinnedLabel(parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setGeometry(place);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
-} // namespace
 
 frmAbout::frmAbout(QWidget *parent)
     : QWidget(parent, Qt::Dialog)
@@ -44,18 +24,21 @@ frmAbout::frmAbout(QWidget *parent)
     Picture1->setAlignment(Qt::AlignCenter);
     Picture1->setGeometry(twipsRect(240, 240, 1680, 1680));
 
-    Label1 = valueLabel(this, "Label1", twipsRect(2160, 240, 3360, 480));
+    Label1 = makeLabel<SkinnedLabel>(this, "Label1", {}, twipsRect(2160, 240, 3360, 480));
     QFont titleFont = Label1->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
     titleFont.setBold(true);
     Label1->setFont(titleFont);
 
-    lblVersionCaption = plainLabel(this, "Label2", "Version:", twipsRect(2160, 960, 1140, 255));
-    lblVersion = valueLabel(this, "lblVersion", twipsRect(3360, 960, 2160, 255));
-    lblCompanyCaption = plainLabel(this, "Label4", "Owned By:", twipsRect(2160, 1320, 1140, 255));
-    lblCompany = valueLabel(this, "lblCompany", twipsRect(3360, 1320, 2160, 255));
-    lblWebsiteCaption = plainLabel(this, "Label6", "Website:", twipsRect(2160, 1680, 1140, 255));
-    lblWebsite = valueLabel(this, "lblWebsite", twipsRect(3360, 1680, 2160, 255));
+    lblVersionCaption = makeLabel(this, "Label2", "Version:", twipsRect(2160, 960, 1140, 255));
+    lblVersion = makeLabel<SkinnedLabel>(this, "lblVersion", {}, twipsRect(3360, 960, 2160, 255));
+    lblCompanyCaption = makeLabel(this, "Label4", "Owned By:", twipsRect(2160, 1320, 1140, 255));
+    lblCompany = makeLabel<SkinnedLabel>(this, "lblCompany", {}, twipsRect(3360, 1320, 2160, 255));
+    lblWebsiteCaption = makeLabel(this, "Label6", "Website:", twipsRect(2160, 1680, 1140, 255));
+    lblWebsite = makeLabel<SkinnedLabel>(this, "lblWebsite", {}, twipsRect(3360, 1680, 2160, 255));
+    // The product's own details can be selected and copied.
+    for (SkinnedLabel *value : {Label1, lblVersion, lblCompany, lblWebsite})
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
 void frmAbout::load()

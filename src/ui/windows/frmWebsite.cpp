@@ -2,6 +2,7 @@
 
 #include "app/ProductIdentity.h"
 #include "ui/BrowserStatusText.h"
+#include "ui/Controls.h"
 #include "ui/Twips.h"
 #include "ui/WindowRole.h"
 #include "ui/skin/Skin.h"
@@ -18,21 +19,6 @@
 #include <QStyle>
 #include <QUrl>
 
-namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const char *caption, const QRect &place,
-                    QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
-{
-    auto *b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setGeometry(place);
-    if (icon != QStyle::SP_CustomBase)
-        b->setIcon(parent->style()->standardIcon(icon));
-    return b;
-}
-
-} // namespace
-
 frmWebsite::frmWebsite(QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_endProcess([] { QCoreApplication::quit(); })
@@ -46,9 +32,7 @@ frmWebsite::frmWebsite(QWidget *parent)
     frmBrowser->setObjectName(QStringLiteral("frmBrowser"));
     frmBrowser->move(0, 0);
 
-    Label5 = new QLabel(QStringLiteral("URL:"), frmBrowser);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setGeometry(twipsRect(120, 300, 1215, 255));
+    Label5 = makeLabel(frmBrowser, "Label5", "URL:", twipsRect(120, 300, 1215, 255));
 
     Text1 = new QLineEdit(frmBrowser);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -56,11 +40,15 @@ frmWebsite::frmWebsite(QWidget *parent)
     Text1->setAccessibleName(QStringLiteral("URL"));
     Label5->setBuddy(Text1);
 
-    Command3 = button(frmBrowser, "Command3", "Go", twipsRect(3640, 240, 795, 315));
-    Command4 = button(frmBrowser, "Command4", "Back", twipsRect(540, 600, 1000, 435), QStyle::SP_ArrowBack);
-    Command5 = button(frmBrowser, "Command5", "Forward", twipsRect(1620, 600, 1000, 435), QStyle::SP_ArrowForward);
-    Command6 = button(frmBrowser, "Command6", "Stop", twipsRect(2700, 600, 1000, 435), QStyle::SP_BrowserStop);
-    Command7 = button(frmBrowser, "Command7", "Refresh", twipsRect(3780, 600, 1000, 435), QStyle::SP_BrowserReload);
+    Command3 = makeButton(frmBrowser, "Command3", "Go", twipsRect(3640, 240, 795, 315));
+    Command4 = makeButton(frmBrowser, "Command4", "Back", twipsRect(540, 600, 1000, 435));
+    Command5 = makeButton(frmBrowser, "Command5", "Forward", twipsRect(1620, 600, 1000, 435));
+    Command6 = makeButton(frmBrowser, "Command6", "Stop", twipsRect(2700, 600, 1000, 435));
+    Command7 = makeButton(frmBrowser, "Command7", "Refresh", twipsRect(3780, 600, 1000, 435));
+    Command4->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    Command5->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    Command6->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
+    Command7->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
 
     WebBrowser1 = new WebsiteBrowserView(frmBrowser);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));

@@ -13,6 +13,7 @@
 #include "ui/main/Form1.h"
 #include "ui/main/MainWindowLayout.h"
 #include "webforms/ForumsPane.h"
+#include "watch/WatchPane.h"
 #include "ui/PageDialog.h"
 #include "ui/main/StatusBar1.h"
 #include "ui/skin/Skin.h"

@@ -1,0 +1,54 @@
+#include "ui/Controls.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+void giveToolTip(QWidget *control, QAnyStringView text)
+{
+    control->setToolTip(text.toString());
+    control->setAccessibleDescription(control->toolTip());
+}
+
+QPushButton *makeButton(QWidget *parent, QAnyStringView name, QAnyStringView caption, const QRect &place,
+                        QAnyStringView toolTip)
+{
+    auto *button = new QPushButton(caption.toString(), parent);
+    button->setObjectName(name.toString());
+    button->setGeometry(place);
+    if (!toolTip.isEmpty())
+        giveToolTip(button, toolTip);
+    return button;
+}
+
+QToolButton *makePictureButton(QWidget *parent, QAnyStringView name, QAnyStringView caption, QAnyStringView toolTip,
+                               QStyle::StandardPixmap picture, const QRect &place)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name.toString());
+    button->setText(caption.toString());
+    button->setIcon(parent->style()->standardIcon(picture));
+    button->setIconSize(QSize(24, 24));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    giveToolTip(button, toolTip);
+    button->setGeometry(place);
+    return button;
+}
+
+QLabel *makeNamedLabel(QWidget *parent, QAnyStringView name, QAnyStringView caption, const QRect &place)
+{
+    QLabel *label = makeLabel(parent, name, caption, place);
+    label->setAccessibleName(label->text());
+    return label;
+}
+
+QListWidget *makeList(QWidget *parent, QAnyStringView name, QAnyStringView accessibleName, const QRect &place)
+{
+    auto *list = new QListWidget(parent);
+    list->setObjectName(name.toString());
+    if (!accessibleName.isEmpty())
+        list->setAccessibleName(accessibleName.toString());
+    list->setGeometry(place);
+    return list;
+}

@@ -1,0 +1,68 @@
+#include "ui/main/MessageEditor.h"
+
+#include "ui/Controls.h"
+#include "ui/Twips.h"
+#include "ui/main/ComposerTextEdit.h"
+#include "ui/main/MainWindowLayout.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+MessageEditor::MessageEditor(QWidget *parent)
+    : QGroupBox(QStringLiteral("Message Editor"), parent)
+{
+    setObjectName(QStringLiteral("Frame1"));
+    resize(twipsToPixels(MainDesign::frame1Width), twipsToPixels(MainDesign::frame1Height));
+
+    Label1 = makeLabel(this, "Label1", "Subject:", twipsRect(120, 360, 735, 255), Qt::AlignLeft | Qt::AlignTop);
+    txtSubject = new QLineEdit(this);
+    txtSubject->setObjectName(QStringLiteral("txtSubject"));
+    txtSubject->setAccessibleName(QStringLiteral("Subject"));
+    txtSubject->setGeometry(twipsRect(900, 300, 1995, 285));
+    Label1->setBuddy(txtSubject);
+
+    cmdPaste0 = makeButton(this, "cmdPaste0", "Paste", twipsRect(2940, 300, 675, 315),
+                           "Click within the Subject field on the form you want to paste into, then click here.");
+    cmdPaste0->setAccessibleName(QStringLiteral("Paste Subject"));
+
+    Label7 = makeLabel(this, "Label7", "Message:", twipsRect(120, 660, 975, 195), Qt::AlignLeft | Qt::AlignTop);
+    txtMessage = new ComposerTextEdit(this);
+    txtMessage->setObjectName(QStringLiteral("txtMessage"));
+    txtMessage->setAccessibleName(QStringLiteral("Message"));
+    txtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtMessage->setTabChangesFocus(true);
+    txtMessage->setGeometry(twipsRect(120, 900, 3495, 1695));
+    txtMessage->setBody(initialMessageText());
+    Label7->setBuddy(txtMessage);
+
+    cmdPaste3 = makeButton(this, "cmdPaste3", "Paste Message", twipsRect(120, 2640, 3495, 375),
+                           "Click within the message area on the form you want to paste into, then click here.");
+}
+
+QString MessageEditor::initialMessageText()
+{
+    return QStringLiteral("Type your first message here.  \r\n"
+                          "\r\n"
+                          "Use plain-text, and be sure to put \r\n"
+                          "http:// before your URLs.  Then go\r\n"
+                          "to a message forum's posting page \r\n"
+                          "and hit the \"Insert Message\" button \r\n"
+                          "to insert your message \r\n"
+                          "automatically!  \r\n"
+                          "\r\n"
+                          "You can switch between different \r\n"
+                          "formatting types by changing the \r\n"
+                          "value in the drop down box above.\r\n");
+}
+
+QString MessageEditor::messageBody() const
+{
+    return txtMessage->body();
+}
+
+void MessageEditor::setMessageBody(const QString &body)
+{
+    txtMessage->setBody(body);
+}
