@@ -161,7 +161,9 @@ int main(int argc, char **argv)
         if (qEnvironmentVariableIsSet("FLOOR_DIAGNOSE")) {
             // Where a click's time goes: the page writing its outerHTML, and
             // handing it over as a string or as UTF-8 bytes.
-            for (const char *script : {"document.body.outerHTML.length", "document.body.outerHTML",
+            for (const char *script : {"1", "document.body.querySelectorAll('form, input, textarea, select, button, "
+                                       "fieldset, object, output').length",
+                                       "document.body.outerHTML.length", "document.body.outerHTML",
                                        "new TextEncoder().encode(document.body.outerHTML).buffer"}) {
                 FloorTable::Series times;
                 for (int run = 0; run < 5; ++run) {
@@ -174,6 +176,17 @@ int main(int argc, char **argv)
                 }
                 std::printf("%s: %s: median %.1f ms\n", page.label, script, times.median());
             }
+            // Finding the message box from the document, without setting it.
+            FloorTable::Series times;
+            for (int run = 0; run < 5; ++run) {
+                QElapsedTimer timer;
+                runUntilDone([&](const std::function<void()> &done) {
+                    timer.start();
+                    autoInsert.document()->findMessageBox([done](const PageDocument::QuickInsert &) { done(); });
+                });
+                times.values.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            std::printf("%s: the box found from the document: median %.2f ms\n", page.label, times.median());
         }
         quorvantRun();
         floorRun();

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+#include <memory>
 #include <utility>
 
 AutoInsert::AutoInsert(QWebEngineView *browser, QWidget *messageBoxParent, std::function<QString()> outgoingMessage,
@@ -24,57 +25,133 @@ AutoInsert::AutoInsert(QWebEngineView *browser, QWidget *messageBoxParent, std::
 
 AutoInsert::~AutoInsert() = default;
 
+// One click's insertion: the quick answer (the box found from the document
+// and filled at once) and the page written out after it, for the work file
+// and the full scan that has the last word.
+struct AutoInsert::Run {
+    quint64 id = 0;
+    QString text;
+    QUrl url; // the page shown at the click
+    bool quickAnswered = false;
+    PageDocument::QuickInsert quick;
+    bool pageAnswered = false;
+    bool pageOk = false;
+    PageDocument::ScanText page;
+    bool reported = false; // autoInsertFinished already emitted
+};
+
 void AutoInsert::autoInsertMessage()
 {
     // The message as it is at the click.
-    const QString text = m_outgoingMessage ? m_outgoingMessage() : QString();
-    // The document is a child of this object: its callbacks never outlive it.
-    // The page is read once: the innerHTML for the second pass lies inside
-    // the outerHTML. Only a body the browser does not write that way has its
-    // innerHTML read by itself, and only when the first pass finds nothing.
-    m_document->readBodyForScan([this, text](bool ok, const PageDocument::ScanText &page) {
+    auto run = std::make_shared<Run>();
+    run->id = ++m_runs;
+    run->text = m_outgoingMessage ? m_outgoingMessage() : QString();
+    run->url = m_browser ? m_browser->url() : QUrl();
+    // The browser finds the box and sets its value in one script; the page is
+    // written out by the next script, which the browser runs right after it,
+    // and the box's input and change events follow the writing. So the click
+    // waits only for the first, and the work file still holds the page the
+    // box was found in (a new value in a text area or a text input does not
+    // change the markup). The document is a child of this object: its
+    // callbacks never outlive it.
+    m_document->insertIntoMessageBox(run->id, run->text, EditorFill::inspectFunction(),
+                                     [this, run](const PageDocument::QuickInsert &quick) {
+                                         run->quickAnswered = true;
+                                         run->quick = quick;
+                                         quickAnswered(run);
+                                     });
+    m_document->readBodyForScan(
+        [this, run](bool ok, const PageDocument::ScanText &page) {
+            run->pageAnswered = true;
+            // A page the browser has moved on to is not the page the box was
+            // found in.
+            run->pageOk = ok && m_browser && m_browser->url() == run->url;
+            run->page = page;
+            if (run->quickAnswered)
+                scanPage(run);
+        },
+        run->id);
+}
+
+void AutoInsert::quickAnswered(const std::shared_ptr<Run> &run)
+{
+    if (run->quick.outcome == PageDocument::QuickInsert::Found) {
+        m_check.arm(run->text);
+        // A visible text area: done. A hidden one waits for the scan, then
+        // its editor is filled.
+        const QString &shape = run->quick.shape;
+        if (shape != QLatin1StringView("hidden") && shape != QLatin1StringView("surface")) {
+            run->reported = true;
+            Q_EMIT autoInsertFinished(true);
+        }
+    }
+    if (run->pageAnswered)
+        scanPage(run);
+}
+
+void AutoInsert::scanPage(const std::shared_ptr<Run> &run)
+{
+    if (!run->pageOk) {
+        finishRun(run, -1, -1);
+        return;
+    }
+    QString workText;
+    const int formIndex = findMessageFormInPass(run->page.outerHtml, ScanPass::OuterHtml, &workText);
+    if (formIndex >= 0) {
+        finishRun(run, formIndex, findMessageElementIn(workText, formIndex));
+        return;
+    }
+    if (run->page.innerStart >= 0) {
+        scanInnerHtml(run, run->page.innerHtml());
+        return;
+    }
+    m_document->readBodyInnerHtml([this, run](bool ok, const QString &innerHtml) {
         if (!ok) {
-            reportFailure();
+            finishRun(run, -1, -1);
             return;
         }
-        QString workText;
-        const int formIndex = findMessageFormInPass(page.outerHtml, ScanPass::OuterHtml, &workText);
-        if (formIndex >= 0) {
-            insertIntoForm(formIndex, workText, text);
-            return;
-        }
-        if (page.innerStart >= 0) {
-            scanInnerHtml(page.innerHtml(), text);
-            return;
-        }
-        m_document->readBodyInnerHtml([this, text](bool ok, const QString &innerHtml) {
-            if (!ok) {
-                reportFailure();
-                return;
-            }
-            scanInnerHtml(innerHtml, text);
-        });
+        scanInnerHtml(run, innerHtml);
     });
 }
 
-void AutoInsert::scanInnerHtml(QStringView innerHtml, const QString &text)
+void AutoInsert::scanInnerHtml(const std::shared_ptr<Run> &run, QStringView innerHtml)
 {
     QString workText;
     const int formIndex = findMessageFormInPass(innerHtml, ScanPass::InnerHtml, &workText);
-    if (formIndex < 0) {
-        reportFailure();
-        return;
-    }
-    insertIntoForm(formIndex, workText, text);
+    finishRun(run, formIndex, formIndex >= 0 ? findMessageElementIn(workText, formIndex) : -1);
 }
 
-void AutoInsert::insertIntoForm(int formIndex, QStringView workText, const QString &text)
+void AutoInsert::finishRun(const std::shared_ptr<Run> &run, int formIndex, int elementIndex)
 {
-    const int elementIndex = findMessageElementIn(workText, formIndex);
-    if (elementIndex < 0) {
+    Q_EMIT workFileWritten();
+    const PageDocument::QuickInsert &quick = run->quick;
+    const bool quickSet = quick.outcome == PageDocument::QuickInsert::Found;
+    // A page that could not be written out after the box was filled (it went
+    // away, or did not answer) leaves the box as it was filled.
+    const bool agreed = quick.formIndex == formIndex && quick.elementIndex == elementIndex;
+    if (quickSet && (agreed || !run->pageOk)) {
+        if (!run->reported)
+            fillEditor(formIndex, elementIndex, run->text, quick.shape);
+        return;
+    }
+    // The scan of the written-out page has the last word: a box filled from
+    // the document that the scan does not choose gets its old value back.
+    // The box is then filled as the scan says, or the failure is shown, even
+    // when the quick fill was reported already.
+    if (quickSet) {
+        qWarning("auto-insert: the document walk chose box %d of form %d, the page scan box %d of form %d",
+                 quick.elementIndex, quick.formIndex, elementIndex, formIndex);
+        m_document->undoInsert(run->id);
+    }
+    if (!run->pageOk || formIndex < 0 || elementIndex < 0) {
         reportFailure();
         return;
     }
+    insertIntoForm(formIndex, elementIndex, run->text);
+}
+
+void AutoInsert::insertIntoForm(int formIndex, int elementIndex, const QString &text)
+{
     m_document->setFormElementValue(formIndex, elementIndex, text, [this, formIndex, elementIndex, text](bool ok) {
         // A message box was found: the next pages are watched for the post
         // even when the value could not be set.
@@ -85,15 +162,25 @@ void AutoInsert::insertIntoForm(int formIndex, QStringView workText, const QStri
         }
         // A rich-text editor in place of the text area would send its own
         // (empty) content on submit.
-        m_editorFill->fill(formIndex, elementIndex, text, [this](EditorFill::Outcome outcome) {
-            if (outcome == EditorFill::Outcome::Failed)
-                reportFailure();
-            else if (outcome == EditorFill::Outcome::UnknownEditor)
-                reportUnknownEditor();
-            else
-                Q_EMIT autoInsertFinished(true);
-        });
+        m_editorFill->fill(formIndex, elementIndex, text,
+                           [this](EditorFill::Outcome outcome) { reportEditorOutcome(outcome); });
     });
+}
+
+void AutoInsert::fillEditor(int formIndex, int elementIndex, const QString &text, const QString &shape)
+{
+    m_editorFill->fillInspected(shape, formIndex, elementIndex, text,
+                                [this](EditorFill::Outcome outcome) { reportEditorOutcome(outcome); });
+}
+
+void AutoInsert::reportEditorOutcome(EditorFill::Outcome outcome)
+{
+    if (outcome == EditorFill::Outcome::Failed)
+        reportFailure();
+    else if (outcome == EditorFill::Outcome::UnknownEditor)
+        reportUnknownEditor();
+    else
+        Q_EMIT autoInsertFinished(true);
 }
 
 void AutoInsert::reportUnknownEditor()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "webforms/EditorFill.h"
 #include "webforms/PostedMessageCheck.h"
 
 #include <QObject>
@@ -7,8 +8,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
-class EditorFill;
 class PageDocument;
 class QWebEngineView;
 class QWidget;
@@ -46,14 +47,26 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     // inserted: the message is in the page's message box (or its editor);
-    // otherwise a message box has told the user why not.
+    // otherwise a message box has told the user why not. Reported as soon as
+    // the box found from the document holds the message; in the rare case
+    // that the scan of the written-out page then chooses another box, the
+    // message is moved there and the outcome reported once more.
     void autoInsertFinished(bool inserted);
     // A completed download's page has been judged by the posted-message check.
     void postedMessageChecked();
+    // The page of an insertion has been written to htmltemp.txt (or could
+    // not be read) and the scan of it has confirmed or corrected the box.
+    void workFileWritten();
 
 private:
-    void scanInnerHtml(QStringView innerHtml, const QString &text);
-    void insertIntoForm(int formIndex, QStringView workText, const QString &text);
+    struct Run;
+    void quickAnswered(const std::shared_ptr<Run> &run);
+    void scanPage(const std::shared_ptr<Run> &run);
+    void scanInnerHtml(const std::shared_ptr<Run> &run, QStringView innerHtml);
+    void finishRun(const std::shared_ptr<Run> &run, int formIndex, int elementIndex);
+    void insertIntoForm(int formIndex, int elementIndex, const QString &text);
+    void fillEditor(int formIndex, int elementIndex, const QString &text, const QString &shape);
+    void reportEditorOutcome(EditorFill::Outcome outcome);
     void reportFailure();
     void reportUnknownEditor();
 
@@ -63,4 +76,5 @@ private:
     PageDocument *m_document = nullptr;
     EditorFill *m_editorFill = nullptr;
     PostedMessageCheck m_check;
+    quint64 m_runs = 0;
 };

@@ -16,7 +16,7 @@ namespace {
 // does the page show an editing surface (a contenteditable element, or a
 // frame in design mode or with an editable body) in its place?
 // Answers "visible", "hidden" or "surface"; "none" for anything else.
-QString inspectScript(int formIndex, int elementIndex)
+QString inspectFunction()
 {
     return QStringLiteral(R"JS((function (formIndex, elementIndex) { try {
     var get = function (proto, name, object) {
@@ -51,8 +51,12 @@ QString inspectScript(int formIndex, int elementIndex)
         }
     }
     return 'hidden';
-} catch (e) { return 'none'; } }))JS")
-               + QStringLiteral("(%1, %2)").arg(formIndex).arg(elementIndex);
+} catch (e) { return 'none'; } }))JS");
+}
+
+QString inspectScript(int formIndex, int elementIndex)
+{
+    return inspectFunction() + QStringLiteral("(%1, %2)").arg(formIndex).arg(elementIndex);
 }
 
 // Main world, where the editors keep their objects. The script is fixed; the
@@ -147,32 +151,43 @@ EditorFill::EditorFill(PageDocument *document, QObject *parent)
 {
 }
 
+QString EditorFill::inspectFunction()
+{
+    return ::inspectFunction();
+}
+
 void EditorFill::fill(int formIndex, int elementIndex, const QString &text, std::function<void(Outcome)> callback)
 {
     const QPointer<EditorFill> self(this);
     m_document->runScript(
         inspectScript(formIndex, elementIndex), QWebEngineScript::ApplicationWorld,
         [self, formIndex, elementIndex, text, callback = std::move(callback)](bool answered, const QVariant &result) {
-            if (!self)
-                return;
-            const QString shape = answered ? result.toString() : QString();
-            if (shape != QLatin1StringView("hidden") && shape != QLatin1StringView("surface")) {
-                callback(Outcome::NoEditor);
-                return;
-            }
-            const bool surface = shape == QLatin1StringView("surface");
-            self->m_document->runScript(
-                fillScript(formIndex, elementIndex, text, messageAsEditorHtml(text)), QWebEngineScript::MainWorld,
-                [self, surface, callback](bool answered, const QVariant &result) {
-                    if (!self)
-                        return;
-                    const QString editor = answered ? result.toString() : QString();
-                    if (knownEditors.contains(editor))
-                        callback(Outcome::Filled);
-                    else if (editor == QLatin1StringView("none"))
-                        callback(surface ? Outcome::UnknownEditor : Outcome::NoEditor);
-                    else
-                        callback(Outcome::Failed);
-                });
+            if (self)
+                self->fillInspected(answered ? result.toString() : QString(), formIndex, elementIndex, text, callback);
         });
+}
+
+void EditorFill::fillInspected(const QString &shape, int formIndex, int elementIndex, const QString &text,
+                               std::function<void(Outcome)> callback)
+{
+    if (shape != QLatin1StringView("hidden") && shape != QLatin1StringView("surface")) {
+        QMetaObject::invokeMethod(this, [callback = std::move(callback)] { callback(Outcome::NoEditor); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    const bool surface = shape == QLatin1StringView("surface");
+    const QPointer<EditorFill> self(this);
+    m_document->runScript(fillScript(formIndex, elementIndex, text, messageAsEditorHtml(text)),
+                          QWebEngineScript::MainWorld,
+                          [self, surface, callback = std::move(callback)](bool answered, const QVariant &result) {
+                              if (!self)
+                                  return;
+                              const QString editor = answered ? result.toString() : QString();
+                              if (knownEditors.contains(editor))
+                                  callback(Outcome::Filled);
+                              else if (editor == QLatin1StringView("none"))
+                                  callback(surface ? Outcome::UnknownEditor : Outcome::NoEditor);
+                              else
+                                  callback(Outcome::Failed);
+                          });
 }

@@ -38,6 +38,17 @@ public:
     // callback runs exactly once, unless this object is destroyed first.
     void fill(int formIndex, int elementIndex, const QString &text, std::function<void(Outcome)> callback);
 
+    // The same, when the page has already been asked what it shows: shape is
+    // the answer of inspectFunction() for those positions.
+    void fillInspected(const QString &shape, int formIndex, int elementIndex, const QString &text,
+                       std::function<void(Outcome)> callback);
+
+    // A script function of (formIndex, elementIndex), run in the isolated
+    // world, that tells whether the message box is a visible text area
+    // ("visible"), a hidden one ("hidden") or hidden beside an editing
+    // surface ("surface"); "none" otherwise.
+    static QString inspectFunction();
+
 private:
     PageDocument *m_document;
 };

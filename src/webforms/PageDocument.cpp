@@ -57,6 +57,216 @@ constexpr char scanTextScript[] = R"JS(
     return [outerHtml, start];
 )JS";
 
+// The message box as the scan of the written-out page would find it
+// (PageScan.h), found from the document itself so that the page need not be
+// written out and handed over first: [formIndex, elementIndex], [-1, -1]
+// when there is none, or 'unsure' when the page holds something whose
+// written-out form the walk below does not follow (an XHTML document, a line
+// break the scan would split a line at, a comment or raw text that ends
+// early in the written text). The lines of the scan start at the form
+// starts, the form ends and the control starts; only a control's line can
+// hold the message, and it mentions "textarea" when the written text from
+// its tag to the next line start does (escaping only turns non-letters into
+// entities, so it cannot make or break a mention).
+constexpr char findControlScript[] = R"JS(
+    var found = (function () {
+    if (type !== 'text/html')
+        return 'unsure';
+    var body = get(Document.prototype, 'body', document);
+    if (!body)
+        return null;
+    var call = Function.prototype.call;
+    var getter = function (proto, name) { return call.bind(Object.getOwnPropertyDescriptor(proto, name).get); };
+    var firstChild = getter(Node.prototype, 'firstChild');
+    var nextSibling = getter(Node.prototype, 'nextSibling');
+    var parentNode = getter(Node.prototype, 'parentNode');
+    var nodeType = getter(Node.prototype, 'nodeType');
+    var localName = getter(Element.prototype, 'localName');
+    var prefixOf = getter(Element.prototype, 'prefix');
+    var attributesOf = getter(Element.prototype, 'attributes');
+    var attributeCount = getter(NamedNodeMap.prototype, 'length');
+    var attributeAt = call.bind(NamedNodeMap.prototype.item);
+    var dataOf = getter(CharacterData.prototype, 'data');
+    var contentOf = getter(HTMLTemplateElement.prototype, 'content');
+    var contains = call.bind(Node.prototype.contains);
+    var selectAll = call.bind(Element.prototype.querySelectorAll);
+    var controls = ['input', 'textarea', 'select', 'button', 'fieldset', 'object', 'output'];
+    var rawText = ['script', 'style', 'xmp', 'iframe', 'noembed', 'noframes', 'noscript', 'plaintext'];
+    var nonText = ['hidden', 'checkbox', 'radio', 'submit', 'reset', 'button', 'image', 'file', 'color', 'date',
+                   'datetime-local', 'month', 'week', 'time', 'number', 'range'];
+    var unsure = false;
+    var lower = function (s) {
+        return s.replace(/[A-Z]+/g, function (m) { return m.toLowerCase(); });
+    };
+    var nameOf = function (element) {
+        var prefix = prefixOf(element);
+        return prefix ? prefix + ':' + localName(element) : localName(element);
+    };
+    var attributeName = function (a) {
+        var ns = a.namespaceURI;
+        if (!ns)
+            return a.localName;
+        if (ns === 'http://www.w3.org/XML/1998/namespace')
+            return 'xml:' + a.localName;
+        if (ns === 'http://www.w3.org/1999/xlink')
+            return 'xlink:' + a.localName;
+        return a.name;
+    };
+    var isEvent = function (lowerName) {
+        return lowerName === 'form' || controls.indexOf(lowerName) >= 0;
+    };
+    // The start tag as written out, but for escaping; and the first "type".
+    var startTag = function (element, name, info) {
+        var text = '<' + name;
+        var map = attributesOf(element);
+        for (var i = 0, n = attributeCount(map); i < n; ++i) {
+            var a = attributeAt(map, i);
+            var aName = attributeName(a);
+            var value = a.value;
+            if (info && info.type === null && lower(aName) === 'type')
+                info.type = value;
+            text += ' ' + aName + '="' + value + '"';
+        }
+        return text + '>';
+    };
+    var mentions = function (text) { return /textarea/i.test(text); };
+
+    // Whether the written text after control `control`'s tag, up to the next
+    // line start, mentions "textarea".
+    var restMentions = function (control) {
+        var tail = '';
+        var hit = false;
+        var feed = function (text) {
+            if (text.indexOf('\r') >= 0)
+                unsure = true;
+            if (mentions(text) || (tail && mentions(tail + text.slice(0, 7))))
+                hit = true;
+            tail = text.length >= 7 ? text.slice(-7) : (tail + text).slice(-7);
+        };
+        // true: stop (the next line starts here, or the mention is found).
+        var visit = function (node, inert) {
+            var kind = nodeType(node);
+            if (kind === 3) {
+                feed(dataOf(node));
+                return hit;
+            }
+            if (kind === 8) {
+                var comment = dataOf(node);
+                if (/^-?>/.test(comment) || comment.indexOf('-->') >= 0)
+                    unsure = true;
+                feed('<!--' + comment + '-->');
+                return hit;
+            }
+            if (kind !== 1) {
+                unsure = true;
+                return true;
+            }
+            var name = nameOf(node);
+            var lowerName = lower(name);
+            if (!inert && isEvent(lowerName))
+                return true;
+            feed(startTag(node, name, null));
+            if (hit)
+                return true;
+            var raw = rawText.indexOf(lowerName) >= 0;
+            if (lowerName === 'plaintext')
+                unsure = true;
+            var template = node instanceof HTMLTemplateElement;
+            var parent = template ? contentOf(node) : node;
+            for (var child = firstChild(parent); child; child = nextSibling(child)) {
+                if (raw && (nodeType(child) !== 3
+                            || new RegExp('</' + lowerName + '(?:[\\s/>]|$)', 'i').test(dataOf(child))))
+                    unsure = true;
+                if (visit(child, inert || raw || lowerName === 'template'))
+                    return true;
+            }
+            feed('</' + name + '>');
+            return hit;
+        };
+        var node = control;
+        for (;;) {
+            var next = nextSibling(node);
+            while (!next) {
+                node = parentNode(node);
+                if (!node || node === body)
+                    return hit;
+                var name = nameOf(node);
+                if (lower(name) === 'form')
+                    return hit;
+                feed('</' + name + '>');
+                if (hit)
+                    return true;
+                next = nextSibling(node);
+            }
+            if (visit(next, false))
+                return hit;
+            node = next;
+        }
+    };
+
+    // A control's line, with whether it counts in the form's element
+    // collection and whether it is the message line, worked out when needed.
+    var lineOf = function (element) {
+        var name = nameOf(element);
+        var lowerName = lower(name);
+        var info = { type: null };
+        var tag = startTag(element, name, info);
+        if (tag.indexOf('\r') >= 0)
+            unsure = true;
+        var type = lower(info.type === null ? '' : info.type);
+        var holds = lowerName === 'textarea' || (lowerName === 'input' && (mentions(tag) || nonText.indexOf(type) < 0));
+        return {
+            control: !(lowerName === 'input' && type === 'image'),
+            isMessage: function () {
+                return holds && (lowerName === 'textarea' || mentions(tag) || restMentions(element));
+            },
+        };
+    };
+    // Only the lines between a form's start and its end can be the message
+    // line, and those are the controls inside the form. Forms inside one
+    // another (made by a script) are counted differently by the scan's two
+    // passes: left to it.
+    var forms = get(Document.prototype, 'forms', document);
+    var itemOf = call.bind(HTMLCollection.prototype.item);
+    var selectOne = call.bind(Element.prototype.querySelector);
+    var formIndex = -1;
+    for (var f = 0, formCount = forms.length; f < formCount; ++f) {
+        var form = itemOf(forms, f);
+        if (!contains(body, form))
+            continue;
+        if (selectOne(form, 'form'))
+            return 'unsure';
+        ++formIndex;
+        var elements = selectAll(form, 'input, textarea, select, button, fieldset, object, output');
+        var elementIndex = -1;
+        for (var i = 0, n = elements.length; i < n; ++i) {
+            var line = lineOf(elements[i]);
+            if (line.control)
+                ++elementIndex;
+            if (line.isMessage())
+                return unsure ? 'unsure' : [formIndex, elementIndex];
+        }
+        if (unsure)
+            return 'unsure';
+    }
+    return unsure ? 'unsure' : [-1, -1];
+    })();
+)JS";
+
+// Where the message of the last insertion waits for its input and change
+// events (sent once the page has been written out, so that the written page
+// is the one the insertion found) and keeps the box's old value in case the
+// full scan chooses another box: a variable of the isolated world, out of
+// the page's reach.
+constexpr char pendingInsert[] = "window.__quorvantPendingInsert";
+
+// Sends a control bubbling "input" and "change" events, so that page scripts
+// bound to it see the new text.
+constexpr char announceFunction[] = R"JS(function (control) {
+        control.dispatchEvent(new Event('input', { bubbles: true }));
+        control.dispatchEvent(new Event('change', { bubbles: true }));
+    })JS";
+
 QString setValueScript(int formIndex, int elementIndex, const QString &value)
 {
     return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
@@ -73,6 +283,65 @@ QString setValueScript(int formIndex, int elementIndex, const QString &value)
     control.value = value;
     control.dispatchEvent(new Event('input', { bubbles: true }));
     control.dispatchEvent(new Event('change', { bubbles: true }));
+    return true;
+} catch (e) { return false; } })())JS");
+}
+
+QString pendingPrefix(quint64 run)
+{
+    return QLatin1StringView("var pending = ") + QLatin1StringView(pendingInsert) + QLatin1StringView(";\n    var run = ")
+        + QString::number(run) + QLatin1StringView(";\n    var announce = ") + QLatin1StringView(announceFunction)
+        + QLatin1StringView(";\n");
+}
+
+QString insertScript(quint64 run, const QString &value, const QString &inspectFunction)
+{
+    return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
+        + QLatin1StringView(findControlScript) + QLatin1StringView("    var value = ")
+        + PageDocument::scriptStringLiteral(value) + QLatin1StringView(";\n    var run = ") + QString::number(run)
+        + QLatin1StringView(";\n    var inspect = ") + inspectFunction + QLatin1StringView(R"JS(;
+    if (found === null)
+        return null;
+    if (found === 'unsure' || found[0] < 0 || found[1] < 0)
+        return [found === 'unsure' ? 'unsure' : 'none'];
+    var form = HTMLCollection.prototype.item.call(get(Document.prototype, 'forms', document), found[0]);
+    var control = form && HTMLCollection.prototype.item.call(get(HTMLFormElement.prototype, 'elements', form), found[1]);
+    // Only a box whose new value leaves the page's markup as it was is
+    // filled before the page is written out; any other control, and any
+    // failure, is left to the full scan.
+    var markupKept = control instanceof HTMLTextAreaElement
+        || (control instanceof HTMLInputElement
+            && ['hidden', 'submit', 'image', 'reset', 'button', 'checkbox', 'radio', 'file']
+                   .indexOf(get(HTMLInputElement.prototype, 'type', control)) < 0);
+    if (!markupKept)
+        return ['unsure'];
+    // Asked before the value is set: the new text does not change where the
+    // box is shown, and the page's layout is still up to date.
+    var shape = inspect(found[0], found[1]);
+    var old = control.value;
+    control.value = value;
+    )JS") + QLatin1StringView(pendingInsert)
+        + QLatin1StringView(R"JS( = { run: run, control: control, old: old, announced: false };
+    return ['set', found[0], found[1], shape];
+} catch (e) { return null; } })())JS");
+}
+
+QString findControlOnlyScript()
+{
+    return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
+        + QLatin1StringView(findControlScript)
+        + QLatin1StringView("    return found;\n} catch (e) { return null; } })()");
+}
+
+QString undoInsertScript(quint64 run)
+{
+    return QLatin1StringView("(function () { try {\n    ") + pendingPrefix(run) + QLatin1StringView(R"JS(
+    if (!pending || pending.run !== run)
+        return false;
+    )JS") + QLatin1StringView(pendingInsert)
+        + QLatin1StringView(R"JS( = null;
+    pending.control.value = pending.old;
+    announce(pending.control);
     return true;
 } catch (e) { return false; } })())JS");
 }
@@ -196,10 +465,19 @@ void PageDocument::readBody(int parts, BodyCallback callback)
     });
 }
 
-void PageDocument::readBodyForScan(ScanCallback callback)
+void PageDocument::readBodyForScan(ScanCallback callback, quint64 announceRun)
 {
-    const QString script = QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
-        + QLatin1StringView(scanTextScript) + QLatin1StringView("} catch (e) { return null; } })()");
+    QString script = QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
+        + QLatin1StringView("var scan = (function () {") + QLatin1StringView(scanTextScript)
+        + QLatin1StringView("})();\n");
+    if (announceRun != 0) {
+        script += pendingPrefix(announceRun) + QLatin1StringView(R"JS(
+    if (pending && pending.run === run && !pending.announced) {
+        pending.announced = true;
+        announce(pending.control);
+    })JS");
+    }
+    script += QLatin1StringView("\n    return scan;\n} catch (e) { return null; } })()");
     runScript(script, [callback = std::move(callback)](bool answered, const QVariant &result) {
         const QVariantList parts = result.toList();
         if (!answered || result.typeId() != QMetaType::QVariantList || parts.size() != 2
@@ -262,4 +540,49 @@ void PageDocument::readFocusTarget(FocusCallback callback)
         }
         callback(true, parts.at(0).toBool(), parts.at(1).toString());
     });
+}
+
+void PageDocument::insertIntoMessageBox(quint64 run, const QString &value, const QString &inspectFunction,
+                                        QuickInsertCallback callback)
+{
+    runScript(insertScript(run, value, inspectFunction),
+              [callback = std::move(callback)](bool answered, const QVariant &result) {
+                  QuickInsert insert;
+                  const QVariantList parts = result.toList();
+                  if (!answered || result.typeId() != QMetaType::QVariantList || parts.isEmpty()) {
+                      insert.outcome = QuickInsert::NoDocument;
+                  } else if (parts.size() == 4 && parts.at(0).toString() == QLatin1StringView("set")) {
+                      insert.outcome = QuickInsert::Found;
+                      insert.formIndex = parts.at(1).toInt();
+                      insert.elementIndex = parts.at(2).toInt();
+                      insert.shape = parts.at(3).toString();
+                  } else {
+                      insert.outcome = parts.at(0).toString() == QLatin1StringView("none") ? QuickInsert::NotFound
+                                                                                           : QuickInsert::Unsure;
+                  }
+                  callback(insert);
+              });
+}
+
+void PageDocument::findMessageBox(std::function<void(const QuickInsert &)> callback)
+{
+    runScript(findControlOnlyScript(), [callback = std::move(callback)](bool answered, const QVariant &result) {
+        QuickInsert found;
+        const QVariantList parts = result.toList();
+        if (!answered || result.isNull()) {
+            found.outcome = QuickInsert::NoDocument;
+        } else if (result.typeId() == QMetaType::QVariantList && parts.size() == 2) {
+            found.formIndex = parts.at(0).toInt();
+            found.elementIndex = parts.at(1).toInt();
+            found.outcome = found.formIndex >= 0 ? QuickInsert::Found : QuickInsert::NotFound;
+        } else {
+            found.outcome = QuickInsert::Unsure;
+        }
+        callback(found);
+    });
+}
+
+void PageDocument::undoInsert(quint64 run)
+{
+    runScript(undoInsertScript(run), [](bool, const QVariant &) {});
 }

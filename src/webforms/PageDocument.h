@@ -45,7 +45,35 @@ public:
         QStringView innerHtml() const { return QStringView(outerHtml).mid(innerStart, innerLength); }
     };
     using ScanCallback = std::function<void(bool ok, const ScanText &text)>;
-    void readBodyForScan(ScanCallback callback);
+    // announceRun: an insertIntoMessageBox run whose box is then sent its
+    // input and change events, after the page has been written out.
+    void readBodyForScan(ScanCallback callback, quint64 announceRun = 0);
+
+    // The message box found from the document as the scan of the written-out
+    // page finds it (PageScan.h), without writing the page out: outcome Found
+    // (its positions), NotFound, Unsure (a page the document walk does not
+    // follow exactly: only the full scan can tell) or NoDocument.
+    struct QuickInsert {
+        enum Outcome { Found, NotFound, Unsure, NoDocument };
+        Outcome outcome = NoDocument;
+        int formIndex = -1;
+        int elementIndex = -1;
+        QString shape; // the answer of the inspect function
+    };
+    using QuickInsertCallback = std::function<void(const QuickInsert &insert)>;
+    void findMessageBox(QuickInsertCallback callback);
+
+    // Finds the message box that way and, when it is a text area or a text
+    // input (whose new value leaves the page's markup unchanged), sets its
+    // value at once, in the same script as inspectFunction (a script
+    // function of formIndex and elementIndex, answering a string) is run.
+    // The box's input and change events wait for readBodyForScan with the
+    // same run, so that the page written out is the page the box was found
+    // in; undoInsert puts the box's old value back (the full scan chose
+    // another). Outcome Found only when the value was set.
+    void insertIntoMessageBox(quint64 run, const QString &value, const QString &inspectFunction,
+                              QuickInsertCallback callback);
+    void undoInsert(quint64 run);
 
     // The body's outerHTML and innerHTML, read together.
     void readBodyHtml(BodyCallback callback);

@@ -8,12 +8,19 @@
 #include "ui/MessageBox.h"
 #include "webforms/AutoInsert.h"
 #include "webforms/PageDocument.h"
+#include "webforms/PageScan.h"
 
+#include "app/DataFiles.h"
+#include "app/DataFolder.h"
+
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <optional>
 
 // Auto-insert and the posted-message check in the real browser, on pages
 // served from loopback.
@@ -38,6 +45,10 @@ private Q_SLOTS:
     void setFormElementValue();
     void scanTextHoldsTheInnerHtml_data();
     void scanTextHoldsTheInnerHtml();
+    void documentWalkFindsTheScansBox_data();
+    void documentWalkFindsTheScansBox();
+    void workFileHoldsThePageTheBoxWasFoundIn();
+    void scanOverrulesTheDocumentWalk();
 
     void thankYouPageIsWatchedOnce();
     void downloadsCompletingTogetherWatchOnce();
@@ -49,6 +60,8 @@ private:
     bool load(const QString &path);
     QVariant evaluate(const QString &script);
     QStringList controlValues();
+    // The body's outerHTML and innerHTML as the browser writes them.
+    std::optional<BodyHtml> readBody();
     // 1 inserted, 0 failed, -1 no answer.
     int runAutoInsert();
 
@@ -152,6 +165,23 @@ QStringList TestAutoInsert::controlValues()
     for (const QJsonValue &value : QJsonDocument::fromJson(json.toString().toUtf8()).array())
         values.append(value.toString());
     return values;
+}
+
+std::optional<BodyHtml> TestAutoInsert::readBody()
+{
+    struct Answer {
+        bool answered = false;
+        std::optional<BodyHtml> body;
+    };
+    auto answer = std::make_shared<Answer>();
+    m_autoInsert->document()->readBodyHtml([answer](bool ok, const QString &outer, const QString &inner) {
+        if (ok)
+            answer->body = BodyHtml{outer, inner};
+        answer->answered = true;
+    });
+    if (!QTest::qWaitFor([&answer] { return answer->answered; }, browserTimeout))
+        return std::nullopt;
+    return answer->body;
 }
 
 int TestAutoInsert::runAutoInsert()
@@ -391,15 +421,10 @@ void TestAutoInsert::scanTextHoldsTheInnerHtml()
     m_server.setPage(u"/case"_qs, html, contentType);
     QVERIFY(load(u"/case"_qs));
 
-    bool bodyRead = false;
-    QString outerHtml;
-    QString innerHtml;
-    m_autoInsert->document()->readBodyHtml([&](bool ok, const QString &outer, const QString &inner) {
-        bodyRead = ok;
-        outerHtml = outer;
-        innerHtml = inner;
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(bodyRead, browserTimeout);
+    const std::optional<BodyHtml> body = readBody();
+    QVERIFY(body);
+    const QString &outerHtml = body->outerHtml;
+    const QString &innerHtml = body->innerHtml;
 
     bool scanRead = false;
     PageDocument::ScanText scan;
@@ -412,6 +437,152 @@ void TestAutoInsert::scanTextHoldsTheInnerHtml()
     QCOMPARE(scan.innerStart > 0, derived);
     if (scan.innerStart >= 0)
         QCOMPARE(scan.innerHtml().toString(), innerHtml);
+}
+
+void TestAutoInsert::documentWalkFindsTheScansBox_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QByteArray>("contentType");
+    // false: a page the walk must leave to the full scan.
+    QTest::addColumn<bool>("decides");
+    const QByteArray html("text/html");
+    auto row = [&](const char *name, const QByteArray &body, bool decides = true) {
+        QTest::newRow(name) << page(body.constData()) << html << decides;
+    };
+    row("posting page", postingForm);
+    row("search form first", "<form action=\"/search\"><input name=\"q\"><input type=\"submit\" value=\"Go\"></form>\n"
+                             "<form action=\"/post\"><input name=\"subject\"><textarea name=\"message\"></textarea></form>");
+    row("upper-case tags", "<FORM><INPUT NAME=\"q\"></FORM><FORM><INPUT TYPE=\"TEXT\" NAME=\"s\">"
+                           "<TEXTAREA NAME=\"m\"></TEXTAREA></FORM>");
+    row("textarea only in an input's name", "<form><input name=\"subject\"><input name=\"textarea_body\"></form>");
+    row("hidden token in a wrapper named like a text area",
+        "<form><input type=\"hidden\" name=\"token\" value=\"c0ffee\"><div class=\"textarea-wrapper\">"
+        "<textarea name=\"message\"></textarea></div><input name=\"subject\"></form>");
+    row("select, button, image input, fieldset and output",
+        "<form><fieldset><input type=\"image\" alt=\"Go\"><input name=\"subject\"><select name=\"icon\"><option>a"
+        "</option></select><button type=\"button\">B</button><output>0</output>"
+        "<textarea name=\"message\"></textarea></fieldset></form>");
+    row("commented-out form, written input and form markup in a script",
+        "<!-- <form><input name=\"old\"><textarea></textarea></form> -->\n"
+        "<script>var quick = '<form><textarea>';</script>\n"
+        "<form><script>document.write('<input type=\"button\" value=\":)\">');</script>\n"
+        "<textarea name=\"message\"></textarea></form>");
+    row("text after a search box mentions a text area",
+        "<form><input name=\"q\"> Tips on the textarea </form><form><textarea name=\"m\"></textarea></form>");
+    row("mention in an end tag and in an attribute of a later element",
+        "<form><my-textarea-box><input name=\"q\"></my-textarea-box></form>"
+        "<form><input name=\"s\"><iframe srcdoc=\"<textarea>\"></iframe></form>"
+        "<form><textarea name=\"m\"></textarea></form>");
+    row("mention split between two text nodes",
+        "<form><input name=\"q\"><span id=\"s\"></span></form><form><textarea name=\"m\"></textarea></form>\n"
+        "<script>var s = document.getElementById('s'); s.appendChild(document.createTextNode('tex'));"
+        "s.appendChild(document.createTextNode('tArea'));</script>");
+    row("forms and text areas inside templates",
+        "<template><form><textarea></textarea></form></template><form><input name=\"s\">"
+        "<template><textarea></textarea></template></form><form><textarea name=\"m\"></textarea></form>");
+    row("hidden text area beside an editing surface",
+        "<form><input name=\"subject\"><textarea name=\"message\" style=\"display:none\"></textarea>"
+        "<div contenteditable=\"true\"></div></form>");
+    row("forms without a text area", "<form><input name=\"q\"></form><form><select name=\"s\"></select></form>");
+    row("no form", "<p>Reply below</p><textarea name=\"message\"></textarea>");
+    // The scan's two passes count forms inside forms differently.
+    row("nested form built by a script",
+        "<form id=\"a\"><input name=\"s\"></form><script>var f = document.createElement('form');"
+        "f.innerHTML = '<textarea name=\"m\"></textarea>'; document.getElementById('a').appendChild(f);</script>",
+        false);
+    // A carriage return splits the scan's line where the document has none.
+    row("carriage return set by a script in a search box's line",
+        "<form><input name=\"q\"><span id=\"c\"></span></form><form><textarea name=\"m\"></textarea></form>"
+        "<script>document.getElementById('c').textContent = 'see\\rtextarea';</script>",
+        false);
+    QTest::newRow("XHTML") << QByteArray("<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"
+                                         "<head><title>x</title></head><body><form><input name=\"s\"/>"
+                                         "<textarea name=\"m\"></textarea></form></body></html>")
+                           << QByteArray("application/xhtml+xml") << false;
+}
+
+// The box the browser finds from the document is the box the scan of the
+// written-out page finds; a page the walk cannot follow exactly is left to
+// that scan.
+void TestAutoInsert::documentWalkFindsTheScansBox()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QByteArray, contentType);
+    QFETCH(bool, decides);
+    m_server.setPage(u"/case"_qs, html, contentType);
+    QVERIFY(load(u"/case"_qs));
+
+    const std::optional<BodyHtml> body = readBody();
+    QVERIFY(body);
+    const int scanForm = findMessageForm(*body);
+    const int scanElement = scanForm >= 0 ? findMessageElement(scanForm) : -1;
+
+    bool answered = false;
+    PageDocument::QuickInsert walk;
+    m_autoInsert->document()->findMessageBox([&](const PageDocument::QuickInsert &found) {
+        walk = found;
+        answered = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, browserTimeout);
+    if (!decides) {
+        QCOMPARE(walk.outcome, PageDocument::QuickInsert::Unsure);
+        return;
+    }
+    if (scanForm < 0 || scanElement < 0) {
+        QCOMPARE(walk.outcome, PageDocument::QuickInsert::NotFound);
+        return;
+    }
+    QCOMPARE(walk.outcome, PageDocument::QuickInsert::Found);
+    QCOMPARE(walk.formIndex, scanForm);
+    QCOMPARE(walk.elementIndex, scanElement);
+}
+
+// The box is filled before the page is written out, and its events (which
+// let the page change itself) wait until it has been: the work file holds
+// the page as it was at the click.
+void TestAutoInsert::workFileHoldsThePageTheBoxWasFoundIn()
+{
+    m_server.setPage(u"/counter"_qs,
+                     page("<form><input name=\"subject\"><textarea name=\"message\"></textarea></form>\n"
+                          "<p id=\"count\">0 characters</p>\n"
+                          "<script>document.getElementsByName('message')[0].addEventListener('input', function (e) {"
+                          " document.getElementById('count').textContent = e.target.value.length + ' characters';"
+                          " });</script>"));
+    QVERIFY(load(u"/counter"_qs));
+    QString before;
+    m_autoInsert->document()->readBodyOuterHtml([&](bool ok, const QString &outerHtml) {
+        if (ok)
+            before = outerHtml;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!before.isEmpty(), browserTimeout);
+
+    QSignalSpy written(m_autoInsert, &AutoInsert::workFileWritten);
+    QCOMPARE(runAutoInsert(), 1);
+    QVERIFY(written.count() == 1 || written.wait(browserTimeout));
+    QFile file(dataFilePath(QString::fromLatin1(DataFiles::htmlTemp)));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), normalizePageHtml(before, ScanPass::OuterHtml) + u"\r\n"_qs);
+    QCOMPARE(evaluate(u"document.getElementById('count').textContent"_qs).toString(),
+             QString::number(asTextareaValue(m_outgoing).size()) + u" characters"_qs);
+}
+
+// A page where the walk and the scan disagree (a carriage return in an
+// attribute starts a line the document does not have): the scan's box gets
+// the message, and the box the walk filled gets its old text back.
+void TestAutoInsert::scanOverrulesTheDocumentWalk()
+{
+    m_server.setPage(u"/odd"_qs,
+                     page("<form><div title=\"x&#13;<input name=&quot;textarea&quot;>\"></div>"
+                          "<input name=\"subject\"><textarea name=\"message\">draft</textarea></form>"));
+    QVERIFY(load(u"/odd"_qs));
+    QSignalSpy finished(m_autoInsert, &AutoInsert::autoInsertFinished);
+    QSignalSpy written(m_autoInsert, &AutoInsert::workFileWritten);
+    m_autoInsert->autoInsertMessage();
+    QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, browserTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, browserTimeout);
+    QVERIFY(finished.at(1).at(0).toBool());
+    QCOMPARE(controlValues(), (QStringList{u"subject="_qs + asInputValue(m_outgoing), u"message=draft"_qs}));
+    QVERIFY(m_boxes.isEmpty());
 }
 
 void TestAutoInsert::thankYouPageIsWatchedOnce()
