@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     view.show();
     const QString message = QStringLiteral("Hello folks, see <a href='http://example.com/'>http://example.com/</a>"
                                            "\r\n\r\n");
-    AutoInsert autoInsert(&view, &view, [&message] { return message; }, [] {});
+    AutoInsert autoInsert(&view, &view);
     QString expected = message;
     expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 
@@ -138,7 +138,7 @@ int main(int argc, char **argv)
                                                   done();
                                               });
                 timer.start();
-                autoInsert.autoInsertMessage();
+                autoInsert.insert(message);
             });
             const double ms = double(timer.nsecsElapsed()) / 1e6;
             QObject::disconnect(connection);

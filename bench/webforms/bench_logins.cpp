@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
 
-    ForumsPane pane(ForumsPane::Hooks{});
+    ForumsPane pane;
     const QListWidget &lstPosts2 = *pane.lstPosts2;
 
     // 1,000 forums with clear passwords; the first save protects them all.

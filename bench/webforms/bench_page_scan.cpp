@@ -164,7 +164,7 @@ int main(int argc, char **argv)
     PageDocument document(&view);
     const QString message = QStringLiteral("Hello folks, see <a href=\"http://example.com/\">http://example.com/</a>"
                                            "\r\n\r\n");
-    AutoInsert autoInsert(&view, &view, [&message] { return message; }, [] {});
+    AutoInsert autoInsert(&view, &view);
 
     if (!loadPage(view, noTextareaPath)) {
         std::fprintf(stderr, "the page did not load\n");
@@ -234,7 +234,7 @@ int main(int argc, char **argv)
             });
         QElapsedTimer timer;
         timer.start();
-        autoInsert.autoInsertMessage();
+        autoInsert.insert(message);
         waitFor([&] { return finished; });
         inserts.push_back(milliseconds(timer));
         QObject::disconnect(connection);

@@ -31,9 +31,8 @@ QString forDisplay(const QString &textCrLf)
 
 } // namespace
 
-Form3::Form3(Composer composer, QWidget *messageBoxParent, QWidget *parent)
+Form3::Form3(QWidget *messageBoxParent, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_composer(std::move(composer))
     , m_messageBoxParent(messageBoxParent)
 {
     setObjectName(QStringLiteral("Form3"));
@@ -158,10 +157,7 @@ void Form3::List1DblClick()
         showMessageBox(m_messageBoxParent, QStringLiteral("cannot insert a blank message"));
         return;
     }
-    if (m_composer.setComposerMessage)
-        m_composer.setComposerMessage(record.bodyCrLf);
-    if (record.hasSubject && m_composer.setComposerSubject)
-        m_composer.setComposerSubject(record.subject);
+    Q_EMIT messageChosen(record);
 }
 
 void Form3::Command1Click()

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "messages/MessageRecord.h"
+
 #include <QWidget>
 
 #include <array>
-#include <functional>
 
 class QFrame;
 class QLabel;
@@ -21,15 +22,9 @@ class Form3 : public QWidget
     Q_OBJECT
 
 public:
-    // How the dialog reaches the main window's composer.
-    struct Composer {
-        std::function<void(const QString &bodyCrLf)> setComposerMessage;
-        std::function<void(const QString &subject)> setComposerSubject;
-    };
-
     // Builds the dialog (skinned when skinning is on) without filling it;
     // messageBoxParent is the window its message boxes belong to.
-    Form3(Composer composer, QWidget *messageBoxParent, QWidget *parent = nullptr);
+    explicit Form3(QWidget *messageBoxParent, QWidget *parent = nullptr);
 
     // Fills List1 from messages.txt. When there is no file (or it cannot be
     // read) it says so in a message box and returns false: the dialog is then
@@ -49,8 +44,8 @@ public:
 public Q_SLOTS:
     // Shows the selected entry in full; an empty entry changes nothing.
     void List1Click();
-    // Puts the selected entry into the composer; the dialog stays open.
-    // Nothing happens while no entry is selected.
+    // Offers the selected entry for the composer (messageChosen); the dialog
+    // stays open. Nothing happens while no entry is selected.
     void List1DblClick();
     // "delete message": deletes the selected entry; nothing while none is.
     void Command1Click();
@@ -58,12 +53,16 @@ public Q_SLOTS:
     // when nothing is selected) from the file and refills the list.
     void deleteSavedMessage(int position);
 
+Q_SIGNALS:
+    // A saved message goes into the composer: its body always, its subject
+    // only when the record has one.
+    void messageChosen(const DecodedMessageRecord &record);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QListWidgetItem *selectedEntry() const;
 
-    Composer m_composer;
     QWidget *m_messageBoxParent = nullptr;
 };

@@ -3,9 +3,9 @@
 #include "messages/SavedMessages.h"
 #include "ui/MessageBox.h"
 
-SavedMessagesCommands::SavedMessagesCommands(Controls controls, QObject *parent)
+SavedMessagesCommands::SavedMessagesCommands(QWidget *window, QObject *parent)
     : QObject(parent)
-    , m_controls(std::move(controls))
+    , m_window(window)
 {
 }
 
@@ -19,25 +19,22 @@ Form3 *SavedMessagesCommands::form3() const
     return m_form3.data();
 }
 
-bool SavedMessagesCommands::cmdSaveClick()
+bool SavedMessagesCommands::cmdSaveClick(const QString &bodyCrLf, const QString &subject)
 {
-    const QString body = m_controls.composerMessage ? m_controls.composerMessage() : QString();
-    const QString subject = m_controls.composerSubject ? m_controls.composerSubject() : QString();
-    const QString error = saveMessage(body, subject);
+    const QString error = saveMessage(bodyCrLf, subject);
     if (!error.isEmpty()) {
-        showMessageBox(m_controls.window, QStringLiteral("The message was not saved: ") + error);
+        showMessageBox(m_window, QStringLiteral("The message was not saved: ") + error);
         return false;
     }
-    if (m_controls.setStatusText)
-        m_controls.setStatusText(1, QStringLiteral("MESSAGE SAVED"));
+    Q_EMIT statusText(1, QStringLiteral("MESSAGE SAVED"));
     return true;
 }
 
 void SavedMessagesCommands::cmdLoadClick()
 {
     if (!m_form3) {
-        auto *form = new Form3({m_controls.setComposerMessage, m_controls.setComposerSubject}, m_controls.window,
-                               m_controls.window);
+        auto *form = new Form3(m_window, m_window);
+        connect(form, &Form3::messageChosen, this, &SavedMessagesCommands::messageChosen);
         if (!form->fillMessageList()) {
             delete form;
             return;

@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-
 class QWidget;
 
 // The main window's "Save" and "Load" commands. The main window keeps one
@@ -16,37 +14,33 @@ class SavedMessagesCommands : public QObject
     Q_OBJECT
 
 public:
-    struct Controls {
-        // The main window: parent of the dialog and of the message boxes.
-        QWidget *window = nullptr;
-        // The composer: txtMessage's text with CR LF line breaks, txtSubject.
-        std::function<QString()> composerMessage;
-        std::function<QString()> composerSubject;
-        std::function<void(const QString &bodyCrLf)> setComposerMessage;
-        std::function<void(const QString &subject)> setComposerSubject;
-        // StatusBar1's panels, numbered from 1.
-        std::function<void(int panel, const QString &text)> setStatusText;
-    };
-
-    explicit SavedMessagesCommands(Controls controls, QObject *parent = nullptr);
+    // window: the main window, parent of the dialog and of the message boxes.
+    explicit SavedMessagesCommands(QWidget *window, QObject *parent = nullptr);
     ~SavedMessagesCommands() override;
 
     // The load dialog while it is open, otherwise nullptr.
     Form3 *form3() const;
 
 public Q_SLOTS:
-    // "Save" (also File > "&Save Message"): appends the composer's message to
-    // messages.txt and says "MESSAGE SAVED" in the first status panel. When
-    // the file cannot be written a message box says the message was not
-    // saved, the status panel is left alone and false is returned.
-    bool cmdSaveClick();
+    // "Save" (also File > "&Save Message"): appends the composer's message
+    // (its body with CR LF line breaks, and its subject) to messages.txt and
+    // says "MESSAGE SAVED" in the first status panel. When the file cannot
+    // be written a message box says the message was not saved, the status
+    // panel is left alone and false is returned.
+    bool cmdSaveClick(const QString &bodyCrLf, const QString &subject);
     // "Load" (also File > "&Load Message", View > "&Saved Messages"): opens
     // the dialog, or brings the open one to the front without refilling it.
     void cmdLoadClick();
     // Closes the dialog if it is open (at shutdown).
     void unloadForm3();
 
+Q_SIGNALS:
+    // For the status bar's panel (numbered from 1).
+    void statusText(int panel, const QString &text);
+    // The dialog's choice for the composer (see Form3::messageChosen).
+    void messageChosen(const DecodedMessageRecord &record);
+
 private:
-    Controls m_controls;
+    QPointer<QWidget> m_window;
     QPointer<Form3> m_form3;
 };

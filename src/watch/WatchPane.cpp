@@ -5,6 +5,7 @@
 #include "watch/WatchListRules.h"
 
 #include "ui/Controls.h"
+#include "ui/CurrentPage.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
 #include "ui/main/MainWindowLayout.h"
@@ -24,9 +25,8 @@ const char stopCaption[] = "Stop checking";
 const QString WatchPane::showAllCaption = QStringLiteral("Show All");
 const QString WatchPane::newRepliesCaption = QStringLiteral("New Replies ");
 
-WatchPane::WatchPane(const Hooks &hooks, quint16 remotePort, QWidget *parent)
+WatchPane::WatchPane(quint16 remotePort, QWidget *parent)
     : QFrame(parent)
-    , m_hooks(hooks)
 {
     setObjectName(QStringLiteral("Frame3"));
     buildControls();
@@ -90,6 +90,11 @@ void WatchPane::buildControls()
     lstNew = makeList(this, "lstNew", "New replies", twipsRect(60, MainDesign::lstPostsTop, 3435, 600));
     lstSizes = makeList(this, "lstSizes", {}, QRect());
     lstSizes->setVisible(false);
+}
+
+void WatchPane::setCurrentPage(CurrentPage *page)
+{
+    m_page = page;
 }
 
 WatchListFileContents WatchPane::loadWatchList()
@@ -174,7 +179,7 @@ int WatchPane::watchIndexOf(const QString &address) const
 
 void WatchPane::cmdAddClick()
 {
-    const QString address = m_hooks.locationUrl ? m_hooks.locationUrl() : QString();
+    const QString address = m_page ? m_page->locationUrl() : QString();
     const int countBefore = m_lists->postCount();
     const int target = watchThisPost(*m_lists, address);
     if (target < 0)
@@ -270,8 +275,7 @@ void WatchPane::applyView(int tabIndex)
 
 void WatchPane::showStatus(int panel, const QString &text)
 {
-    if (m_hooks.setStatusText)
-        m_hooks.setStatusText(panel, text);
+    Q_EMIT statusText(panel, text);
 }
 
 void WatchPane::showProbeError(const QString &message)
@@ -290,8 +294,7 @@ void WatchPane::openEntry(QListWidgetItem *item)
     if (!item)
         return;
     const QString address = item->text();
-    if (m_hooks.armPostedMessageCheck)
-        m_hooks.armPostedMessageCheck();
-    if (m_hooks.navigate)
-        m_hooks.navigate(address);
+    Q_EMIT watchedPostOpened();
+    if (m_page)
+        m_page->navigate(address);
 }

@@ -8,9 +8,9 @@
 #include <QFrame>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
+class CurrentPage;
 class PageSizeProbe;
 class QListWidget;
 class QNetworkCookieJar;
@@ -29,20 +29,15 @@ class WatchPane : public QFrame
 {
     Q_OBJECT
 public:
-    // What the pane needs from the rest of the window.
-    struct Hooks {
-        std::function<void(int panel, const QString &text)> setStatusText;
-        std::function<QString()> locationUrl;
-        std::function<void(const QString &)> navigate;
-        // Arms the posted-message check for the next four page loads.
-        std::function<void()> armPostedMessageCheck;
-    };
-
     // The captions of TabStrip1's two views.
     static const QString showAllCaption;
     static const QString newRepliesCaption;
 
-    explicit WatchPane(const Hooks &hooks, quint16 remotePort = 80, QWidget *parent = nullptr);
+    explicit WatchPane(quint16 remotePort = 80, QWidget *parent = nullptr);
+
+    // The page "Watch This Post" watches and a double-clicked entry opens in;
+    // none until it is set.
+    void setCurrentPage(CurrentPage *page);
 
     QPushButton *cmdAdd = nullptr;
     QPushButton *cmdDel = nullptr;
@@ -88,6 +83,13 @@ public Q_SLOTS:
     // Selects a tab of TabStrip1 and shows its view, as a click does.
     void selectView(int tabIndex);
 
+Q_SIGNALS:
+    // For the status bar's panel (numbered from 1).
+    void statusText(int panel, const QString &text);
+    // A watched post is about to be opened from the list: the posted-message
+    // check may look at the next pages again.
+    void watchedPostOpened();
+
 private:
     void buildControls();
     void applyView(int tabIndex);
@@ -100,7 +102,7 @@ private:
     void showEntryAddress(QListWidgetItem *item);
     void openEntry(QListWidgetItem *item);
 
-    Hooks m_hooks;
+    CurrentPage *m_page = nullptr;
     // Made once the list boxes it reads exist.
     std::optional<WidgetWatchLists> m_lists;
     PageSizeProbe *m_sizeProbe = nullptr;

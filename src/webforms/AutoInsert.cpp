@@ -11,15 +11,13 @@
 #include <memory>
 #include <utility>
 
-AutoInsert::AutoInsert(QWebEngineView *browser, QWidget *messageBoxParent, std::function<QString()> outgoingMessage,
-                       std::function<void()> watchThisPost, QObject *parent)
+AutoInsert::AutoInsert(QWebEngineView *browser, QWidget *messageBoxParent, QObject *parent)
     : QObject(parent)
     , m_browser(browser)
     , m_messageBoxParent(messageBoxParent)
-    , m_outgoingMessage(std::move(outgoingMessage))
     , m_document(new PageDocument(browser, this))
     , m_editorFill(new EditorFill(m_document, this))
-    , m_check(std::move(watchThisPost))
+    , m_check([this] { Q_EMIT postedMessageSeen(); })
 {
 }
 
@@ -40,12 +38,11 @@ struct AutoInsert::Run {
     bool reported = false; // autoInsertFinished already emitted
 };
 
-void AutoInsert::autoInsertMessage()
+void AutoInsert::insert(const QString &text)
 {
-    // The message as it is at the click.
     auto run = std::make_shared<Run>();
     run->id = ++m_runs;
-    run->text = m_outgoingMessage ? m_outgoingMessage() : QString();
+    run->text = text;
     run->url = m_browser ? m_browser->url() : QUrl();
     // The browser finds the box and sets its value in one script; the page is
     // written out by the next script, which the browser runs right after it,

@@ -21,11 +21,8 @@ class AutoInsert : public QObject
 {
     Q_OBJECT
 public:
-    // browser: WebBrowser1. outgoingMessage: the converted outgoing text
-    // (the body, CR LF, CR LF, converted with the selector's template).
-    // watchThisPost: the watch list's "Watch This Post" command.
-    AutoInsert(QWebEngineView *browser, QWidget *messageBoxParent, std::function<QString()> outgoingMessage,
-               std::function<void()> watchThisPost, QObject *parent = nullptr);
+    // browser: WebBrowser1.
+    AutoInsert(QWebEngineView *browser, QWidget *messageBoxParent, QObject *parent = nullptr);
     ~AutoInsert() override;
 
     QString pendingPostText() const { return m_check.pendingPostText(); }
@@ -36,9 +33,11 @@ public:
     PageDocument *document() const { return m_document; }
 
 public Q_SLOTS:
-    // The "Auto-Insert" button and the Tools menu's "Auto &Insert".
-    // Asynchronous: finished() reports the outcome.
-    void autoInsertMessage();
+    // The "Auto-Insert" button and the Tools menu's "Auto &Insert", with the
+    // converted outgoing text (the body, CR LF, CR LF, converted with the
+    // selector's template) as it is at the click. Asynchronous:
+    // autoInsertFinished() reports the outcome.
+    void insert(const QString &text);
     // Run on every completed download of the main browser, after the address
     // box and the status bar have been updated.
     void checkPostedMessage();
@@ -57,6 +56,9 @@ Q_SIGNALS:
     // The page of an insertion has been written to htmltemp.txt (or could
     // not be read) and the scan of it has confirmed or corrected the box.
     void workFileWritten();
+    // A page after the insertion shows the posted message: it is the thread
+    // to watch ("Watch This Post").
+    void postedMessageSeen();
 
 private:
     struct Run;
@@ -72,7 +74,6 @@ private:
 
     QPointer<QWebEngineView> m_browser;
     QPointer<QWidget> m_messageBoxParent;
-    std::function<QString()> m_outgoingMessage;
     PageDocument *m_document = nullptr;
     EditorFill *m_editorFill = nullptr;
     PostedMessageCheck m_check;

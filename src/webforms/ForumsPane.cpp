@@ -1,6 +1,7 @@
 #include "webforms/ForumsPane.h"
 
 #include "ui/Controls.h"
+#include "ui/CurrentPage.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
 #include "ui/main/MainWindowLayout.h"
@@ -30,16 +31,13 @@ void wipe(QString &text)
 
 } // namespace
 
-ForumsPane::ForumsPane(Hooks hooks, QWidget *parent)
-    : ForumsPane(std::move(hooks), PasswordProtector::defaultKeyFilePath(), parent,
-                 PasswordProtector::KeyPlace::Keyring)
+ForumsPane::ForumsPane(QWidget *parent)
+    : ForumsPane(PasswordProtector::defaultKeyFilePath(), parent, PasswordProtector::KeyPlace::Keyring)
 {
 }
 
-ForumsPane::ForumsPane(Hooks hooks, const QString &keyFilePath, QWidget *parent,
-                       PasswordProtector::KeyPlace keyPlace)
+ForumsPane::ForumsPane(const QString &keyFilePath, QWidget *parent, PasswordProtector::KeyPlace keyPlace)
     : QFrame(parent)
-    , m_hooks(std::move(hooks))
     , m_protector(keyFilePath, keyPlace)
 {
     setObjectName(QStringLiteral("Frame4"));
@@ -90,6 +88,11 @@ ForumsPane::~ForumsPane()
     wipeLogins();
 }
 
+void ForumsPane::setCurrentPage(CurrentPage *page)
+{
+    m_page = page;
+}
+
 void ForumsPane::wipeLogins()
 {
     for (StoredLogin &stored : m_logins)
@@ -110,8 +113,8 @@ void ForumsPane::connectControls()
     // A click on the forum already selected selects it again (shows its address).
     connect(list, &QListWidget::itemClicked, this, [this] { selectForum(selectedRow()); });
     connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
-        if (m_hooks.navigate)
-            m_hooks.navigate(item->text());
+        if (m_page)
+            m_page->navigate(item->text());
     });
     connect(txtUsername, &QLineEdit::textChanged, this, [this] { loginEdited(false); });
     connect(txtPassword, &QLineEdit::textChanged, this, [this] { loginEdited(true); });
@@ -241,14 +244,12 @@ bool ForumsPane::saveLogins()
 
 void ForumsPane::showResult(const QString &text)
 {
-    if (m_hooks.setStatusText)
-        m_hooks.setStatusText(resultPanel, text);
+    Q_EMIT statusText(resultPanel, text);
 }
 
 void ForumsPane::showSelection(int row)
 {
-    if (m_hooks.setStatusText)
-        m_hooks.setStatusText(addressPanel, lstPosts2->item(row)->text());
+    Q_EMIT statusText(addressPanel, lstPosts2->item(row)->text());
     txtUsername->setEnabled(true);
     txtPassword->setEnabled(true);
 }
@@ -311,7 +312,7 @@ void ForumsPane::loginEdited(bool passwordChanged)
 
 void ForumsPane::cmdAdd2Click()
 {
-    const QString address = forumAddress(m_hooks.locationUrl ? m_hooks.locationUrl() : QString());
+    const QString address = forumAddress(m_page ? m_page->locationUrl() : QString());
     QListWidget *list = lstPosts2;
     for (int row = 0; row < list->count(); ++row) {
         if (list->item(row)->text() == address)

@@ -8,8 +8,8 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 
+class CurrentPage;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -26,20 +26,17 @@ class ForumsPane : public QFrame
 {
     Q_OBJECT
 public:
-    // What the pane needs from the rest of the window.
-    struct Hooks {
-        std::function<void(int panel, const QString &)> setStatusText;
-        std::function<QString()> locationUrl;
-        std::function<void(const QString &)> navigate;
-    };
-
     // The password key is the user's own: in the keyring, or in the key file
     // (PasswordProtector::defaultKeyFilePath) when no keyring answers. Tests
     // give another key file, used alone unless they ask for the keyring too.
-    explicit ForumsPane(Hooks hooks, QWidget *parent = nullptr);
-    ForumsPane(Hooks hooks, const QString &keyFilePath, QWidget *parent = nullptr,
+    explicit ForumsPane(QWidget *parent = nullptr);
+    ForumsPane(const QString &keyFilePath, QWidget *parent = nullptr,
                PasswordProtector::KeyPlace keyPlace = PasswordProtector::KeyPlace::File);
     ~ForumsPane() override;
+
+    // The page "Add Current URL" adds and a double-clicked forum opens in;
+    // none until it is set.
+    void setCurrentPage(CurrentPage *page);
 
     QPushButton *cmdAdd2 = nullptr;
     QPushButton *cmdDel2 = nullptr;
@@ -100,6 +97,10 @@ public Q_SLOTS:
     // "Remove URL"
     void cmdDel2Click();
 
+Q_SIGNALS:
+    // For the status bar's panel (numbered from 1).
+    void statusText(int panel, const QString &text);
+
 private:
     void buildControls();
     void connectControls();
@@ -118,7 +119,7 @@ private:
         QString protectedPassword;
     };
 
-    Hooks m_hooks;
+    CurrentPage *m_page = nullptr;
     QList<StoredLogin> m_logins;
     PasswordProtector m_protector;
     // Set while the pane itself changes the boxes or the current row, so

@@ -16,10 +16,9 @@ constexpr int passwordIndex = 2;
 
 } // namespace
 
-PasteCommands::PasteCommands(QWebEngineView *view, Texts texts, QObject *parent)
+PasteCommands::PasteCommands(QWebEngineView *view, QObject *parent)
     : QObject(parent)
     , m_view(view)
-    , m_texts(std::move(texts))
     , m_document(new PageDocument(view, this))
 {
 }
@@ -42,30 +41,17 @@ QString PasteCommands::typedText(const QString &text)
     return typed;
 }
 
-QString PasteCommands::textFor(int index) const
-{
-    const std::function<QString()> *source = nullptr;
-    switch (index) {
-    case 0: source = &m_texts.subject; break;
-    case 1: source = &m_texts.userName; break;
-    case 2: source = &m_texts.password; break;
-    case 3: source = &m_texts.message; break;
-    default: return {};
-    }
-    return *source ? (*source)() : QString();
-}
-
-void PasteCommands::paste(int index)
+void PasteCommands::paste(int index, const QString &text, const QString &forumAddress)
 {
     if (index < 0 || index > 3 || !m_view)
         return;
     // Giving the focus back to the browser returns it to the page element
     // that had it, the field the user clicked into before the command.
     m_view->setFocus(Qt::OtherFocusReason);
-    const QString text = typedText(textFor(index));
-    if (text.isEmpty())
+    const QString typed = typedText(text);
+    if (typed.isEmpty())
         return;
-    m_waiting.append({index, text});
+    m_waiting.append({index, typed, forumAddress});
     typeNext();
 }
 
@@ -75,7 +61,7 @@ void PasteCommands::typeNext()
         const Typing next = m_waiting.takeFirst();
         if (next.index == userNameIndex || next.index == passwordIndex) {
             m_checking = true;
-            checkPageThenType(next.index, next.text);
+            checkPageThenType(next.index, next.text, next.forum);
             return;
         }
         typeIntoFocusedField(next.text);
@@ -95,9 +81,8 @@ void PasteCommands::typeIntoFocusedField(const QString &text)
     QCoreApplication::postEvent(input, commit);
 }
 
-void PasteCommands::checkPageThenType(int index, const QString &text)
+void PasteCommands::checkPageThenType(int index, const QString &text, const QString &forum)
 {
-    const QString forum = m_texts.forumAddress ? m_texts.forumAddress() : QString();
     const QString what = index == passwordIndex ? QStringLiteral("password") : QStringLiteral("user name");
     m_document->readFocusTarget([this, text, forum, what](bool ok, bool topLevelField, const QString &url) {
         // Whatever the outcome, the commands behind this one go on.

@@ -4,8 +4,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
-
 class PageDocument;
 class QWebEngineView;
 
@@ -23,42 +21,33 @@ class PasteCommands : public QObject
 {
     Q_OBJECT
 public:
-    // The texts are read at the moment of the command.
-    struct Texts {
-        std::function<QString()> subject;
-        std::function<QString()> userName;
-        std::function<QString()> password;
-        // The converted outgoing message (the caller converts it).
-        std::function<QString()> message;
-        // The address of the forum whose login the boxes hold; empty when
-        // no forum is selected.
-        std::function<QString()> forumAddress;
-    };
-
-    PasteCommands(QWebEngineView *view, Texts texts, QObject *parent = nullptr);
+    explicit PasteCommands(QWebEngineView *view, QObject *parent = nullptr);
 
     // The text as it is typed: CR LF, a lone CR and a lone LF each become one
     // line break ("\n"); every other character is kept.
     static QString typedText(const QString &text);
 
 public Q_SLOTS:
-    // 0 subject, 1 user name, 2 password, 3 message; any other index does
-    // nothing. Returns at once: the text is posted, not waited for.
-    void paste(int index);
+    // Types `text` as the field `index` names: 0 subject, 1 user name,
+    // 2 password, 3 message (converted by the caller); any other index does
+    // nothing. forumAddress is the forum whose login the boxes hold (empty
+    // when none is selected); a user name or password is typed without
+    // asking only on that forum's site. Returns at once: the text is posted,
+    // not waited for.
+    void paste(int index, const QString &text, const QString &forumAddress = {});
 
 private:
-    QString textFor(int index) const;
     void typeIntoFocusedField(const QString &text);
     void typeNext();
-    void checkPageThenType(int index, const QString &text);
+    void checkPageThenType(int index, const QString &text, const QString &forum);
 
     QPointer<QWebEngineView> m_view;
-    Texts m_texts;
     PageDocument *m_document = nullptr;
     // Texts waiting behind a page check, typed in the order of the commands.
     struct Typing {
         int index = 0;
         QString text;
+        QString forum;
     };
     QList<Typing> m_waiting;
     bool m_checking = false;

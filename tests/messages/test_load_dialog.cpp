@@ -75,6 +75,8 @@ private Q_SLOTS:
 
 private:
     Form3 *openDialog();
+    // "Save" with the composer's message, as the main window gives it.
+    bool saveComposer();
     void click(int row);
     void doubleClick(int row);
 
@@ -98,18 +100,16 @@ void TestLoadDialog::init()
     m_window = std::make_unique<QWidget>();
     m_txtMessage = new QPlainTextEdit(m_window.get());
     m_txtSubject = new QLineEdit(m_window.get());
-    SavedMessagesCommands::Controls controls;
-    controls.window = m_window.get();
-    controls.composerMessage = [this] {
-        return m_txtMessage->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    };
-    controls.composerSubject = [this] { return m_txtSubject->text(); };
-    controls.setComposerMessage = [this](const QString &body) {
-        m_txtMessage->setPlainText(QString(body).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    };
-    controls.setComposerSubject = [this](const QString &subject) { m_txtSubject->setText(subject); };
-    controls.setStatusText = [this](int panel, const QString &text) { m_status[panel - 1] = text; };
-    m_commands = std::make_unique<SavedMessagesCommands>(controls);
+    m_commands = std::make_unique<SavedMessagesCommands>(m_window.get());
+    // Wired as the main window wires it.
+    connect(m_commands.get(), &SavedMessagesCommands::messageChosen, this,
+            [this](const DecodedMessageRecord &record) {
+                m_txtMessage->setPlainText(QString(record.bodyCrLf).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+                if (record.hasSubject)
+                    m_txtSubject->setText(record.subject);
+            });
+    connect(m_commands.get(), &SavedMessagesCommands::statusText, this,
+            [this](int panel, const QString &text) { m_status[panel - 1] = text; });
 }
 
 void TestLoadDialog::cleanup()
@@ -117,6 +117,12 @@ void TestLoadDialog::cleanup()
     m_commands.reset();
     m_window.reset();
     setMessageBoxHandler({});
+}
+
+bool TestLoadDialog::saveComposer()
+{
+    return m_commands->cmdSaveClick(m_txtMessage->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")),
+                                    m_txtSubject->text());
 }
 
 Form3 *TestLoadDialog::openDialog()
@@ -181,7 +187,7 @@ void TestLoadDialog::savedMessageComesBack()
     writeBytes(m_path, "\r\n");
     m_txtMessage->setPlainText(QStringLiteral("Line one\nLine two\nLine three"));
     m_txtSubject->setText(QStringLiteral("Hi"));
-    QVERIFY(m_commands->cmdSaveClick());
+    QVERIFY(saveComposer());
     QCOMPARE(m_status.at(0), QStringLiteral("MESSAGE SAVED"));
     QCOMPARE(fileBytes(m_path), QByteArray("Line one[br]Line two[br]Line three|Hi\r\n"));
 
@@ -315,7 +321,7 @@ void TestLoadDialog::loadWhileOpenOnlyRaises()
     Form3 *form = openDialog();
     QVERIFY(form);
     m_txtMessage->setPlainText(QStringLiteral("second"));
-    QVERIFY(m_commands->cmdSaveClick());
+    QVERIFY(saveComposer());
 
     m_commands->cmdLoadClick();
     QCOMPARE(m_commands->form3(), form);
@@ -328,7 +334,7 @@ void TestLoadDialog::closeBoxDestroysTheDialog()
     QPointer<Form3> form = openDialog();
     QVERIFY(form);
     m_txtMessage->setPlainText(QStringLiteral("second"));
-    QVERIFY(m_commands->cmdSaveClick());
+    QVERIFY(saveComposer());
 
     QVERIFY(form->close());
     QTRY_VERIFY(form.isNull());
@@ -350,7 +356,7 @@ void TestLoadDialog::unwritableFileIsNotReportedAsSaved()
         UnwritableFolder folder(QFileInfo(m_path).absolutePath());
         if (!folder.isUnwritable())
             QSKIP("the data folder cannot be made unwritable here");
-        QVERIFY(!m_commands->cmdSaveClick());
+        QVERIFY(!saveComposer());
     }
     QCOMPARE(m_status.at(0), QStringLiteral("Complete"));
     QCOMPARE(m_boxes.size(), 1);

@@ -4,6 +4,7 @@
 
 #include "TestMain.h"
 
+#include "FakeCurrentPage.h"
 #include "RawHttpServer.h"
 
 #include "watch/WatchPane.h"
@@ -49,12 +50,15 @@ QByteArray readBytes(const QString &path)
 struct PaneFixture {
     explicit PaneFixture(quint16 port)
     {
-        WatchPane::Hooks hooks;
-        hooks.setStatusText = [this](int panel, const QString &text) { status.append({panel, text}); };
-        hooks.locationUrl = [this] { return location; };
-        hooks.navigate = [this](const QString &address) { navigated.append(address); };
-        hooks.armPostedMessageCheck = [this] { ++armed; };
-        pane = std::make_unique<WatchPane>(hooks, port);
+        pane = std::make_unique<WatchPane>(port);
+        pane->setCurrentPage(&page);
+        QObject::connect(pane.get(), &WatchPane::statusText, pane.get(),
+                         [this](int panel, const QString &text) { status.append({panel, text}); });
+        QObject::connect(pane.get(), &WatchPane::watchedPostOpened, pane.get(), [this] {
+            // Armed before the page is asked for, so its download is checked.
+            QVERIFY(page.navigated.isEmpty());
+            ++armed;
+        });
         window = pane.get();
         TabStrip1 = pane->TabStrip1;
         lstPosts = pane->lstPosts;
@@ -90,9 +94,8 @@ struct PaneFixture {
         return out;
     }
 
-    QString location;
+    FakeCurrentPage page;
     QList<StatusLine> status;
-    QStringList navigated;
     int armed = 0;
     QList<MessageBoxRequest> boxes;
     std::unique_ptr<WatchPane> pane;
@@ -195,7 +198,7 @@ void TestWatchPane::watchesANewPost()
     server.setResponse("/t1", pageResponse(pageBody(4321)));
     PaneFixture f(server.port());
     f.setLists({page("t0")}, {QStringLiteral("99")});
-    f.location = page("t1");
+    f.page.location = page("t1");
 
     QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
     // Address and placeholder size are added together, at once.
@@ -217,7 +220,7 @@ void TestWatchPane::watchingAgainReplacesTheSize()
     server.setResponse("/t1", pageResponse(pageBody(5000)));
     PaneFixture f(server.port());
     f.setLists({page("t0"), page("t1"), page("T1")}, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
-    f.location = page("t1");
+    f.page.location = page("t1");
     f.pane->cmdAddClick();
     QCOMPARE(f.lstPosts->count(), 3);
     QTRY_COMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("1"), QStringLiteral("5000"), QStringLiteral("3")}));
@@ -229,12 +232,12 @@ void TestWatchPane::secondWatchAbandonsTheFirst()
     RawHttpServer server;
     server.setResponse("/second", pageResponse(pageBody(800)));
     PaneFixture f(server.port());
-    f.location = page("first");
+    f.page.location = page("first");
     f.pane->cmdAddClick();
     QTcpSocket *first = server.nextHeldConnection();
     QVERIFY(first);
 
-    f.location = page("second");
+    f.page.location = page("second");
     f.pane->cmdAddClick();
     QTRY_COMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("0"), QStringLiteral("800")}));
     QCOMPARE(itemTexts(f.lstPosts), (QStringList{page("first"), page("second")}));
@@ -251,7 +254,7 @@ void TestWatchPane::sizeFollowsItsPostWhenTheListChanges()
     RawHttpServer server;
     PaneFixture f(server.port());
     f.setLists({page("old")}, {QStringLiteral("5")});
-    f.location = page("new");
+    f.page.location = page("new");
     f.pane->cmdAddClick();
     QTcpSocket *held = server.nextHeldConnection();
     QVERIFY(held);
@@ -285,7 +288,7 @@ void TestWatchPane::failedProbeShowsTheErrorBox()
 
     PaneFixture f(RawHttpServer::closedPort());
     f.setLists({page("a"), page("b")}, {QStringLiteral("10"), QStringLiteral("20")});
-    f.location = page("c");
+    f.page.location = page("c");
     if (checkRun)
         f.pane->startReplyCheck();
     else
@@ -367,11 +370,11 @@ void TestWatchPane::clicksShowAndOpenEntries()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(f.status.last(), StatusLine(2, address));
     QCOMPARE(f.armed, 0);
-    QVERIFY(f.navigated.isEmpty());
+    QVERIFY(f.page.navigated.isEmpty());
 
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(f.armed, 1);
-    QCOMPARE(f.navigated, QStringList{address});
+    QCOMPARE(f.page.navigated, QStringList{address});
 }
 
 void TestWatchPane::checkRunFillsNewReplies()
@@ -481,7 +484,7 @@ void TestWatchPane::everyChangeIsWrittenAtOnce()
 
     // A new post is on disk at once, with its placeholder size until the
     // page is measured.
-    f.location = page("t1");
+    f.page.location = page("t1");
     QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
     QCOMPARE(readBytes(postsPath), QByteArray("http://a\r\n\r\nhttp://127.0.0.1/t1\r\n\r\n"));
     QCOMPARE(readBytes(sizesPath), QByteArray("10\r\n\r\n0\r\n\r\n"));
@@ -511,7 +514,7 @@ void TestWatchPane::unreadableListIsNeverOverwritten()
     QCOMPARE(f.lstSizes->count(), 0);
 
     // Neither the change itself nor the shutdown writes the lists back.
-    f.location = QStringLiteral("http://127.0.0.1/new");
+    f.page.location = QStringLiteral("http://127.0.0.1/new");
     f.pane->cmdAddClick();
     QVERIFY(QFileInfo(postsPath).isDir());
     QCOMPARE(readBytes(sizesPath), QByteArray("10\r\n\r\n20\r\n\r\n"));

@@ -26,10 +26,11 @@ public:
         window->show();
         setMessageBoxHandler([&boxes](const MessageBoxRequest &request) { boxes.append(request); });
         QWebEngineView *shown = view;
-        autoInsert = new AutoInsert(
-            view, window, [&outgoing] { return outgoing; }, [&watched, shown] { watched.append(shown->url()); },
-            window);
+        autoInsert = new AutoInsert(view, window, window);
+        QObject::connect(autoInsert, &AutoInsert::postedMessageSeen, window,
+                         [&watched, shown] { watched.append(shown->url()); });
         QObject::connect(view, &QWebEngineView::loadFinished, autoInsert, &AutoInsert::checkPostedMessage);
+        m_outgoing = &outgoing;
     }
 
     ~AutoInsertBench()
@@ -52,7 +53,7 @@ public:
     int runAutoInsert(int timeoutMs = 20000)
     {
         QSignalSpy finished(autoInsert, &AutoInsert::autoInsertFinished);
-        autoInsert->autoInsertMessage();
+        autoInsert->insert(*m_outgoing);
         if (!finished.wait(timeoutMs))
             return -1;
         return finished.constFirst().constFirst().toBool() ? 1 : 0;
@@ -61,4 +62,7 @@ public:
     QWidget *window;
     QWebEngineView *view;
     AutoInsert *autoInsert = nullptr;
+
+private:
+    const QString *m_outgoing = nullptr;
 };

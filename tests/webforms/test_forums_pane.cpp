@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "OtherUserKey.h"
+#include "FakeCurrentPage.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 
@@ -39,8 +40,7 @@ class TestForumsPane : public QObject
     QPushButton *cmdDel2 = nullptr;
     std::unique_ptr<ForumsPane> m_pane;
 
-    QString m_location;
-    QStringList m_navigated;
+    FakeCurrentPage m_page;
     QString m_statusPanel1;
     QString m_statusPanel2;
     QList<int> m_otherPanels;
@@ -48,18 +48,16 @@ class TestForumsPane : public QObject
 
     void createPane()
     {
-        ForumsPane::Hooks hooks;
-        hooks.setStatusText = [this](int panel, const QString &text) {
+        m_pane = std::make_unique<ForumsPane>();
+        m_pane->setCurrentPage(&m_page);
+        connect(m_pane.get(), &ForumsPane::statusText, this, [this](int panel, const QString &text) {
             if (panel == 2)
                 m_statusPanel2 = text;
             else if (panel == 1)
                 m_statusPanel1 = text;
             else
                 m_otherPanels.append(panel);
-        };
-        hooks.locationUrl = [this] { return m_location; };
-        hooks.navigate = [this](const QString &address) { m_navigated.append(address); };
-        m_pane = std::make_unique<ForumsPane>(std::move(hooks));
+        });
         lstPosts2 = m_pane->lstPosts2;
         txtUsername = m_pane->txtUsername;
         txtPassword = m_pane->txtPassword;
@@ -121,8 +119,8 @@ private Q_SLOTS:
     {
         setDataFolderForTesting(testRootFolder() + u"/files"_s);
         QFile::remove(loginFilePath());
-        m_location.clear();
-        m_navigated.clear();
+        m_page.location.clear();
+        m_page.navigated.clear();
         m_statusPanel1.clear();
         m_statusPanel2.clear();
         m_otherPanels.clear();
@@ -256,16 +254,16 @@ private Q_SLOTS:
         const QRect rect = lstPosts2->visualItemRect(lstPosts2->item(1));
         // A double click is a press and release followed by the double-click event.
         QTest::mouseClick(lstPosts2->viewport(), Qt::LeftButton, {}, rect.center());
-        QVERIFY(m_navigated.isEmpty());
+        QVERIFY(m_page.navigated.isEmpty());
         QTest::mouseDClick(lstPosts2->viewport(), Qt::LeftButton, {}, rect.center());
-        QCOMPARE(m_navigated, QStringList{u"http://b/"_s});
+        QCOMPARE(m_page.navigated, QStringList{u"http://b/"_s});
     }
 
     void addCurrentUrl()
     {
         loadFile("http://a/|ann|pw\r\n\r\n");
         clickRow(0);
-        m_location = u"http://forum.example/post?a=1|2"_s;
+        m_page.location = u"http://forum.example/post?a=1|2"_s;
         cmdAdd2->click();
         QCOMPARE(listItems(lstPosts2), (QStringList{u"http://a/"_s, u"http://forum.example/post?a=1%7C2"_s}));
         QCOMPARE(logins(), (QStringList{u"ann|pw"_s, u"Enter Username|"_s}));
@@ -279,7 +277,7 @@ private Q_SLOTS:
         // Already listed: nothing added, nothing written.
         writeBytes(loginFilePath(), untouched);
         cmdAdd2->click();
-        m_location = u"http://a/"_s;
+        m_page.location = u"http://a/"_s;
         cmdAdd2->click();
         QCOMPARE(lstPosts2->count(), 2);
         QCOMPARE(logins().size(), 2);
@@ -287,7 +285,7 @@ private Q_SLOTS:
         QVERIFY(m_messages.isEmpty());
 
         // Letter case makes a different forum.
-        m_location = u"http://A/"_s;
+        m_page.location = u"http://A/"_s;
         cmdAdd2->click();
         QCOMPARE(lstPosts2->count(), 3);
         QCOMPARE(fileForums().size(), 3);
@@ -408,7 +406,7 @@ private Q_SLOTS:
         const QString blocker = testRootFolder() + u"/not-a-folder"_s;
         writeBytes(blocker, "x");
         setDataFolderForTesting(blocker + u"/files"_s);
-        m_location = u"http://b/"_s;
+        m_page.location = u"http://b/"_s;
         cmdAdd2->click();
         QCOMPARE(lstPosts2->count(), 2);
         QCOMPARE(m_messages.size(), 1);
@@ -451,7 +449,7 @@ private Q_SLOTS:
         const ForumsPane::LoadReport report = m_pane->loadLogins();
         QVERIFY(!report.ok);
         QVERIFY(!report.error.isEmpty());
-        m_location = u"http://b/"_s;
+        m_page.location = u"http://b/"_s;
         cmdAdd2->click();
         QVERIFY(QFileInfo(loginFilePath()).isDir());
         QCOMPARE(m_messages.size(), 1);

@@ -55,7 +55,7 @@ bool lockKeyring()
 // The "Your Forums" pane with its key in the keyring.
 struct PaneFixture {
     explicit PaneFixture(const QString &keyFile)
-        : pane({}, keyFile, nullptr, KeyPlace::Keyring)
+        : pane(keyFile, nullptr, KeyPlace::Keyring)
         , lstPosts2(pane.lstPosts2)
         , txtPassword(pane.txtPassword)
     {

@@ -73,6 +73,13 @@ class TestPaste : public QObject
         return u"http://%1:%2%3"_s.arg(host).arg(m_server.port()).arg(path);
     }
 
+    // A paste button's command, given the text of its box as the window does.
+    void paste(int index)
+    {
+        const bool known = index >= 0 && index < int(m_texts.size());
+        m_commands->paste(index, known ? m_texts[index] : u"unknown field"_s, m_forum);
+    }
+
     // Runs a script in the page and waits for its result.
     QVariant evaluate(const QString &script)
     {
@@ -108,13 +115,7 @@ private Q_SLOTS:
         layout->addWidget(m_pasteButton);
         m_window->resize(640, 480);
 
-        PasteCommands::Texts texts;
-        texts.subject = [this] { return m_texts[0]; };
-        texts.userName = [this] { return m_texts[1]; };
-        texts.password = [this] { return m_texts[2]; };
-        texts.message = [this] { return m_texts[3]; };
-        texts.forumAddress = [this] { return m_forum; };
-        m_commands = std::make_unique<PasteCommands>(m_view, std::move(texts));
+        m_commands = std::make_unique<PasteCommands>(m_view);
 
         QSignalSpy loaded(m_view, &QWebEngineView::loadFinished);
         m_view->load(QUrl(m_server.url(u"/post"_s)));
@@ -190,7 +191,7 @@ private Q_SLOTS:
         const QString id = fieldIds.at(index);
         focusFieldThenButton(id);
 
-        m_commands->paste(index);
+        paste(index);
         // The browser has the keyboard again.
         QCOMPARE(QApplication::focusWidget(), m_view->focusProxy());
         QTRY_COMPARE_WITH_TIMEOUT(fieldValue(id), arrives, 10000);
@@ -208,7 +209,7 @@ private Q_SLOTS:
         // the subject field when that is the one clicked.
         m_texts = {u"subject"_s, u"name"_s, u"secret"_s, u"message"_s};
         focusFieldThenButton(u"subject"_s);
-        m_commands->paste(1);
+        paste(1);
         QTRY_COMPARE_WITH_TIMEOUT(fieldValue(u"subject"_s), u"name"_s, 10000);
     }
 
@@ -250,7 +251,7 @@ private Q_SLOTS:
         const QString id = fieldIds.at(index);
         focusFieldThenButton(id);
 
-        m_commands->paste(index);
+        paste(index);
         if (asked) {
             QTRY_COMPARE_WITH_TIMEOUT(m_questions.size(), 1, 10000);
             // The question names the page's host.
@@ -258,7 +259,7 @@ private Q_SLOTS:
         }
         // The subject is typed without a check, after the command above:
         // had that typed anything, it would stand before the "S".
-        m_commands->paste(0);
+        paste(0);
         QTRY_VERIFY_WITH_TIMEOUT(fieldValue(id).endsWith(u"S"_s), 10000);
         QCOMPARE(fieldValue(id), (typed ? m_texts[size_t(index)] : QString()) + u"S"_s);
         QCOMPARE(m_questions.size(), asked ? 1 : 0);
@@ -283,10 +284,10 @@ private Q_SLOTS:
             10000);
         m_pasteButton->setFocus(Qt::MouseFocusReason);
 
-        m_commands->paste(2);
+        paste(2);
         QTRY_COMPARE_WITH_TIMEOUT(m_questions.size(), 1, 10000);
         QVERIFY2(m_questions.first().contains(u"page at forum.localhost"_s), qPrintable(m_questions.first()));
-        m_commands->paste(0);
+        paste(0);
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(u"got"_s).toString(), u"S"_s, 10000);
     }
 
@@ -295,12 +296,12 @@ private Q_SLOTS:
         QVERIFY(load(m_server.url(u"/post"_s)));
         m_texts = {u"S"_s, u"U"_s, u"P"_s, u"M"_s};
         focusFieldThenButton(u"message"_s);
-        m_commands->paste(4);
-        m_commands->paste(-1);
+        paste(4);
+        paste(-1);
         QVERIFY(m_pasteButton->hasFocus());
         // Commands are delivered in order: had the ones above typed anything,
         // it would come before this.
-        m_commands->paste(0);
+        paste(0);
         QTRY_COMPARE_WITH_TIMEOUT(fieldValue(u"message"_s), u"S"_s, 10000);
     }
 };

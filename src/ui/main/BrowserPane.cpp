@@ -53,11 +53,11 @@ BrowserPane::BrowserPane(QWidget *parent)
     QWebEnginePage *page = WebBrowser1->page();
     connect(page, &QWebEnginePage::loadStarted, this, &BrowserPane::downloadBegan);
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool) {
-        Text5->setText(LocationURL());
+        Text5->setText(locationUrl());
         Q_EMIT downloadCompleted();
     });
     connect(page, &QWebEnginePage::titleChanged, this, [this](const QString &) {
-        Text5->setText(LocationURL());
+        Text5->setText(locationUrl());
     });
     followBrowserStatusText(page, this, [this](const QString &text) { Q_EMIT statusTextChanged(text); });
 }
@@ -96,7 +96,7 @@ void BrowserPane::buildControls()
     WebBrowser1->setGeometry(twipsRect(120, 1140, 3000, 3000));
 }
 
-void BrowserPane::Navigate(const QString &address)
+void BrowserPane::navigate(const QString &address)
 {
     // What the user types in the address box: a bare host name or a local
     // path opens as they would expect; anything with a scheme is taken as
@@ -106,7 +106,7 @@ void BrowserPane::Navigate(const QString &address)
         WebBrowser1->load(url);
 }
 
-QString BrowserPane::LocationURL() const
+QString BrowserPane::locationUrl() const
 {
     // Encoded: the watch list, the forum file and the HTTP request line all
     // take the address as written here, and a request line may not hold
@@ -129,7 +129,7 @@ void BrowserPane::closePageDialogs()
 
 void BrowserPane::command3Click()
 {
-    Navigate(Text5->text());
+    navigate(Text5->text());
 }
 
 void BrowserPane::command4Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/CurrentPage.h"
 #include "ui/GuardedPage.h"
 
 #include <QGroupBox>
@@ -32,18 +33,17 @@ private:
 };
 
 // The "Browser" frame of the main window: address box, navigation buttons,
-// "No Popups" and the embedded browser. It reports the browser's downloads
-// and status text; the main window puts them into its status bar.
-class BrowserPane : public QGroupBox
+// "No Popups" and the embedded browser, and the current page the other panes
+// read and navigate. It reports the browser's downloads and status text; the
+// main window puts them into its status bar.
+class BrowserPane : public QGroupBox, public CurrentPage
 {
     Q_OBJECT
 public:
     explicit BrowserPane(QWidget *parent = nullptr);
 
-    // The browser's own operations, under the names the rest of the program
-    // knows them by.
-    void Navigate(const QString &address);
-    QString LocationURL() const;
+    void navigate(const QString &address) override;
+    QString locationUrl() const override;
     // Ends the page for good, as closing a browser window does: its scripts,
     // timers, sounds and requests stop. For the window's close while the
     // program goes on without it.

@@ -170,11 +170,7 @@ void Form1::buildTabArea(QWidget *client)
     TabStrip2->setDrawBase(true);
     TabStrip2->setGeometry(twipsRect(60, 5040, 3735, 3000));
 
-    const auto setStatusText = [this](int panel, const QString &text) { statusBar1->setPanelText(panel, text); };
-    const auto locationUrl = [this] { return Frame2->LocationURL(); };
-    const auto navigate = [this](const QString &address) { Frame2->Navigate(address); };
-
-    Frame4 = new ForumsPane({setStatusText, locationUrl, navigate}, client);
+    Frame4 = new ForumsPane(client);
     Frame4->setGeometry(twipsRect(180, MainDesign::frame4Top, 3615, 2000));
     cmdAdd2 = Frame4->cmdAdd2;
     cmdDel2 = Frame4->cmdDel2;
@@ -185,8 +181,7 @@ void Form1::buildTabArea(QWidget *client)
     lstPosts2 = Frame4->lstPosts2;
     cmdPaste = {Frame1->cmdPaste0, Frame4->cmdPaste1, Frame4->cmdPaste2, Frame1->cmdPaste3};
 
-    Frame3 = new WatchPane({setStatusText, locationUrl, navigate, [this] { m_autoInsert->armPostedMessageCheck(); }},
-                           80, client);
+    Frame3 = new WatchPane(80, client);
     Frame3->setGeometry(twipsRect(180, MainDesign::frame3Top, 3615, 2000));
     cmdAdd = Frame3->cmdAdd;
     cmdDel = Frame3->cmdDel;
@@ -296,38 +291,51 @@ void Form1::connectComposer()
 
 void Form1::createFeatures()
 {
-    const auto setStatusText = [this](int panel, const QString &text) { statusBar1->setPanelText(panel, text); };
-
-    m_paste = new PasteCommands(WebBrowser1,
-                                {[this] { return txtSubject->text(); }, [this] { return txtUsername->text(); },
-                                 [this] { return txtPassword->text(); }, [this] { return convertedOutgoingText(); },
-                                 [this] { return Frame4->selectedAddress(); }},
-                                this);
-    for (int index = 0; index < 4; ++index)
-        connect(cmdPaste[index], &QPushButton::clicked, m_paste, [this, index] { m_paste->paste(index); });
-
+    // The panes read and navigate the page shown in the browser, and speak
+    // through the status bar.
+    Frame3->setCurrentPage(Frame2);
+    Frame4->setCurrentPage(Frame2);
+    connect(Frame3, &WatchPane::statusText, statusBar1, &StatusBar1::setPanelText);
+    connect(Frame4, &ForumsPane::statusText, statusBar1, &StatusBar1::setPanelText);
     Frame3->setCookieJar(browserCookies());
 
-    m_autoInsert = new AutoInsert(WebBrowser1, this, [this] { return convertedOutgoingText(); },
-                                  [this] { Frame3->cmdAddClick(); }, this);
-    connect(cmdMessage, &QPushButton::clicked, m_autoInsert, &AutoInsert::autoInsertMessage);
+    // Each paste command is given its box's text at the click; the message
+    // converted with the selected format.
+    m_paste = new PasteCommands(WebBrowser1, this);
+    connect(cmdPaste[0], &QPushButton::clicked, m_paste, [this] { m_paste->paste(0, txtSubject->text()); });
+    connect(cmdPaste[1], &QPushButton::clicked, m_paste,
+            [this] { m_paste->paste(1, txtUsername->text(), Frame4->selectedAddress()); });
+    connect(cmdPaste[2], &QPushButton::clicked, m_paste,
+            [this] { m_paste->paste(2, txtPassword->text(), Frame4->selectedAddress()); });
+    connect(cmdPaste[3], &QPushButton::clicked, m_paste, [this] { m_paste->paste(3, convertedOutgoingText()); });
+
+    m_autoInsert = new AutoInsert(WebBrowser1, this, this);
+    connect(cmdMessage, &QPushButton::clicked, m_autoInsert, [this] { m_autoInsert->insert(convertedOutgoingText()); });
     // The posted-message check runs after the pane has shown the new address
     // and "Complete".
     connect(Frame2, &BrowserPane::downloadCompleted, m_autoInsert, &AutoInsert::checkPostedMessage);
+    // Auto-insert and the watch list feed each other: the page that shows the
+    // posted message is watched, and opening a watched post looks for the
+    // message again.
+    connect(m_autoInsert, &AutoInsert::postedMessageSeen, Frame3, &WatchPane::cmdAddClick);
+    connect(Frame3, &WatchPane::watchedPostOpened, m_autoInsert, &AutoInsert::armPostedMessageCheck);
 
-    m_savedMessages = new SavedMessagesCommands(
-        {this, [this] { return messageBody(); }, [this] { return txtSubject->text(); },
-         [this](const QString &body) { setMessageBody(body); },
-         [this](const QString &subject) { txtSubject->setText(subject); }, setStatusText},
-        this);
-    connect(cmdSave, &QToolButton::clicked, m_savedMessages, &SavedMessagesCommands::cmdSaveClick,
-            Qt::QueuedConnection);
+    m_savedMessages = new SavedMessagesCommands(this, this);
+    connect(cmdSave, &QToolButton::clicked, m_savedMessages,
+            [this] { m_savedMessages->cmdSaveClick(messageBody(), txtSubject->text()); }, Qt::QueuedConnection);
     connect(cmdLoad, &QToolButton::clicked, m_savedMessages, &SavedMessagesCommands::cmdLoadClick,
             Qt::QueuedConnection);
+    connect(m_savedMessages, &SavedMessagesCommands::statusText, statusBar1, &StatusBar1::setPanelText);
+    connect(m_savedMessages, &SavedMessagesCommands::messageChosen, this, [this](const DecodedMessageRecord &record) {
+        setMessageBody(record.bodyCrLf);
+        if (record.hasSubject)
+            txtSubject->setText(record.subject);
+    });
 
-    m_templateEditor = new TemplateEditorCommands({this, [this] { updateInterface(); }}, this);
+    m_templateEditor = new TemplateEditorCommands(this, this);
     connect(cmdOptions, &QToolButton::clicked, m_templateEditor, &TemplateEditorCommands::cmdOptionsClick,
             Qt::QueuedConnection);
+    connect(m_templateEditor, &TemplateEditorCommands::templatesChanged, this, &Form1::updateInterface);
 
     m_schedule = new ScheduledReplyChecks(Frame3->replyChecker(), [this] { Frame3->startReplyCheck(); }, this);
     m_notifier = new DesktopNotifier(this);

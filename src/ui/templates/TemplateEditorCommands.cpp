@@ -1,8 +1,8 @@
 #include "ui/templates/TemplateEditorCommands.h"
 
-TemplateEditorCommands::TemplateEditorCommands(Controls controls, QObject *parent)
+TemplateEditorCommands::TemplateEditorCommands(QWidget *window, QObject *parent)
     : QObject(parent)
-    , m_controls(std::move(controls))
+    , m_window(window)
 {
 }
 
@@ -18,8 +18,10 @@ frmCustom *TemplateEditorCommands::editor() const
 
 void TemplateEditorCommands::cmdOptionsClick()
 {
-    if (!m_editor)
-        m_editor = new frmCustom(m_controls.updateInterface, m_controls.window);
+    if (!m_editor) {
+        m_editor = new frmCustom(m_window);
+        connect(m_editor, &frmCustom::templatesChanged, this, &TemplateEditorCommands::templatesChanged);
+    }
     m_editor->show();
     m_editor->raise();
     m_editor->activateWindow();

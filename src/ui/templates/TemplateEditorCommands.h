@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-
 class QWidget;
 
 // The main window's "Options" command. The main window keeps one of these;
@@ -16,14 +14,8 @@ class TemplateEditorCommands : public QObject
     Q_OBJECT
 
 public:
-    struct Controls {
-        // The main window: the editor's parent.
-        QWidget *window = nullptr;
-        // Form1's updateInterface: refills the format selector.
-        std::function<void()> updateInterface;
-    };
-
-    explicit TemplateEditorCommands(Controls controls, QObject *parent = nullptr);
+    // window: the main window, the editor's parent.
+    explicit TemplateEditorCommands(QWidget *window, QObject *parent = nullptr);
     ~TemplateEditorCommands() override;
 
     // The editor while it is loaded (shown or hidden), otherwise nullptr.
@@ -36,7 +28,11 @@ public Q_SLOTS:
     // Unloads the editor if it is loaded (at shutdown).
     void unloadEditor();
 
+Q_SIGNALS:
+    // The editor changed the template table (frmCustom::templatesChanged).
+    void templatesChanged();
+
 private:
-    Controls m_controls;
+    QPointer<QWidget> m_window;
     QPointer<frmCustom> m_editor;
 };

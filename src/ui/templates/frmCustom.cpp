@@ -55,9 +55,8 @@ QString elementName(const char *arrayName, int index)
 
 } // namespace
 
-frmCustom::frmCustom(std::function<void()> updateInterface, QWidget *parent)
+frmCustom::frmCustom(QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_updateInterface(std::move(updateInterface))
 {
     setObjectName(QStringLiteral("frmCustom"));
     setAccessibleWindowRole(this, QAccessible::Dialog);
@@ -178,8 +177,7 @@ void frmCustom::storeTemplateRows()
         for (int field = 0; field < templateFieldCount; ++field)
             setTemplateField(table[row], field, column(field)[row]->text());
     }
-    if (m_updateInterface)
-        m_updateInterface();
+    Q_EMIT templatesChanged();
 }
 
 void frmCustom::setBuiltInRowsEnabled(bool enabled)

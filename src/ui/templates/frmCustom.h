@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -27,12 +26,11 @@ public:
     static constexpr int builtInRowCount = 3;
     using TextColumn = std::array<QLineEdit *, rowCount>;
 
-    // updateInterface refills the main window's format selector.
-    explicit frmCustom(std::function<void()> updateInterface, QWidget *parent = nullptr);
+    explicit frmCustom(QWidget *parent = nullptr);
 
     // Copies the template table into the grid.
     void fillTemplateRows();
-    // Copies the grid into the template table, then refills the selector.
+    // Copies the grid into the template table, then says templatesChanged.
     void storeTemplateRows();
 
     QLabel *Label6 = nullptr;
@@ -66,8 +64,10 @@ public Q_SLOTS:
     // box, hides.
     void Command1Click();
 
+Q_SIGNALS:
+    // The template table has been changed: the format selector is refilled.
+    void templatesChanged();
+
 private:
     void setBuiltInRowsEnabled(bool enabled);
-
-    std::function<void()> m_updateInterface;
 };

@@ -95,7 +95,7 @@ private Q_SLOTS:
         m_pane->Command5->click();
         m_pane->Command6->click();
         m_pane->Command7->click();
-        QCOMPARE(m_pane->LocationURL(), QString());
+        QCOMPARE(m_pane->locationUrl(), QString());
     }
 
     void goNavigatesToTheTypedAddress()
@@ -136,20 +136,20 @@ private Q_SLOTS:
     void popupsAreRefusedWhileNoPopupsIsTicked()
     {
         QVERIFY(m_pane->Check1->isChecked());
-        QVERIFY(loadAndWait([this] { m_pane->Navigate(m_server->url(QStringLiteral("/popup"))); }));
+        QVERIFY(loadAndWait([this] { m_pane->navigate(m_server->url(QStringLiteral("/popup"))); }));
         const int requestsBefore = m_server->requestCount(QStringLiteral("/first"));
         evaluateInPage(m_pane->WebBrowser1, QStringLiteral("window.open('/first'); document.getElementById('l').click();"));
         // Give a refused window every chance to appear before checking it did not.
         QTest::qWait(500);
         QCOMPARE(popupWindowCount(), 0);
         QCOMPARE(m_server->requestCount(QStringLiteral("/first")), requestsBefore);
-        QCOMPARE(m_pane->LocationURL(), m_server->url(QStringLiteral("/popup")));
+        QCOMPARE(m_pane->locationUrl(), m_server->url(QStringLiteral("/popup")));
     }
 
     void popupsNeedAClickAndAreFewPerPage()
     {
         m_pane->Check1->setChecked(false);
-        QVERIFY(loadAndWait([this] { m_pane->Navigate(m_server->url(QStringLiteral("/opener"))); }));
+        QVERIFY(loadAndWait([this] { m_pane->navigate(m_server->url(QStringLiteral("/opener"))); }));
         const int requestsBefore = m_server->requestCount(QStringLiteral("/first"));
 
         // A script alone opens nothing, however many windows it asks for.
@@ -167,10 +167,10 @@ private Q_SLOTS:
         QCOMPARE(popupWindowCount(), BrowserPage::popupsPerPage);
         QTRY_COMPARE(m_server->requestCount(QStringLiteral("/first")), requestsBefore + BrowserPage::popupsPerPage);
         // The main browser stays where it was.
-        QCOMPARE(m_pane->LocationURL(), m_server->url(QStringLiteral("/opener")));
+        QCOMPARE(m_pane->locationUrl(), m_server->url(QStringLiteral("/opener")));
 
         // A new page may open its few again.
-        QVERIFY(loadAndWait([this] { m_pane->Navigate(m_server->url(QStringLiteral("/opener"))); }));
+        QVERIFY(loadAndWait([this] { m_pane->navigate(m_server->url(QStringLiteral("/opener"))); }));
         clickElement(QStringLiteral("b"));
         QTRY_COMPARE_WITH_TIMEOUT(popupWindowCount(), BrowserPage::popupsPerPage + 1, 10000);
 
@@ -185,7 +185,7 @@ private Q_SLOTS:
         // A pop-up that answers every alert with another; the user closes
         // the pop-up from its dialog. The real box, seen from inside the wait.
         m_pane->Check1->setChecked(false);
-        QVERIFY(loadAndWait([this] { m_pane->Navigate(m_server->url(QStringLiteral("/loop-opener"))); }));
+        QVERIFY(loadAndWait([this] { m_pane->navigate(m_server->url(QStringLiteral("/loop-opener"))); }));
         bool seen = false;
         QTimer watcher;
         watcher.setInterval(50);
@@ -238,7 +238,7 @@ private Q_SLOTS:
             "</script></body></html>").arg(target).toUtf8());
         page.close();
 
-        QVERIFY(loadAndWait([&] { m_pane->Navigate(QUrl::fromLocalFile(page.fileName()).toString()); }));
+        QVERIFY(loadAndWait([&] { m_pane->navigate(QUrl::fromLocalFile(page.fileName()).toString()); }));
         QTRY_VERIFY_WITH_TIMEOUT(!m_pane->WebBrowser1->title().contains(QLatin1String("page.html")), 10000);
         QCOMPARE(m_pane->WebBrowser1->title(), QStringLiteral("refused:own text"));
     }
@@ -247,7 +247,7 @@ private Q_SLOTS:
     {
         // A page of its own, fully loaded before the pointer moves: a load
         // still under way would take the hover away again.
-        QVERIFY(loadAndWait([this] { m_pane->Navigate(m_server->url(QStringLiteral("/hover"))); }));
+        QVERIFY(loadAndWait([this] { m_pane->navigate(m_server->url(QStringLiteral("/hover"))); }));
         const QVariantList box = evaluateInPage(m_pane->WebBrowser1,
             QStringLiteral("(function(){var r=document.getElementById('l').getBoundingClientRect();"
                            "return [r.left + 5, r.top + 5];})()")).toList();

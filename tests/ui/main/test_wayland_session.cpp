@@ -57,7 +57,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
         QVERIFY(window.windowHandle()->isExposed());
 
-        window.Frame2->Navigate(server.url(u"/post"_s));
+        window.Frame2->navigate(server.url(u"/post"_s));
         // The address box changes with the title, before the page is whole.
         QTRY_VERIFY_WITH_TIMEOUT(window.Text5->text() == server.url(u"/post"_s)
                                      && evaluateInPage(window.WebBrowser1,

@@ -257,7 +257,7 @@ class TestMainWindow : public QObject
         server.setPage(u"/post"_s, "<html><body><form action='/post'><textarea id='a' name='message'></textarea>"
                                    "</form><textarea id='p' autofocus></textarea></body></html>");
         QSignalSpy completed(window->Frame2, &BrowserPane::downloadCompleted);
-        window->Frame2->Navigate(server.url(u"/post"_s));
+        window->Frame2->navigate(server.url(u"/post"_s));
         if (!completed.wait(20000))
             return false;
         return QTest::qWaitFor([window] { return pageValue(window, "document.activeElement.id") == u"p"_s; }, 20000);
@@ -680,7 +680,7 @@ private Q_SLOTS:
             logins.append(forum.login);
         QCOMPARE(logins, (QStringList{u"ann|old-a"_s, u"bob|new-b"_s}));
         QSignalSpy completed(window->Frame2, &BrowserPane::downloadCompleted);
-        window->Frame2->Navigate(server.url(u"/login"_s));
+        window->Frame2->navigate(server.url(u"/login"_s));
         QVERIFY(completed.wait(20000));
         QTRY_COMPARE(evaluateInPage(window->WebBrowser1, u"document.activeElement.id"_s).toString(), u"pw"_s);
         selectSecondForumByKeyboard(window.get());
@@ -737,8 +737,8 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QSignalSpy completed(window->Frame2, &BrowserPane::downloadCompleted);
-        window->Frame2->Navigate(server.url(u"/loop"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(window->Frame2->LocationURL() == server.url(u"/loop"_s) && !completed.isEmpty(), 20000);
+        window->Frame2->navigate(server.url(u"/loop"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(window->Frame2->locationUrl() == server.url(u"/loop"_s) && !completed.isEmpty(), 20000);
 
         // The real box, not a test handler: it is seen, and the window is
         // closed, from inside the wait for its answer.
@@ -808,7 +808,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
         QSignalSpy completed(window->Frame2, &BrowserPane::downloadCompleted);
-        window->Frame2->Navigate(server.url(QStringLiteral("/form")));
+        window->Frame2->navigate(server.url(QStringLiteral("/form")));
         QVERIFY(completed.wait(15000));
         QTRY_COMPARE(evaluateInPage(window->WebBrowser1, QStringLiteral("document.activeElement.id")).toString(),
                      QStringLiteral("s"));
@@ -817,7 +817,7 @@ private Q_SLOTS:
         QTRY_COMPARE(evaluateInPage(window->WebBrowser1, QStringLiteral("document.getElementById('s').value")).toString(),
                      QStringLiteral("(50% off) ~ {today} [only]"));
 
-        window->Frame2->Navigate(server.url(QStringLiteral("/plain")));
+        window->Frame2->navigate(server.url(QStringLiteral("/plain")));
         QVERIFY(completed.wait(15000));
         window->toolsMenuItem[1]->trigger(); // "Auto &Insert"
         QTRY_COMPARE(m_boxes.size(), 1);
@@ -957,7 +957,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(1), QStringLiteral("Complete"), 30000);
 
         QSignalSpy shown(window->Frame2, &BrowserPane::statusTextChanged);
-        window->Frame2->Navigate(address);
+        window->Frame2->navigate(address);
         const QString loading = QStringLiteral("Loading ") + address;
         QTRY_VERIFY_WITH_TIMEOUT(std::any_of(shown.cbegin(), shown.cend(),
                                              [&](const QList<QVariant> &args) { return args.at(0) == loading; }),
@@ -983,7 +983,7 @@ private Q_SLOTS:
         auto window = startProgram();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->Frame2->Navigate(server.url(QStringLiteral("/main")));
+        window->Frame2->navigate(server.url(QStringLiteral("/main")));
         QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(QStringLiteral("/from-main")) >= 2, 20000);
 
         showWebsiteWindow();

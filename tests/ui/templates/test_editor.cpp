@@ -42,7 +42,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<TemplateEditorCommands> m_commands;
     int m_updates = 0;
-    // The selector's entries and the stored html name when updateInterface ran.
+    // The selector's entries and the stored html name when the editor said the templates changed.
     QStringList m_entriesAtUpdate;
 };
 
@@ -55,13 +55,11 @@ void TestTemplateEditor::init()
     m_updates = 0;
     m_entriesAtUpdate.clear();
     m_window = std::make_unique<QWidget>();
-    TemplateEditorCommands::Controls controls;
-    controls.window = m_window.get();
-    controls.updateInterface = [this] {
+    m_commands = std::make_unique<TemplateEditorCommands>(m_window.get());
+    connect(m_commands.get(), &TemplateEditorCommands::templatesChanged, this, [this] {
         ++m_updates;
         m_entriesAtUpdate = formatSelectorEntries(templateTable());
-    };
-    m_commands = std::make_unique<TemplateEditorCommands>(controls);
+    });
 }
 
 void TestTemplateEditor::cleanup()
