@@ -2,14 +2,11 @@
 #include "app/InstanceLock.h"
 #include "app/ProductInfo.h"
 #include "ui/MessageBox.h"
-#include "ui/main/Form1.h"
-#include "ui/windows/SecondaryWindows.h"
+#include "ui/main/Program.h"
 #include "ui/windows/WindowArt.h"
 
 #include <QApplication>
 #include <QIcon>
-
-#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -35,14 +32,7 @@ int main(int argc, char *argv[])
     // The splash window comes first and hands over to the main window, which
     // runs its start-up before it is shown. The main window's controls (the
     // browser among them, the slowest part) are built while the splash waits.
-    std::unique_ptr<Form1> mainWindow;
-    startSplash(
-        [&mainWindow] {
-            if (!mainWindow)
-                mainWindow = std::make_unique<Form1>();
-            mainWindow->load();
-            mainWindow->show();
-        },
-        [&mainWindow] { mainWindow = std::make_unique<Form1>(); });
+    Program program;
+    program.start();
     return app.exec();
 }

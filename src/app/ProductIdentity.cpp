@@ -28,6 +28,5 @@ const ProductIdentity &loadProductIdentity()
     state.identity.webAddress = QString::fromUtf8(ProductInfo::webAddress);
     state.identity.versionMajor = QString::fromUtf8(ProductInfo::versionMajor);
     state.identity.versionMinor = QString::fromUtf8(ProductInfo::versionMinor);
-    state.skinEnabled = true;
     return state.identity;
 }

@@ -20,14 +20,13 @@ struct ProductIdentity {
 // Process-wide state set up at start-up.
 struct ProcessState {
     ProductIdentity identity;
+    // Whether windows wear the skin: the program switches it on, tests of a
+    // single window choose.
     bool skinEnabled = false;
-    // Set when the main window closed while the stand-alone browser was open:
-    // closing that browser then ends the program.
-    bool endOnWebsiteClose = false;
 };
 
 ProcessState &processState();
 
-// Re-reads the product identity and switches skinning on; cheap and
-// idempotent, called by every window that shows the identity.
+// Re-reads the product identity; cheap and idempotent, called by every window
+// that shows the identity.
 const ProductIdentity &loadProductIdentity();

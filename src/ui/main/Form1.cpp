@@ -21,7 +21,6 @@
 #include "ui/skin/Skin.h"
 #include "messages/SavedMessagesCommands.h"
 #include "ui/templates/TemplateEditorCommands.h"
-#include "ui/windows/SecondaryWindows.h"
 #include "watch/ReplyChecker.h"
 #include "watch/ScheduledReplyChecks.h"
 #include "watch/WatchPane.h"
@@ -57,7 +56,6 @@ QString str(const char *latin1)
 
 Form1::Form1(QWidget *parent)
     : QMainWindow(parent)
-    , m_endProcess([] { QCoreApplication::exit(0); })
 {
     setObjectName(QStringLiteral("Form1"));
     setFont(windowFont());
@@ -345,9 +343,9 @@ void Form1::createFeatures()
     connect(m_notifier, &DesktopNotifier::activated, this, &Form1::showNewReplies);
     buildScheduleMenu();
 
-    connect(Command1, &QToolButton::clicked, this, [] { showWebsiteWindow(); });
-    connect(aboutMenuItem[0], &QAction::triggered, this, [] { showHelpWindow(); });
-    connect(mnuAboutItem[0], &QAction::triggered, this, [] { showAboutBox(); });
+    connect(Command1, &QToolButton::clicked, this, &Form1::websiteRequested);
+    connect(aboutMenuItem[0], &QAction::triggered, this, &Form1::helpRequested);
+    connect(mnuAboutItem[0], &QAction::triggered, this, &Form1::aboutRequested);
 }
 
 QString Form1::messageBody() const
@@ -372,11 +370,6 @@ QString Form1::convertedOutgoingText() const
 {
     return convertMessage(outgoingText(messageBody()), cmbConvert->currentText(), templateTable(),
                           linkSchemesSetting());
-}
-
-void Form1::setProcessEnder(std::function<void()> ender)
-{
-    m_endProcess = std::move(ender);
 }
 
 void Form1::updateInterface()
@@ -404,12 +397,7 @@ void Form1::newMessage()
 
 void Form1::exitProgram()
 {
-    // The same shutdown as closing the window, so the watch list, the body
-    // and the format are kept; then the program ends, the stand-alone
-    // browser with it.
-    unload();
-    stopSkinEngine();
-    m_endProcess();
+    Q_EMIT exitRequested();
 }
 
 void Form1::tabStrip2Click(int index)
@@ -512,7 +500,6 @@ void Form1::load()
     }
 
     reportStartupFileProblems();
-    openHelpAtStartupIfWanted();
 }
 
 void Form1::restoreComposer()
@@ -548,7 +535,7 @@ void Form1::reportStartupFileProblems()
         showMessageBox(this, lines.join(QLatin1String("\r\n\r\n")));
 }
 
-void Form1::unload()
+void Form1::saveAtShutdown()
 {
     if (m_unloaded)
         return;
@@ -564,11 +551,21 @@ void Form1::unload()
     const QString data = QStringLiteral("data");
     writeSetting(data, QStringLiteral("lastMessage"), messageBody());
     writeSetting(data, QStringLiteral("lastConvert"), QString::number(selectorListIndex()));
+}
 
-    unloadSplashWindow();
+void Form1::unloadTemplateEditor()
+{
     m_templateEditor->unloadEditor();
-    unloadHelpWindow();
+}
+
+void Form1::unloadSavedMessagesDialog()
+{
     m_savedMessages->unloadForm3();
+}
+
+void Form1::closePage()
+{
+    Frame2->closePage();
 }
 
 void Form1::closeEvent(QCloseEvent *event)
@@ -576,12 +573,8 @@ void Form1::closeEvent(QCloseEvent *event)
     // Closing the main window is never refused, nor held up by a page's
     // dialog.
     Frame2->closePageDialogs();
-    unload();
     event->accept();
-    // With the stand-alone browser open the program goes on with it alone,
-    // and this window's page must not go on running unseen.
-    if (!endProgramUnlessWebsiteOpen(m_endProcess))
-        Frame2->closePage();
+    Q_EMIT closed();
 }
 
 void Form1::resizeEvent(QResizeEvent *event)

@@ -7,7 +7,6 @@
 #include <QMap>
 
 #include <array>
-#include <functional>
 
 class BrowserPane;
 class DesktopNotifier;
@@ -56,8 +55,14 @@ public:
     // The selector's list position; -1 when it shows a typed text.
     int selectorListIndex() const;
 
-    // How the process ends ("E&xit" and the end of shutdown). Tests replace it.
-    void setProcessEnder(std::function<void()> ender);
+    // Shutdown, in the order the program runs it (see Program): the watch
+    // list, the logins and the draft are saved once (a second call does
+    // nothing), the two dialogs of this window unloaded, and the page closed
+    // when the program goes on without this window.
+    void saveAtShutdown();
+    void unloadTemplateEditor();
+    void unloadSavedMessagesDialog();
+    void closePage();
 
     // The feature parts of the window, for tests.
     WatchPane *watchPane() const { return Frame3; }
@@ -131,6 +136,16 @@ public:
     QMenu *scheduleMenu = nullptr;
     QList<QAction *> scheduleMenuItems;
 
+Q_SIGNALS:
+    // Commands for the windows around this one.
+    void helpRequested();
+    void aboutRequested();
+    void websiteRequested();
+    // "E&xit": the program shuts down and ends.
+    void exitRequested();
+    // The window has closed (it is hidden, not deleted).
+    void closed();
+
 public Q_SLOTS:
     void previewMessage();
     void cmdCopyClick();
@@ -157,7 +172,6 @@ private:
     void createFeatures();
     void applyLayout();
     void restoreComposer();
-    void unload();
     void reportStartupFileProblems();
     void showSettingsSaveResult(const QString &error);
 
@@ -177,5 +191,4 @@ private:
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_inLayout = false;
-    std::function<void()> m_endProcess;
 };

@@ -49,10 +49,8 @@ frmSplash::frmSplash(std::function<void()> loadMainWindow, std::function<void()>
 
 void frmSplash::load()
 {
-    ProcessState &state = processState();
-    state.endOnWebsiteClose = false;
     loadProductIdentity();
-    if (state.skinEnabled) {
+    if (processState().skinEnabled) {
         applySkin(this);
         startSkinEngine();
     }

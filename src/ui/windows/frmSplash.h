@@ -30,8 +30,8 @@ public:
     explicit frmSplash(std::function<void()> loadMainWindow, std::function<void()> buildMainWindow = {},
                        QWidget *parent = nullptr);
 
-    // Clears endOnWebsiteClose, reads the product identity, skins the window
-    // and starts the skin engine, then enables Timer2.
+    // Reads the product identity, skins the window and starts the skin
+    // engine (when the skin is on), then enables Timer2.
     void load();
 
     QLabel *Image1 = nullptr;

@@ -21,7 +21,6 @@
 
 frmWebsite::frmWebsite(QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_endProcess([] { QCoreApplication::quit(); })
 {
     setObjectName(QStringLiteral("frmWebsite"));
     setAccessibleWindowRole(this, QAccessible::Window);
@@ -104,11 +103,6 @@ void frmWebsite::load()
     setAlwaysOnTop(this, false);
 }
 
-void frmWebsite::setProcessEnder(std::function<void()> ender)
-{
-    m_endProcess = std::move(ender);
-}
-
 QString frmWebsite::panelText(int panel) const
 {
     const QLabel *label = m_panels.value(panel - 1);
@@ -176,12 +170,6 @@ void frmWebsite::applyLayout()
 void frmWebsite::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
-    if (!event->isAccepted())
-        return;
-    if (processState().endOnWebsiteClose) {
-        // The main window is gone: this window was all that kept the program.
-        stopSkinEngine();
-        if (m_endProcess)
-            m_endProcess();
-    }
+    if (event->isAccepted())
+        Q_EMIT closed();
 }

@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -11,9 +9,9 @@ class QPushButton;
 class QStatusBar;
 class WebsiteBrowserView;
 
-// The stand-alone browser that shows the product's own site. When the main
-// window closed while it was open, closing it ends the program; otherwise
-// closing it discards only this window.
+// The stand-alone browser that shows the product's own site. Closing it
+// discards the window and reports closed(); whoever owns the program's
+// windows decides whether the program ends with it.
 class frmWebsite : public QWidget
 {
     Q_OBJECT
@@ -23,9 +21,6 @@ public:
 
     // Caption, skin, the product's site, maximised; on top only while loading.
     void load();
-
-    // How the program ends when this window closes last. Tests replace it.
-    void setProcessEnder(std::function<void()> ender);
 
     // Status bar panels, numbered from 1.
     QString panelText(int panel) const;
@@ -42,6 +37,10 @@ public:
     WebsiteBrowserView *WebBrowser1 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
 
+Q_SIGNALS:
+    // The user closed the window; it is deleted next.
+    void closed();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -55,5 +54,4 @@ private:
 
     QList<QLabel *> m_panels;
     bool m_loading = false;
-    std::function<void()> m_endProcess;
 };

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "CaptionFit.h"
+#include "StartProgram.h"
 #include "TestMain.h"
 
 #include "app/ProductIdentity.h"
@@ -9,7 +10,6 @@
 #include "ui/skin/Skin.h"
 #include "ui/templates/frmCustom.h"
 #include "ui/windows/Form8.h"
-#include "ui/windows/SecondaryWindows.h"
 #include "ui/windows/frmAbout.h"
 #include "ui/windows/frmSplash.h"
 #include "ui/windows/frmWebsite.h"
@@ -32,28 +32,28 @@ class TestEveryWindow : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<Form1> m_main;
+    StartedProgram m_main;
 
     QWidget *openWindow(const QString &name)
     {
         if (name == QLatin1String("Form1"))
             return m_main.get();
         if (name == QLatin1String("frmSplash")) {
-            if (!splashWindow())
-                startSplash([] {});
-            return splashWindow();
+            if (!m_main.program().splashWindow())
+                m_main.program().startSplash([] {});
+            return m_main.program().splashWindow();
         }
         if (name == QLatin1String("Form8")) {
-            showHelpWindow();
-            return helpWindow();
+            m_main.program().showHelpWindow();
+            return m_main.program().helpWindow();
         }
         if (name == QLatin1String("frmAbout")) {
-            showAboutBox();
-            return aboutBox();
+            m_main.program().showAboutBox();
+            return m_main.program().aboutBox();
         }
         if (name == QLatin1String("frmWebsite")) {
-            showWebsiteWindow();
-            return websiteWindow();
+            m_main.program().showWebsiteWindow();
+            return m_main.program().websiteWindow();
         }
         if (name == QLatin1String("Form3")) {
             m_main->cmdLoad->click();
@@ -155,20 +155,13 @@ private Q_SLOTS:
         // As the splash window does at the program's start.
         loadProductIdentity();
         startSkinEngine();
-        m_main = std::make_unique<Form1>();
-        m_main->load();
+        m_main = startProgram();
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
     }
 
     void cleanupTestCase()
     {
-        if (frmWebsite *website = websiteWindow()) {
-            website->setProcessEnder({});
-            delete website;
-        }
-        delete aboutBox();
-        unloadSecondaryWindows();
         m_main.reset();
         stopSkinEngine();
     }

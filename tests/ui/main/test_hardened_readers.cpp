@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "StartProgram.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 
@@ -13,7 +14,6 @@
 #include "webforms/ForumsPane.h"
 #include "ui/windows/Form8.h"
 #include "ui/windows/HelpFile.h"
-#include "ui/windows/SecondaryWindows.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -195,14 +195,6 @@ class TestHardenedReaders : public QObject
     QList<MessageBoxRequest> m_boxes;
     int m_processEnds = 0;
 
-    std::unique_ptr<Form1> startProgram()
-    {
-        auto window = std::make_unique<Form1>();
-        window->setProcessEnder([this] { ++m_processEnds; });
-        window->load();
-        return window;
-    }
-
     // The saved-message list as the load dialog shows it.
     static QStringList savedMessageList(Form1 *window)
     {
@@ -237,7 +229,6 @@ private Q_SLOTS:
     {
         m_boxes.clear();
         m_processEnds = 0;
-        unloadSecondaryWindows();
         replaceSettingsFile(QByteArray());
         emptyDataFolder();
         templateTable() = TemplateTable{};
@@ -307,7 +298,7 @@ private Q_SLOTS:
 
         QStringList firstPosts, firstSizes, firstForums, firstLogins, firstMessages;
         {
-            auto window = startProgram();
+            auto window = startProgram(&m_processEnds);
             firstPosts = itemsOf(window->lstPosts);
             firstSizes = itemsOf(window->lstSizes);
             firstForums = itemsOf(window->lstPosts2);
@@ -353,7 +344,7 @@ private Q_SLOTS:
         QVERIFY(!fileContents(QStringLiteral("posts2.txt")).contains("secret-pw"));
 
         // What the program wrote loads again, with nothing lost.
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         QCOMPARE(itemsOf(window->lstPosts), firstPosts);
         QCOMPARE(itemsOf(window->lstSizes), firstSizes);
         QCOMPARE(itemsOf(window->lstPosts2), firstForums);
@@ -429,7 +420,7 @@ private Q_SLOTS:
         replaceSettingsFile(settings);
 
         {
-            auto window = startProgram();
+            auto window = startProgram(&m_processEnds);
             QCOMPARE(window->windowTitle(), QStringLiteral("Quorvant by Velliant"));
             QStringList listed;
             for (int i = 0; i < window->cmbConvert->count(); ++i)
@@ -439,7 +430,7 @@ private Q_SLOTS:
             QCOMPARE(window->txtSubject->text(),
                      subject.isNull() ? readSetting(QStringLiteral("data"), QStringLiteral("lastSubject"), QString())
                                       : subject);
-            QCOMPARE(helpWindow() != nullptr && helpWindow()->isVisible(), helpOpens);
+            QCOMPARE(window.program().helpWindow() != nullptr && window.program().helpWindow()->isVisible(), helpOpens);
             QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
 
             // Converting with whatever the templates hold works.
@@ -458,8 +449,7 @@ private Q_SLOTS:
         QCOMPARE(readSetting(QStringLiteral("data"), QStringLiteral("lastConvert"), QString()), QStringLiteral("1"));
         QCOMPARE(readSetting(QStringLiteral("data"), QStringLiteral("lastMessage"), QString()),
                  QStringLiteral("see http://x.example/a and me@x.example"));
-        unloadSecondaryWindows();
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         QCOMPARE(window->cmbConvert->currentIndex(), 1);
         QCOMPARE(window->messageBody(), QStringLiteral("see http://x.example/a and me@x.example"));
         QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
@@ -512,7 +502,7 @@ private Q_SLOTS:
         QCOMPARE(::lstat(encoded.constData(), &before), 0);
 
         {
-            auto window = startProgram();
+            auto window = startProgram(&m_processEnds);
             const QString said = boxTexts().join(QLatin1Char('\n'));
             QVERIFY2(said.contains(name + QStringLiteral(": ") + reason), qPrintable(said));
             window->close();

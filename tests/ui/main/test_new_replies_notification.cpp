@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "StartProgram.h"
 #include "TestMain.h"
 
 #include "app/SettingsStore.h"
@@ -101,14 +102,6 @@ class TestNewRepliesNotification : public QObject
     Q_OBJECT
 
     NotificationServer m_server;
-
-    std::unique_ptr<Form1> startProgram()
-    {
-        auto window = std::make_unique<Form1>();
-        window->setProcessEnder([] {});
-        window->load();
-        return window;
-    }
 
 private Q_SLOTS:
     void initTestCase()

@@ -2,6 +2,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "PageScript.h"
+#include "StartProgram.h"
 #include "TestMain.h"
 
 #include "app/SettingsStore.h"
@@ -50,9 +51,8 @@ private Q_SLOTS:
     {
         LoopbackHttpServer server;
         server.setPage(u"/post"_s, formPage);
-        Form1 window;
-        window.setProcessEnder([] {});
-        window.load();
+        StartedProgram program = startProgram();
+        Form1 &window = *program.get();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
         QVERIFY(window.windowHandle()->isExposed());

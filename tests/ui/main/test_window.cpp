@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "FileFlags.h"
+#include "StartProgram.h"
 #include "TestMain.h"
 
 #include "app/DataFiles.h"
@@ -20,7 +21,6 @@
 #include "ui/skin/SkinnedLabel.h"
 #include "ui/templates/frmCustom.h"
 #include "messages/Form3.h"
-#include "ui/windows/SecondaryWindows.h"
 #include "ui/windows/WebsiteBrowserView.h"
 #include "ui/windows/frmWebsite.h"
 
@@ -229,24 +229,16 @@ class TestMainWindow : public QObject
         return false;
     }
 
-    std::unique_ptr<Form1> startProgram()
-    {
-        auto window = std::make_unique<Form1>();
-        window->setProcessEnder([this] { ++m_processEnds; });
-        window->load();
-        return window;
-    }
-
     // Shown and active, for tests that type and click; no help window takes
     // the focus at start.
-    std::unique_ptr<Form1> startActiveProgram()
+    StartedProgram startActiveProgram()
     {
         writeSetting(QStringLiteral("Settings"), QStringLiteral("showHelp"), QStringLiteral("0"));
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->show();
         window->activateWindow();
         if (!QTest::qWaitForWindowActive(window.get()))
-            return nullptr;
+            return {};
         return window;
     }
 
@@ -289,7 +281,7 @@ private Q_SLOTS:
 
     void firstStartInAnEmptyFolder()
     {
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         for (const QString &name : DataFiles::createdAtStartup())
             QCOMPARE(fileContents(name), QByteArray("\r\n"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Quorvant by Velliant"));
@@ -307,10 +299,10 @@ private Q_SLOTS:
 
     void secondStartChangesNoDataFile()
     {
-        startProgram();
+        startProgram(&m_processEnds);
         QFile posts(dataFilePath(QStringLiteral("posts.txt")));
         const QDateTime written = QFileInfo(posts).lastModified();
-        auto again = startProgram();
+        auto again = startProgram(&m_processEnds);
         QCOMPARE(QFileInfo(posts).lastModified(), written);
         QCOMPARE(fileContents(QStringLiteral("posts.txt")), QByteArray("\r\n"));
     }
@@ -318,14 +310,14 @@ private Q_SLOTS:
     void restartRestoresBodySubjectAndFormat()
     {
         {
-            auto window = startProgram();
+            auto window = startProgram(&m_processEnds);
             window->setMessageBody(QStringLiteral("first line\r\nsecond line, with comma\r\n"));
             window->txtSubject->setText(QStringLiteral("Hello again"));
             window->cmbConvert->setCurrentIndex(2);
             window->close();
             QCOMPARE(m_processEnds, 1);
         }
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         QCOMPARE(window->messageBody(), QStringLiteral("first line\r\nsecond line, with comma\r\n"));
         QCOMPARE(window->txtSubject->text(), QStringLiteral("Hello again"));
         QCOMPARE(window->cmbConvert->currentIndex(), 2);
@@ -346,7 +338,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, expectedBody);
         writeSetting(data, QStringLiteral("lastMessage"), stored);
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         QCOMPARE(window->messageBody(), expectedBody);
     }
 
@@ -366,14 +358,14 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(int, expectedIndex);
         writeSetting(data, QStringLiteral("lastConvert"), stored);
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         QCOMPARE(window->cmbConvert->currentIndex(), expectedIndex);
         QCOMPARE(window->selectorListIndex(), expectedIndex);
     }
 
     void typedSelectorTextIsSavedAsMinusOne()
     {
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->cmbConvert->setEditText(QStringLiteral("my own"));
         window->close();
         QCOMPARE(readSetting(data, QStringLiteral("lastConvert"), QString()), QStringLiteral("-1"));
@@ -384,7 +376,7 @@ private Q_SLOTS:
         writeDataFile(u"posts.txt"_s, "http://a.example/t1\r\n\r\nhttp://b.example/t2\r\n\r\n");
         writeDataFile(u"sizes.txt"_s, "1200\r\n\r\n3400\r\n\r\n");
         {
-            auto window = startProgram();
+            auto window = startProgram(&m_processEnds);
             window->setMessageBody(u"typed since"_s);
             window->cmbConvert->setCurrentIndex(2);
             window->lstPosts->setCurrentRow(0);
@@ -397,7 +389,7 @@ private Q_SLOTS:
             QCOMPARE(readSetting(data, u"lastMessage"_s, QString()), u"typed since"_s);
             QCOMPARE(readSetting(data, u"lastConvert"_s, QString()), u"2"_s);
         }
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         QCOMPARE(window->messageBody(), u"typed since"_s);
         QCOMPARE(window->cmbConvert->currentText(), u"ubb"_s);
         QCOMPARE(itemsOf(window->lstPosts), QStringList{u"http://b.example/t2"_s});
@@ -415,7 +407,7 @@ private Q_SLOTS:
                 return box.text.startsWith(u"Your watched posts could not be saved"_s);
             });
         };
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         const FileFlagGuard frozen(dataFolderPath() + u"/posts.txt"_s, FS_IMMUTABLE_FL);
         if (!frozen.isSet())
             QSKIP("posts.txt cannot be made unchangeable here (needs root)");
@@ -433,7 +425,7 @@ private Q_SLOTS:
     // keystroke.
     void unwritableSettingsAreSaidOnce()
     {
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         QVERIFY(QFileInfo::exists(settingsFilePath()));
         {
             const FileFlagGuard frozen(settingsFilePath(), FS_IMMUTABLE_FL);
@@ -452,19 +444,19 @@ private Q_SLOTS:
 
     void newMessageEmptiesAndSavesTheEmptySubject()
     {
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->fileMenuItem[0]->trigger();
         QCOMPARE(window->messageBody(), QString());
         QCOMPARE(window->txtSubject->text(), QString());
         QCOMPARE(readSetting(data, QStringLiteral("lastSubject"), QStringLiteral("default")), QString());
         window.reset();
-        auto next = startProgram();
+        auto next = startProgram(&m_processEnds);
         QCOMPARE(next->txtSubject->text(), QString());
     }
 
     void previewAndCopyOfAnEmptyBody()
     {
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->setMessageBody(QString());
         window->toolsMenuItem[0]->trigger();
         QTRY_COMPARE(m_boxes.size(), 1);
@@ -477,7 +469,7 @@ private Q_SLOTS:
 
     void previewConvertsWithTheSelectedFormat()
     {
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->setMessageBody(QStringLiteral("see http://x.example/a now"));
         window->cmbConvert->setCurrentIndex(1); // html
         window->cmdPreview->click();
@@ -573,13 +565,13 @@ private Q_SLOTS:
             window->close();
         }
         // Remembered across a restart as it was.
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         QCOMPARE(window->messageBody(), body);
     }
 
     void previewShowsTheMarkupAsText()
     {
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->setMessageBody(QStringLiteral("see http://a.example/x\r\n<b>second line</b>"));
         window->cmbConvert->setCurrentIndex(1); // html
         window->cmdPreview->click();
@@ -598,7 +590,7 @@ private Q_SLOTS:
 
     void theFourPlainLabelsGetSkinnedTwins()
     {
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         QStringList captions;
         for (SkinnedLabel *twin : window->findChildren<SkinnedLabel *>()) {
             QLabel *label = twin->coveredLabel();
@@ -621,7 +613,7 @@ private Q_SLOTS:
         writeDataFile(QStringLiteral("sizes.txt"), "1200\r\n\r\n3400\r\n\r\n");
         writeDataFile(QStringLiteral("posts2.txt"), "http://forum.example/post|me|secret-pw\r\n\r\n");
         {
-            auto window = startProgram();
+            auto window = startProgram(&m_processEnds);
             QCOMPARE(itemsOf(window->lstPosts), (QStringList{u"http://a.example/t1"_s, u"http://b.example/t2"_s}));
             QCOMPARE(itemsOf(window->lstSizes), (QStringList{u"1200"_s, u"3400"_s}));
             QCOMPARE(itemsOf(window->lstPosts2), QStringList{u"http://forum.example/post"_s});
@@ -632,7 +624,7 @@ private Q_SLOTS:
                  QByteArray("http://a.example/t1\r\n\r\nhttp://b.example/t2\r\n\r\n"));
         QCOMPARE(fileContents(QStringLiteral("sizes.txt")), QByteArray("1200\r\n\r\n3400\r\n\r\n"));
         QVERIFY(!fileContents(QStringLiteral("posts2.txt")).contains("secret-pw"));
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         QCOMPARE(itemsOf(window->lstPosts).size(), 2);
         QCOMPARE(loginsOf(window.get()), QStringList{u"me|secret-pw"_s});
         QVERIFY(m_boxes.isEmpty());
@@ -695,7 +687,7 @@ private Q_SLOTS:
     {
         writeDataFile(QStringLiteral("posts2.txt"),
                       "http://forum.example/post|me|Secr3t-Pw\r\n\r\nhttp://other.example/|you|0ther-Pw\r\n\r\n");
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // The selected forum's password sits in the (masked) password box.
@@ -733,7 +725,7 @@ private Q_SLOTS:
                                    "  for (var i = 0; i < 500; ++i) alert('again ' + i);"
                                    "  document.title = 'loop over';"
                                    "}</script></body></html>");
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QSignalSpy completed(window->Frame2, &BrowserPane::downloadCompleted);
@@ -786,7 +778,7 @@ private Q_SLOTS:
 
     void checkRepliesMenuShowsTheNewRepliesViewFirst()
     {
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->toolsMenuItem[2]->trigger();
         QTRY_COMPARE(window->TabStrip1->currentIndex(), 1);
         QVERIFY(window->cmdReplies->isVisibleTo(window->Frame3));
@@ -803,7 +795,7 @@ private Q_SLOTS:
         server.setPage(QStringLiteral("/form"),
                        "<html><body><form><input id='s' type='text' autofocus></form></body></html>");
         server.setPage(QStringLiteral("/plain"), "<html><body>no form here</body></html>");
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
@@ -828,7 +820,7 @@ private Q_SLOTS:
     void statusPanelsSitSideBySideInTheSkin()
     {
         startSkinEngine();
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->statusBar1->setPanelText(1, QStringLiteral("Complete"));
@@ -855,7 +847,7 @@ private Q_SLOTS:
         writeDataFile(u"posts2.txt"_s, (server.url(u"/forum"_s) + u"|ann|\r\n\r\njavascript:alert(1)||\r\n\r\n"_s
                                         + u"http://x.example/<img src=x onerror=alert(1)>||\r\n\r\n"_s)
                                            .toUtf8());
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         QWebEngineView *view = window->WebBrowser1;
         QTRY_COMPARE_WITH_TIMEOUT(evaluateInPage(view, u"document.querySelector('h1') ? "
                                                        "document.querySelector('h1').textContent : ''"_s)
@@ -876,7 +868,7 @@ private Q_SLOTS:
 
     void tabsShowExactlyOnePane()
     {
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->TabStrip2->setCurrentIndex(1);
         QVERIFY(window->Frame3->isVisibleTo(window.get()));
         QVERIFY(!window->Frame4->isVisibleTo(window.get()));
@@ -887,7 +879,7 @@ private Q_SLOTS:
 
     void windowSnapsBackToTheMinimumSize()
     {
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->resize(200, 150);
@@ -919,9 +911,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, target);
         QFETCH(Effect, effect);
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // The start page's "Complete" shares the status panel with the
+        // commands' texts: it must not arrive after the command and hide it.
+        QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(1), QStringLiteral("Complete"), 30000);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         QAccessibleInterface *control = pressTarget(window.get(), target);
         QVERIFY(control && control->actionInterface());
@@ -950,7 +945,7 @@ private Q_SLOTS:
         server.setPage(QStringLiteral("/quick"), "<html><body>here</body></html>");
         server.setNoAnswer(QStringLiteral("/slow"));
         const QString address = path.isEmpty() ? refusedUrl() : server.url(path);
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // The start page (the product's site) has had its turn.
@@ -980,23 +975,21 @@ private Q_SLOTS:
         server.setPage(QStringLiteral("/site"), tickingPage("/from-site"));
         server.setPage(QStringLiteral("/from-main"), "tick", "text/plain");
         server.setPage(QStringLiteral("/from-site"), "tick", "text/plain");
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->Frame2->navigate(server.url(QStringLiteral("/main")));
         QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(QStringLiteral("/from-main")) >= 2, 20000);
 
-        showWebsiteWindow();
-        QPointer<frmWebsite> website = websiteWindow();
+        window.program().showWebsiteWindow();
+        QPointer<frmWebsite> website = window.program().websiteWindow();
         QVERIFY(website);
-        int websiteEnds = 0;
-        website->setProcessEnder([&websiteEnds] { ++websiteEnds; });
         website->WebBrowser1->load(QUrl(server.url(QStringLiteral("/site"))));
         QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(QStringLiteral("/from-site")) >= 2, 20000);
 
         QVERIFY(window->close());
         QCOMPARE(m_processEnds, 0);
-        QVERIFY(websiteWindowVisible());
+        QVERIFY(window.program().websiteWindowVisible());
         // A hidden page still runs its timers (about once a second); the
         // stand-alone browser's page, which goes on at full speed, is the
         // clock. Requests sent before the close may still be on their way
@@ -1011,8 +1004,7 @@ private Q_SLOTS:
 
         website->close();
         QTRY_VERIFY(!website);
-        QCOMPARE(websiteEnds, 1);
-        processState().endOnWebsiteClose = false;
+        QCOMPARE(m_processEnds, 1);
     }
 
     void everyControlFollowsTheLayoutRules_data()
@@ -1027,7 +1019,7 @@ private Q_SLOTS:
     void everyControlFollowsTheLayoutRules()
     {
         QFETCH(QSize, requested);
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->resize(requested);
@@ -1044,7 +1036,7 @@ private Q_SLOTS:
 
     void layoutFollowsTheWindowSize()
     {
-        auto window = startProgram();
+        auto window = startProgram(&m_processEnds);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->resize(1000, 800);

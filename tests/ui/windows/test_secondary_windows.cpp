@@ -4,12 +4,12 @@
 #include "app/DataFolder.h"
 #include "app/ProductIdentity.h"
 #include "app/SettingsStore.h"
+#include "ui/main/Program.h"
 #include "ui/skin/Skin.h"
 #include "ui/skin/SkinnedLabel.h"
 #include "ui/windows/Form8.h"
 #include "ui/windows/HelpFile.h"
 #include "ui/windows/RtfReader.h"
-#include "ui/windows/SecondaryWindows.h"
 #include "ui/windows/frmAbout.h"
 #include "ui/windows/frmSplash.h"
 
@@ -74,6 +74,9 @@ private Q_SLOTS:
     void helpFileBesideExecutable();
 
     void aboutBoxShowsIdentity();
+
+private:
+    std::unique_ptr<Program> m_program;
 };
 
 void TestSecondaryWindows::init()
@@ -84,18 +87,17 @@ void TestSecondaryWindows::init()
     QFile::remove(dataFilePath(QStringLiteral("Help.rtf")));
     writeFile(dataFilePath(QStringLiteral("Help.rtf")), "{\\rtf1\\ansi {\\b Quorvant} help\\par}");
     removeShowHelp();
+    m_program = std::make_unique<Program>();
 }
 
 void TestSecondaryWindows::cleanup()
 {
-    unloadSecondaryWindows();
-    delete aboutBox();
+    m_program.reset();
     setHelpFallbackFoldersForTesting(std::nullopt);
 }
 
 void TestSecondaryWindows::splashHandsOverOnThe75thTick()
 {
-    processState().endOnWebsiteClose = true;
     int ticksBefore = -1; // ticks completed before the one that hands over
     int handOvers = 0;
     qint16 intTempAtHandOver = -1;
@@ -133,8 +135,7 @@ void TestSecondaryWindows::splashHandsOverOnThe75thTick()
     splash->load();
     splash->show();
 
-    // Load: the flag cleared, identity read, skin engine on, timer running.
-    QVERIFY(!processState().endOnWebsiteClose);
+    // Load: identity read, skin engine on, timer running.
     QVERIFY(processState().skinEnabled);
     QVERIFY(skinEngineRunning());
     QVERIFY(splash->Timer2->isActive());
@@ -168,16 +169,16 @@ void TestSecondaryWindows::splashHandsOverOnThe75thTick()
 void TestSecondaryWindows::startSplashKeepsSplashLoaded()
 {
     int handOvers = 0;
-    startSplash([&] { ++handOvers; });
-    QVERIFY(splashWindow());
-    QVERIFY(splashWindow()->isVisible());
+    m_program->startSplash([&] { ++handOvers; });
+    QVERIFY(m_program->splashWindow());
+    QVERIFY(m_program->splashWindow()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(handOvers, 1, 10000);
-    QVERIFY(splashWindow());
-    QVERIFY(!splashWindow()->isVisible());
-    QCOMPARE(splashWindow()->intTemp, qint16(150));
+    QVERIFY(m_program->splashWindow());
+    QVERIFY(!m_program->splashWindow()->isVisible());
+    QCOMPARE(m_program->splashWindow()->intTemp, qint16(150));
 
-    unloadSecondaryWindows();
-    QVERIFY(!splashWindow());
+    m_program->unloadSplashWindow();
+    QVERIFY(!m_program->splashWindow());
     stopSkinEngine();
 }
 
@@ -260,14 +261,14 @@ void TestSecondaryWindows::helpAtStartup()
         QVERIFY(writeSetting(showHelpSection, showHelpKey, stored));
     QCOMPARE(storedShowHelp(), stored.isNull() ? QStringLiteral("<missing>") : stored);
 
-    QCOMPARE(openHelpAtStartupIfWanted(), opensAtStartup);
-    QCOMPARE(helpWindow() != nullptr, opensAtStartup);
+    QCOMPARE(m_program->openHelpAtStartupIfWanted(), opensAtStartup);
+    QCOMPARE(m_program->helpWindow() != nullptr, opensAtStartup);
     if (!opensAtStartup) {
         QCOMPARE(storedShowHelp(), stored);
         // "View &Help" still opens it.
-        QVERIFY(showHelpWindow());
+        QVERIFY(m_program->showHelpWindow());
     }
-    Form8 *help = helpWindow();
+    Form8 *help = m_program->helpWindow();
     QVERIFY(help);
     QVERIFY(help->isVisible());
     QVERIFY(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -281,8 +282,8 @@ void TestSecondaryWindows::helpAtStartup()
 
 void TestSecondaryWindows::helpCheckBoxWritesSetting()
 {
-    QVERIFY(showHelpWindow());
-    Form8 *help = helpWindow();
+    QVERIFY(m_program->showHelpWindow());
+    Form8 *help = m_program->helpWindow();
     QVERIFY(help->Check1->isChecked());
     QCOMPARE(storedShowHelp(), QStringLiteral("1"));
 
@@ -291,12 +292,12 @@ void TestSecondaryWindows::helpCheckBoxWritesSetting()
     QCOMPARE(storedShowHelp(), QStringLiteral("0"));
     // Unticked: the next start opens no viewer.
     help->close();
-    QTRY_VERIFY(!helpWindow());
-    QVERIFY(!openHelpAtStartupIfWanted());
-    QVERIFY(!helpWindow());
+    QTRY_VERIFY(!m_program->helpWindow());
+    QVERIFY(!m_program->openHelpAtStartupIfWanted());
+    QVERIFY(!m_program->helpWindow());
 
-    QVERIFY(showHelpWindow());
-    helpWindow()->Check1->click();
+    QVERIFY(m_program->showHelpWindow());
+    m_program->helpWindow()->Check1->click();
     QCOMPARE(storedShowHelp(), QStringLiteral("1"));
 }
 
@@ -305,10 +306,10 @@ void TestSecondaryWindows::helpNeverShowsWithoutFile()
     QVERIFY(QFile::remove(dataFilePath(QStringLiteral("Help.rtf"))));
     writeSetting(showHelpSection, showHelpKey, QStringLiteral("1"));
 
-    QVERIFY(!openHelpAtStartupIfWanted());
-    QVERIFY(!helpWindow());
-    QVERIFY(!showHelpWindow());
-    QVERIFY(!helpWindow());
+    QVERIFY(!m_program->openHelpAtStartupIfWanted());
+    QVERIFY(!m_program->helpWindow());
+    QVERIFY(!m_program->showHelpWindow());
+    QVERIFY(!m_program->helpWindow());
     // Not even a caller's own show brings up a viewer that found no file.
     Form8 form;
     QVERIFY(!form.load());
@@ -319,20 +320,20 @@ void TestSecondaryWindows::helpNeverShowsWithoutFile()
 
 void TestSecondaryWindows::helpReadsFileAfreshAndShowsDamagedFile()
 {
-    QVERIFY(showHelpWindow());
-    QVERIFY(helpWindow()->rtf1->toPlainText().contains(QLatin1String("Quorvant help")));
-    helpWindow()->close();
-    QTRY_VERIFY(!helpWindow());
+    QVERIFY(m_program->showHelpWindow());
+    QVERIFY(m_program->helpWindow()->rtf1->toPlainText().contains(QLatin1String("Quorvant help")));
+    m_program->helpWindow()->close();
+    QTRY_VERIFY(!m_program->helpWindow());
 
     // Cut short in the middle of a group: what was read is shown.
     writeFile(dataFilePath(QStringLiteral("Help.rtf")), "{\\rtf1 partial {\\b text\\'e9");
-    QVERIFY(showHelpWindow());
-    QCOMPARE(helpWindow()->rtf1->toPlainText(), QString::fromUtf8("partial text\u00e9"));
+    QVERIFY(m_program->showHelpWindow());
+    QCOMPARE(m_program->helpWindow()->rtf1->toPlainText(), QString::fromUtf8("partial text\u00e9"));
 
     // Showing it while open keeps the same viewer.
-    Form8 *open = helpWindow();
-    QVERIFY(showHelpWindow());
-    QCOMPARE(helpWindow(), open);
+    Form8 *open = m_program->helpWindow();
+    QVERIFY(m_program->showHelpWindow());
+    QCOMPARE(m_program->helpWindow(), open);
 }
 
 void TestSecondaryWindows::helpFileLookupOrder()
@@ -346,15 +347,15 @@ void TestSecondaryWindows::helpFileLookupOrder()
     QCOMPARE(helpFilePath(), dataFilePath(QStringLiteral("Help.rtf")));
     QVERIFY(QFile::remove(dataFilePath(QStringLiteral("Help.rtf"))));
     QCOMPARE(helpFilePath(), installed.filePath(QStringLiteral("Help.rtf")));
-    QVERIFY(showHelpWindow());
-    QCOMPARE(helpWindow()->rtf1->toPlainText(), QStringLiteral("installed copy"));
-    helpWindow()->close();
-    QTRY_VERIFY(!helpWindow());
+    QVERIFY(m_program->showHelpWindow());
+    QCOMPARE(m_program->helpWindow()->rtf1->toPlainText(), QStringLiteral("installed copy"));
+    m_program->helpWindow()->close();
+    QTRY_VERIFY(!m_program->helpWindow());
 
     // A differently cased name in the data folder still counts.
     writeFile(dataFilePath(QStringLiteral("help.RTF")), "{\\rtf1 user copy}");
-    QVERIFY(showHelpWindow());
-    QCOMPARE(helpWindow()->rtf1->toPlainText(), QStringLiteral("user copy"));
+    QVERIFY(m_program->showHelpWindow());
+    QCOMPARE(m_program->helpWindow()->rtf1->toPlainText(), QStringLiteral("user copy"));
     QFile::remove(QDir(dataFolderPath()).filePath(QStringLiteral("help.RTF")));
 }
 
@@ -378,15 +379,15 @@ void TestSecondaryWindows::helpFileBesideExecutable()
                                 "Watching threads and checking for replies", "Where your data and settings live"})
         QVERIFY2(text.contains(QLatin1String(heading)), heading);
 
-    QVERIFY(showHelpWindow());
-    QVERIFY(helpWindow()->rtf1->toPlainText().contains(QLatin1String("Quorvant")));
+    QVERIFY(m_program->showHelpWindow());
+    QVERIFY(m_program->helpWindow()->rtf1->toPlainText().contains(QLatin1String("Quorvant")));
 }
 
 void TestSecondaryWindows::aboutBoxShowsIdentity()
 {
     const ProductIdentity &identity = loadProductIdentity();
-    showAboutBox();
-    frmAbout *about = aboutBox();
+    m_program->showAboutBox();
+    frmAbout *about = m_program->aboutBox();
     QVERIFY(about);
     QVERIFY(about->isVisible());
     QCOMPARE(about->windowTitle(), QStringLiteral("About Quorvant"));
@@ -412,10 +413,10 @@ void TestSecondaryWindows::aboutBoxShowsIdentity()
     QCOMPARE(twinned, QStringList({QStringLiteral("Owned By:"), QStringLiteral("Version:"), QStringLiteral("Website:")}));
 
     // Shown again while open: the same box. Closed: discarded.
-    showAboutBox();
-    QCOMPARE(aboutBox(), about);
+    m_program->showAboutBox();
+    QCOMPARE(m_program->aboutBox(), about);
     about->close();
-    QTRY_VERIFY(!aboutBox());
+    QTRY_VERIFY(!m_program->aboutBox());
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestSecondaryWindows)

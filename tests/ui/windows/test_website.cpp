@@ -4,9 +4,9 @@
 #include "TestMain.h"
 #include "app/ProductIdentity.h"
 #include "ui/Twips.h"
+#include "ui/main/Program.h"
 #include "ui/skin/Skin.h"
 #include "ui/skin/SkinnedLabel.h"
-#include "ui/windows/SecondaryWindows.h"
 #include "ui/windows/WebsiteBrowserView.h"
 #include "ui/windows/WebsiteLayout.h"
 #include "ui/windows/frmWebsite.h"
@@ -58,12 +58,11 @@ private Q_SLOTS:
     void captionFollowsPageTitle();
     void popupsOpenInAWindowOfTheirOwn();
     void statusPanel1ShowsThePageLoading();
-    void closing_data();
-    void closing();
-    void mainWindowShutdownHandsOver();
+    void closingKeepsTheProgram();
 
 private:
     LoopbackHttpServer *m_server = nullptr;
+    std::unique_ptr<Program> m_program;
 };
 
 void TestWebsite::init()
@@ -73,20 +72,16 @@ void TestWebsite::init()
     m_server->setPage(QStringLiteral("/two"), page("Second page"));
     m_server->setPage(QStringLiteral("/popup"),
                       page("Pop-ups", "<script>function pop() { window.open('/two', '_blank'); }</script>"));
-    processState().endOnWebsiteClose = false;
+    m_program = std::make_unique<Program>();
 }
 
 void TestWebsite::cleanup()
 {
-    if (frmWebsite *website = websiteWindow()) {
-        website->setProcessEnder({});
-        delete website;
-    }
+    m_program.reset();
     while (QWebEngineView *popup = popupWindow())
         delete popup;
     delete m_server;
     m_server = nullptr;
-    processState().endOnWebsiteClose = false;
     stopSkinEngine();
 }
 
@@ -134,8 +129,8 @@ void TestWebsite::layoutRules()
 
 void TestWebsite::loadSetsUpTheWindow()
 {
-    showWebsiteWindow();
-    frmWebsite *website = websiteWindow();
+    m_program->showWebsiteWindow();
+    frmWebsite *website = m_program->websiteWindow();
     QVERIFY(website);
     const ProductIdentity &identity = processState().identity;
     // Until the first download completes the caption is the web address.
@@ -146,7 +141,7 @@ void TestWebsite::loadSetsUpTheWindow()
     const QUrl start(identity.webAddressUrl());
     QTRY_COMPARE(website->WebBrowser1->page()->requestedUrl().host(), start.host());
     QCOMPARE(website->WebBrowser1->page()->requestedUrl().scheme(), start.scheme());
-    QVERIFY(websiteWindowVisible());
+    QVERIFY(m_program->websiteWindowVisible());
 
     QCOMPARE(website->frmBrowser->title(), QStringLiteral("Browser"));
     QCOMPARE(website->Label5->text(), QStringLiteral("URL:"));
@@ -169,8 +164,8 @@ void TestWebsite::loadSetsUpTheWindow()
     QCOMPARE(website->WebBrowser1->page()->profile()->storageName(), QStringLiteral("Quorvant"));
 
     // Showing it again keeps the same window.
-    showWebsiteWindow();
-    QCOMPARE(websiteWindow(), website);
+    m_program->showWebsiteWindow();
+    QCOMPARE(m_program->websiteWindow(), website);
 }
 
 void TestWebsite::windowFollowsLayoutRules()
@@ -199,13 +194,12 @@ void TestWebsite::windowFollowsLayoutRules()
     QCOMPARE(website.panelWidth(2), twipsToPixels(out.panel2Width));
     QCOMPARE(website.StatusBar1->geometry().bottom(), website.height() - 1);
     QCOMPARE(website.StatusBar1->width(), 640);
-    website.setProcessEnder({});
 }
 
 void TestWebsite::captionFollowsPageTitle()
 {
-    showWebsiteWindow();
-    frmWebsite *website = websiteWindow();
+    m_program->showWebsiteWindow();
+    frmWebsite *website = m_program->websiteWindow();
     QVERIFY(website);
     QSignalSpy finished(website->WebBrowser1, &QWebEngineView::loadFinished);
 
@@ -240,8 +234,8 @@ void TestWebsite::captionFollowsPageTitle()
 
 void TestWebsite::popupsOpenInAWindowOfTheirOwn()
 {
-    showWebsiteWindow();
-    frmWebsite *website = websiteWindow();
+    m_program->showWebsiteWindow();
+    frmWebsite *website = m_program->websiteWindow();
     website->Text1->setText(m_server->url(QStringLiteral("/popup")));
     website->Command3->click();
     QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("Pop-ups"), 20000);
@@ -268,8 +262,8 @@ void TestWebsite::popupsOpenInAWindowOfTheirOwn()
 void TestWebsite::statusPanel1ShowsThePageLoading()
 {
     m_server->setNoAnswer(QStringLiteral("/slow"));
-    showWebsiteWindow();
-    frmWebsite *website = websiteWindow();
+    m_program->showWebsiteWindow();
+    frmWebsite *website = m_program->websiteWindow();
     // The product's site, opened by the load, has had its turn.
     QTRY_VERIFY_WITH_TIMEOUT(!website->WebBrowser1->page()->isLoading(), 30000);
 
@@ -287,66 +281,24 @@ void TestWebsite::statusPanel1ShowsThePageLoading()
     QTRY_COMPARE(website->panelText(1), QString());
 }
 
-void TestWebsite::closing_data()
+// While the main window is open, closing the stand-alone browser discards
+// only that window (the end of the program with it is the program's rule).
+void TestWebsite::closingKeepsTheProgram()
 {
-    QTest::addColumn<bool>("endOnWebsiteClose");
-    QTest::newRow("main window still open") << false;
-    QTest::newRow("main window closed before") << true;
-}
-
-void TestWebsite::closing()
-{
-    QFETCH(bool, endOnWebsiteClose);
     startSkinEngine();
-    showWebsiteWindow();
-    QPointer<frmWebsite> website = websiteWindow();
-    QVERIFY(website);
     int ended = 0;
-    bool skinRunningAtEnd = true;
-    website->setProcessEnder([&] {
-        ++ended;
-        skinRunningAtEnd = skinEngineRunning();
-    });
-    processState().endOnWebsiteClose = endOnWebsiteClose;
+    m_program->setProcessEnder([&] { ++ended; });
+    m_program->showWebsiteWindow();
+    QPointer<frmWebsite> website = m_program->websiteWindow();
+    QVERIFY(website);
+    QSignalSpy closed(website.data(), &frmWebsite::closed);
 
     QVERIFY(website->close());
-    QTRY_VERIFY(!website); // discarded either way
-    QVERIFY(!websiteWindowVisible());
-    QCOMPARE(ended, endOnWebsiteClose ? 1 : 0);
-    if (endOnWebsiteClose)
-        QVERIFY(!skinRunningAtEnd); // the skin engine is shut down first
-    QCOMPARE(skinEngineRunning(), !endOnWebsiteClose);
-}
-
-void TestWebsite::mainWindowShutdownHandsOver()
-{
-    startSkinEngine();
-    int ended = 0;
-    const auto ender = [&] { ++ended; };
-
-    // No browser window: the program ends, skin engine stopped.
-    QVERIFY(endProgramUnlessWebsiteOpen(ender));
-    QCOMPARE(ended, 1);
-    QVERIFY(!skinEngineRunning());
-    QVERIFY(!processState().endOnWebsiteClose);
-
-    // With the browser window open the program goes on in it...
-    startSkinEngine();
-    showWebsiteWindow();
-    QPointer<frmWebsite> website = websiteWindow();
-    int endedByWebsite = 0;
-    website->setProcessEnder([&] { ++endedByWebsite; });
-    QVERIFY(!endProgramUnlessWebsiteOpen(ender));
-    QCOMPARE(ended, 1);
-    QVERIFY(processState().endOnWebsiteClose);
-    QVERIFY(skinEngineRunning());
-    QVERIFY(website->isVisible());
-
-    // ...until that window closes.
-    website->close();
+    QCOMPARE(closed.size(), 1);
     QTRY_VERIFY(!website);
-    QCOMPARE(endedByWebsite, 1);
-    QVERIFY(!skinEngineRunning());
+    QVERIFY(!m_program->websiteWindowVisible());
+    QCOMPARE(ended, 0);
+    QVERIFY(skinEngineRunning());
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestWebsite)

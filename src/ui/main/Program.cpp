@@ -1,0 +1,219 @@
+#include "ui/main/Program.h"
+
+#include "app/ProductIdentity.h"
+#include "app/SettingsStore.h"
+#include "ui/main/Form1.h"
+#include "ui/skin/Skin.h"
+#include "ui/windows/Form8.h"
+#include "ui/windows/HelpFile.h"
+#include "ui/windows/frmAbout.h"
+#include "ui/windows/frmSplash.h"
+#include "ui/windows/frmWebsite.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+void bringForward(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+Program::Program(QObject *parent)
+    : QObject(parent)
+    , m_endProcess([] { QCoreApplication::exit(0); })
+{
+    // Every window of the program wears the skin.
+    processState().skinEnabled = true;
+}
+
+Program::~Program()
+{
+    // None of the windows (nor their browser pages) may outlive the
+    // application object.
+    delete m_website;
+    delete m_about;
+    delete m_help;
+    delete m_splash;
+    m_mainWindow.reset();
+}
+
+void Program::start()
+{
+    startSplash(
+        [this] {
+            loadMainWindow();
+            m_mainWindow->show();
+        },
+        [this] { buildMainWindow(); });
+}
+
+void Program::startSplash(std::function<void()> loadMainWindow, std::function<void()> buildMainWindow)
+{
+    unloadSplashWindow();
+    m_splash = new frmSplash(std::move(loadMainWindow), std::move(buildMainWindow));
+    m_splash->load();
+    m_splash->show();
+}
+
+Form1 *Program::buildMainWindow()
+{
+    if (m_mainWindow)
+        return m_mainWindow.get();
+    m_mainWindow = std::make_unique<Form1>();
+    Form1 *window = m_mainWindow.get();
+    connect(window, &Form1::helpRequested, this, [this] { showHelpWindow(); });
+    connect(window, &Form1::aboutRequested, this, &Program::showAboutBox);
+    connect(window, &Form1::websiteRequested, this, &Program::showWebsiteWindow);
+    connect(window, &Form1::closed, this, &Program::mainWindowClosed);
+    connect(window, &Form1::exitRequested, this, &Program::exitRequested);
+    return window;
+}
+
+Form1 *Program::loadMainWindow()
+{
+    Form1 *window = buildMainWindow();
+    window->load();
+    openHelpAtStartupIfWanted();
+    return window;
+}
+
+bool Program::showHelpWindow()
+{
+    if (!m_help) {
+        m_help = new Form8;
+        if (!m_help->load()) {
+            // No help file: the viewer is never shown, and not kept.
+            delete m_help;
+            return false;
+        }
+    }
+    m_help->show();
+    m_help->raise();
+    return m_help->isVisible();
+}
+
+bool Program::openHelpAtStartupIfWanted()
+{
+    if (readSetting(showHelpSection, showHelpKey, showHelpDefault) != QLatin1String("1"))
+        return false;
+    return showHelpWindow();
+}
+
+void Program::showAboutBox()
+{
+    if (!m_about) {
+        m_about = new frmAbout;
+        m_about->load();
+    }
+    bringForward(m_about);
+}
+
+void Program::showWebsiteWindow()
+{
+    if (!m_website) {
+        m_website = new frmWebsite;
+        connect(m_website, &frmWebsite::closed, this, &Program::websiteClosed);
+        m_website->load();
+    }
+    bringForward(m_website);
+}
+
+bool Program::websiteWindowVisible() const
+{
+    return m_website && m_website->isVisible();
+}
+
+void Program::setProcessEnder(std::function<void()> ender)
+{
+    m_endProcess = std::move(ender);
+}
+
+Form1 *Program::mainWindow() const
+{
+    return m_mainWindow.get();
+}
+
+frmSplash *Program::splashWindow() const
+{
+    return m_splash;
+}
+
+Form8 *Program::helpWindow() const
+{
+    return m_help;
+}
+
+frmAbout *Program::aboutBox() const
+{
+    return m_about;
+}
+
+frmWebsite *Program::websiteWindow() const
+{
+    return m_website;
+}
+
+void Program::unloadSplashWindow()
+{
+    delete m_splash;
+}
+
+void Program::unloadHelpWindow()
+{
+    delete m_help;
+}
+
+void Program::shutDown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    // Every step stands alone: a file that cannot be written does not keep
+    // the others from being saved, nor the windows from going.
+    m_mainWindow->saveAtShutdown();
+    unloadSplashWindow();
+    m_mainWindow->unloadTemplateEditor();
+    unloadHelpWindow();
+    m_mainWindow->unloadSavedMessagesDialog();
+}
+
+void Program::mainWindowClosed()
+{
+    shutDown();
+    if (websiteWindowVisible()) {
+        // The program goes on with the stand-alone browser alone, and the
+        // main window's page must not go on running unseen.
+        m_endOnWebsiteClose = true;
+        m_mainWindow->closePage();
+        return;
+    }
+    endProcess();
+}
+
+void Program::exitRequested()
+{
+    // The same shutdown as closing the window, so the watch list, the body
+    // and the format are kept; then the program ends, the stand-alone
+    // browser with it.
+    shutDown();
+    endProcess();
+}
+
+void Program::websiteClosed()
+{
+    // The main window is gone: this window was all that kept the program.
+    if (m_endOnWebsiteClose)
+        endProcess();
+}
+
+void Program::endProcess()
+{
+    stopSkinEngine();
+    if (m_endProcess)
+        m_endProcess();
+}

@@ -1,0 +1,130 @@
+#include <QApplication>
+
+#include "StartProgram.h"
+#include "TestMain.h"
+
+#include "app/SettingsStore.h"
+#include "messages/Form3.h"
+#include "ui/MessageBox.h"
+#include "ui/main/Form1.h"
+#include "ui/skin/Skin.h"
+#include "ui/templates/frmCustom.h"
+#include "ui/windows/Form8.h"
+#include "ui/windows/HelpFile.h"
+#include "ui/windows/frmSplash.h"
+#include "ui/windows/frmWebsite.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QToolButton>
+
+// When the process ends, and what the shutdown does before it.
+class TestProgram : public QObject
+{
+    Q_OBJECT
+
+    int m_processEnds = 0;
+    bool m_skinRunningAtEnd = false;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        setMessageBoxHandler([](const MessageBoxRequest &) {});
+        writeSetting(showHelpSection, showHelpKey, QStringLiteral("0"));
+    }
+
+    void init() { m_processEnds = 0; }
+
+    void endOfTheProcess_data()
+    {
+        QTest::addColumn<bool>("exit");         // File › Exit, otherwise the window is closed
+        QTest::addColumn<bool>("browserOpen");  // the stand-alone browser is open meanwhile
+        QTest::addColumn<int>("endsAtOnce");
+        QTest::newRow("close") << false << false << 1;
+        QTest::newRow("exit") << true << false << 1;
+        // The program goes on with the browser alone, until it closes.
+        QTest::newRow("close with the browser open") << false << true << 0;
+        // Exit ends the program, the browser with it.
+        QTest::newRow("exit with the browser open") << true << true << 1;
+    }
+
+    void endOfTheProcess()
+    {
+        QFETCH(bool, exit);
+        QFETCH(bool, browserOpen);
+        QFETCH(int, endsAtOnce);
+
+        StartedProgram program = startProgram();
+        Program &owner = program.program();
+        owner.setProcessEnder([this] {
+            ++m_processEnds;
+            m_skinRunningAtEnd = skinEngineRunning();
+        });
+        startSkinEngine();
+        program->setMessageBody(QStringLiteral("kept at shutdown"));
+        if (browserOpen)
+            owner.showWebsiteWindow();
+        QPointer<frmWebsite> website = owner.websiteWindow();
+
+        if (exit)
+            program->fileMenuItem[3]->trigger();
+        else
+            QVERIFY(program->close());
+        QCOMPARE(m_processEnds, endsAtOnce);
+        // Both ways run the same shutdown.
+        QCOMPARE(readSetting(QStringLiteral("data"), QStringLiteral("lastMessage"), QString()),
+                 QStringLiteral("kept at shutdown"));
+        if (endsAtOnce == 1) {
+            QVERIFY(!m_skinRunningAtEnd); // stopped before the end
+            return;
+        }
+        QVERIFY(skinEngineRunning());
+        QVERIFY(owner.websiteWindowVisible());
+        website->close();
+        QTRY_VERIFY(!website);
+        QCOMPARE(m_processEnds, 1);
+        QVERIFY(!m_skinRunningAtEnd);
+    }
+
+    // While the main window is open the browser's close is just that.
+    void browserClosedFirst()
+    {
+        StartedProgram program = startProgram(&m_processEnds);
+        program.program().showWebsiteWindow();
+        QPointer<frmWebsite> website = program.program().websiteWindow();
+        QVERIFY(website->close());
+        QTRY_VERIFY(!website);
+        QCOMPARE(m_processEnds, 0);
+        QVERIFY(program->close());
+        QCOMPARE(m_processEnds, 1);
+    }
+
+    void windowsUnloadInOrder()
+    {
+        StartedProgram program = startProgram(&m_processEnds);
+        Program &owner = program.program();
+        owner.startSplash([] {});
+        program->cmdOptions->click();
+        QTRY_VERIFY(program->findChild<frmCustom *>());
+        QVERIFY(owner.showHelpWindow());
+        program->cmdLoad->click();
+        QTRY_VERIFY(program->findChild<Form3 *>());
+
+        QStringList unloaded;
+        const auto note = [&unloaded](QObject *window, const QString &name) {
+            connect(window, &QObject::destroyed, window, [&unloaded, name] { unloaded << name; });
+        };
+        note(owner.splashWindow(), QStringLiteral("splash"));
+        note(program->findChild<frmCustom *>(), QStringLiteral("template editor"));
+        note(owner.helpWindow(), QStringLiteral("help viewer"));
+        note(program->findChild<Form3 *>(), QStringLiteral("saved messages"));
+
+        QVERIFY(program->close());
+        QCOMPARE(unloaded, (QStringList{QStringLiteral("splash"), QStringLiteral("template editor"),
+                                        QStringLiteral("help viewer"), QStringLiteral("saved messages")}));
+        QCOMPARE(m_processEnds, 1);
+    }
+};
+
+QUORVANT_TEST_WIDGETS_MAIN(TestProgram)
+#include "test_program.moc"
