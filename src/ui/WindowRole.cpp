@@ -7,7 +7,10 @@ namespace {
 
 const char roleProperty[] = "accessibleWindowRole";
 
-QAccessibleInterface *windowRoleFactory(const QString &, QObject *object)
+// Qt asks for every object, also for the browser engine's own items, whose
+// classes are hidden inside its library; the undefined-behaviour checker cannot
+// recognise their type information and reports a valid object as a bad one.
+__attribute__((no_sanitize("vptr"))) QAccessibleInterface *windowRoleFactory(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;

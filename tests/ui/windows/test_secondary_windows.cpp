@@ -133,13 +133,15 @@ void TestSecondaryWindows::splashHandsOverOnThe75thTick()
 
     clock.start();
     splash->load();
+    // The timer starts at 2 ms; read before the window is shown, as showing
+    // it may run a late tick, which then follows at once (interval 0).
+    QCOMPARE(splash->Timer2->interval(), 2);
     splash->show();
 
     // Load: identity read, skin engine on, timer running.
     QVERIFY(processState().skinEnabled);
     QVERIFY(skinEngineRunning());
     QVERIFY(splash->Timer2->isActive());
-    QCOMPARE(splash->Timer2->interval(), 2);
     QCOMPARE(splash->Timer2->timerType(), Qt::PreciseTimer);
     QVERIFY(splash->isVisible());
     QVERIFY(!splash->Image1->pixmap().isNull());
