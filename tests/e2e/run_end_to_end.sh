@@ -16,7 +16,7 @@ done
 
 work=$(mktemp -d /tmp/quorvant-e2e-XXXXXX)
 cleanup() {
-    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_xvfb
     rm -rf "$work"
 }
 trap cleanup EXIT

@@ -23,7 +23,7 @@ work=$(mktemp -d /tmp/quorvant-deb-XXXXXX)
 installed=
 cleanup() {
     [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null || true
-    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_xvfb
     if [ -n "$installed" ]; then
         DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 purge -y -qq quorvant >/dev/null || true
     fi

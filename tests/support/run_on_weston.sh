@@ -22,7 +22,7 @@ chmod 700 "$runtime"
 socket=quorvant-test
 cleanup() {
     [ -n "${weston_pid:-}" ] && kill "$weston_pid" 2>/dev/null || true
-    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_xvfb
     rm -rf "$runtime"
 }
 trap cleanup EXIT

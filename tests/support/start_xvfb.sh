@@ -15,4 +15,23 @@ start_xvfb() {
     display=":$(tr -dc 0-9 <"$ready")"
     rm -f "$ready"
     [ "$display" != ":" ] || { echo "Xvfb did not start"; return 1; }
+    # It must answer as a display before a program is started on it.
+    if command -v xdotool >/dev/null; then
+        for _ in $(seq 100); do
+            DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+            sleep 0.05
+        done
+        echo "Xvfb on $display does not answer"
+        return 1
+    fi
+}
+
+# Ends the Xvfb started above and waits until it is gone: Xvfb takes the lowest
+# free display, and one still shutting down would remove the socket of the
+# next test's server on the same display.
+stop_xvfb() {
+    [ -n "${xvfb_pid:-}" ] || return 0
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
 }
