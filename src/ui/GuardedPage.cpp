@@ -2,7 +2,9 @@
 
 #include "ui/PageDialog.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
+#include <QTimer>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineQuotaRequest>
@@ -47,6 +49,16 @@ void GuardedPage::closeDialogs()
     m_closed = true;
     if (m_openDialog)
         m_openDialog->reject();
+}
+
+bool GuardedPage::putOffClose(QCloseEvent *event, QWidget *window)
+{
+    closeDialogs();
+    if (!dialogOpen())
+        return false;
+    event->ignore();
+    QTimer::singleShot(0, window, &QWidget::close);
+    return true;
 }
 
 void GuardedPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)

@@ -6,6 +6,7 @@
 #include <QWebEnginePage>
 
 class PageDialog;
+class QCloseEvent;
 struct PageDialogAnswer;
 struct PageDialogRequest;
 class QWidget;
@@ -35,6 +36,11 @@ public:
     void closeDialogs();
     // A page dialog is open: the page is waiting inside it.
     bool dialogOpen() const { return !m_openDialog.isNull(); }
+    // For the close of the window that shows this page: ends an open page
+    // dialog and, while the page still waits inside it, refuses this close
+    // and asks again once the wait is over. The page is never deleted
+    // while it waits. True when the close was put off.
+    bool putOffClose(QCloseEvent *event, QWidget *window);
 
 protected:
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;

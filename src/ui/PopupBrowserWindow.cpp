@@ -3,7 +3,6 @@
 #include "ui/GuardedPage.h"
 
 #include <QCloseEvent>
-#include <QTimer>
 
 PopupBrowserWindow::PopupBrowserWindow(QWebEngineProfile *profile)
 {
@@ -17,15 +16,7 @@ PopupBrowserWindow::PopupBrowserWindow(QWebEngineProfile *profile)
 
 void PopupBrowserWindow::closeEvent(QCloseEvent *event)
 {
-    // The page may be waiting inside one of its dialogs: end that first and
-    // close once the wait is over, so the page is never deleted while it
-    // waits.
-    auto *page = static_cast<GuardedPage *>(this->page());
-    page->closeDialogs();
-    if (page->dialogOpen()) {
-        event->ignore();
-        QTimer::singleShot(0, this, &QWidget::close);
+    if (static_cast<GuardedPage *>(page())->putOffClose(event, this))
         return;
-    }
     QWebEngineView::closeEvent(event);
 }

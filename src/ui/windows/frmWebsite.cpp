@@ -3,6 +3,7 @@
 #include "app/ProductIdentity.h"
 #include "ui/BrowserStatusText.h"
 #include "ui/Controls.h"
+#include "ui/GuardedPage.h"
 #include "ui/Twips.h"
 #include "ui/WindowRole.h"
 #include "ui/skin/Skin.h"
@@ -169,6 +170,10 @@ void frmWebsite::applyLayout()
 
 void frmWebsite::closeEvent(QCloseEvent *event)
 {
+    // The window is deleted once closed: its page may first have to leave
+    // a dialog it waits in.
+    if (static_cast<GuardedPage *>(WebBrowser1->page())->putOffClose(event, this))
+        return;
     QWidget::closeEvent(event);
     if (event->isAccepted())
         Q_EMIT closed();

@@ -265,7 +265,7 @@ private Q_SLOTS:
             QMouseEvent move(QEvent::MouseMove, at, input->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                              Qt::NoModifier);
             QApplication::sendEvent(input, &move);
-            QTest::qWaitFor(hovered, 500);
+            (void)QTest::qWaitFor(hovered, 500); // the loop checks again
         }
         QVERIFY(hovered());
     }

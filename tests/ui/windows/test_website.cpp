@@ -3,6 +3,7 @@
 #include "LoopbackHttpServer.h"
 #include "TestMain.h"
 #include "app/ProductIdentity.h"
+#include "ui/PageDialog.h"
 #include "ui/Twips.h"
 #include "ui/main/Program.h"
 #include "ui/skin/Skin.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void popupsOpenInAWindowOfTheirOwn();
     void statusPanel1ShowsThePageLoading();
     void closingKeepsTheProgram();
+    void closingWhileThePageWaitsInADialog();
 
 private:
     LoopbackHttpServer *m_server = nullptr;
@@ -72,6 +75,9 @@ void TestWebsite::init()
     m_server->setPage(QStringLiteral("/two"), page("Second page"));
     m_server->setPage(QStringLiteral("/popup"),
                       page("Pop-ups", "<script>function pop() { window.open('/two', '_blank'); }</script>"));
+    m_server->setPage(QStringLiteral("/alerting"),
+                      page("Alerts", "<script>setTimeout(function () {"
+                                     " for (var i = 0; i < 500; ++i) alert('again ' + i); }, 0);</script>"));
     m_program = std::make_unique<Program>();
 }
 
@@ -299,6 +305,43 @@ void TestWebsite::closingKeepsTheProgram()
     QVERIFY(!m_program->websiteWindowVisible());
     QCOMPARE(ended, 0);
     QVERIFY(skinEngineRunning());
+}
+
+// The user closes the stand-alone browser from the box of a page that
+// answers every alert with another: the window goes, the wait ends, and the
+// page is not deleted while it still waits for the answer.
+void TestWebsite::closingWhileThePageWaitsInADialog()
+{
+    m_program->showWebsiteWindow();
+    QPointer<frmWebsite> website = m_program->websiteWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(!website->WebBrowser1->page()->isLoading(), 30000);
+    QPointer<QWebEnginePage> webPage = website->WebBrowser1->page();
+
+    bool seen = false;
+    QTimer watcher;
+    watcher.setInterval(50);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<PageDialog *>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            watcher.stop();
+            // The box belongs to this window (it is a window of its own).
+            for (QWidget *owner = dialog->parentWidget(); owner && !seen; owner = owner->parentWidget())
+                seen = owner == website;
+            website->close();
+            return;
+        }
+    });
+    watcher.start();
+    website->Text1->setText(m_server->url(QStringLiteral("/alerting")));
+    website->Command3->click();
+    QTRY_VERIFY_WITH_TIMEOUT(seen, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!website, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!webPage, 20000);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<PageDialog *>(widget) || !widget->isVisible());
+    QVERIFY(!m_program->websiteWindowVisible());
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestWebsite)
