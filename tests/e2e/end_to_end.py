@@ -7,7 +7,9 @@ A forum is served on 127.0.0.1 port 80 (the reply checker always asks port
 80). The run composes a message, converts it to HTML, auto-inserts it into the
 forum's posting page (whose script submits the form when the message box
 changes), sees the thank-you page watched, lets the thread grow, checks for
-new replies, closes the window and checks the files written at shutdown.
+new replies, gives the forum a login and reads every text the program
+exposes over the bus (the password must not be among them), closes the
+window and checks the files written at shutdown.
 
     end_to_end.py <program> <work folder>
 Exits 77 when port 80 cannot be served (the test is then skipped).
@@ -15,6 +17,7 @@ Exits 77 when port 80 cannot be served (the test is then skipped).
 
 import html
 import os
+import shutil
 import subprocess
 import sys
 import threading
@@ -30,6 +33,9 @@ from close_window import close_window  # noqa: E402
 PROGRAM, WORK = sys.argv[1], sys.argv[2]
 PROGRAM_FOLDER = os.path.dirname(PROGRAM)
 MAIN_TITLE = "Quorvant by Velliant"
+
+LOGIN_NAME = "e2e-member"
+LOGIN_PASSWORD = "Pw-e2e-7Hq2"
 
 SUBJECT = "Release notes (v2) ~ 100% ready"
 BODY_LINES = [
@@ -228,9 +234,51 @@ def list_items(window, name):
     return [item.name for item in children(find(window, "list", name))]
 
 
+def exposed_texts(root):
+    """Every name, description and text the node and everything under it
+    expose over the bus, the web page's own tree left out."""
+    found, queue = [], [root]
+    while queue:
+        node = queue.pop(0)
+        if node is None:
+            continue
+        try:
+            found += [node.name or "", node.description or ""]
+            if node.name == "Web page":
+                continue
+        except Exception:
+            continue
+        try:
+            found.append(text_of(node))
+        except Exception:
+            pass  # no text interface
+        queue.extend(children(node))
+    return found
+
+
 def read_file(name):
     with open(os.path.join(PROGRAM_FOLDER, name), "rb") as f:
         return f.read()
+
+
+def start_keyring(log):
+    """An unlocked keyring on the session bus, as a desktop session has at
+    login. (A keyring that the bus would start on demand comes up locked and,
+    with no one to answer its unlock prompt, refuses the program's key.)"""
+    if shutil.which("gnome-keyring-daemon") is None:
+        return None  # no keyring to start: the program keeps its key in a file
+    runtime = os.path.join(WORK, "keyring-runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(WORK, "keyring-data"), XDG_RUNTIME_DIR=runtime, HOME=WORK)
+    keyring = subprocess.Popen(["gnome-keyring-daemon", "--unlock", "--foreground", "--components=secrets"],
+                               stdin=subprocess.PIPE, stdout=log, stderr=subprocess.STDOUT, env=env)
+    keyring.stdin.write(b"quorvant-test")
+    keyring.stdin.close()
+    wait_for("the keyring on the bus", lambda: b"boolean true" in subprocess.run(
+        ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+         "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"],
+        capture_output=True).stdout)
+    return keyring
 
 
 def main():
@@ -245,12 +293,15 @@ def main():
     if os.geteuid() == 0:
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
     log = open(PROGRAM_LOG, "wb")
+    keyring = start_keyring(log)
     program = subprocess.Popen([PROGRAM], env=env, stdout=log, stderr=subprocess.STDOUT)
     try:
         run(program)
     finally:
         if program.poll() is None:
             program.kill()
+        if keyring is not None:
+            keyring.kill()
         server.shutdown()
     print("PASS: end-to-end run", flush=True)
 
@@ -329,6 +380,25 @@ def run(program):
     grown = list_items(window, "New replies")
     if grown != ["http://127.0.0.1/thread"]:
         fail("new replies list is %r" % grown)
+
+    # The forum gets a login. Everything the window exposes to an
+    # accessibility client holds the user name but never the password.
+    press(require(window, "page tab", "Your Forums"))
+    press(require(window, "push button", "Add Current URL"))
+    wait_for("the forum on the list", lambda: list_items(window, "Your forums"))
+    set_text(require(window, "text", "Username"), LOGIN_NAME)
+    password_box = wait_for("the password box", lambda: find(window, "password text", "Password")
+                            or find(window, "text", "Password"))
+    set_text(password_box, LOGIN_PASSWORD)
+    wait_for("the login saved", lambda: (LOGIN_NAME + "|").encode() in read_file("posts2.txt")
+             and not read_file("posts2.txt").rstrip().endswith(b"|"))
+    texts = exposed_texts(window)
+    if not any(LOGIN_NAME in text for text in texts):
+        fail("the user name is not among the window's texts: the walk reads too little")
+    if any(LOGIN_PASSWORD in text for text in texts):
+        fail("the password is readable over the accessibility bus")
+    if LOGIN_PASSWORD.encode() in read_file("posts2.txt"):
+        fail("posts2.txt holds the password in clear")
 
     # Close the window; shutdown writes the lists and the last message.
     if not close_window(MAIN_TITLE, 5):
