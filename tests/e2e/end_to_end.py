@@ -208,6 +208,19 @@ def top_window(role, title):
     return None
 
 
+def alert_saying(text):
+    """A message box of any running copy of the program that shows the text."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in children(desktop):
+        if app is None or not app.name or app.name.lower() != "quorvant":
+            continue
+        for window in children(app):
+            if window is not None and window.getRoleName() == "alert" and \
+                    any(text in label.name for label in labels(window)):
+                return window
+    return None
+
+
 def main_window():
     return top_window("frame", MAIN_TITLE)
 
@@ -261,6 +274,13 @@ def read_file(name):
         return f.read()
 
 
+def program_environment():
+    env = dict(os.environ)
+    if os.geteuid() == 0:
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+    return env
+
+
 def start_keyring(log):
     """An unlocked keyring on the session bus, as a desktop session has at
     login. (A keyring that the bus would start on demand comes up locked and,
@@ -289,12 +309,9 @@ def main():
         sys.exit(77)
     threading.Thread(target=server.serve_forever, daemon=True).start()
 
-    env = dict(os.environ)
-    if os.geteuid() == 0:
-        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
     log = open(PROGRAM_LOG, "wb")
     keyring = start_keyring(log)
-    program = subprocess.Popen([PROGRAM], env=env, stdout=log, stderr=subprocess.STDOUT)
+    program = subprocess.Popen([PROGRAM], env=program_environment(), stdout=log, stderr=subprocess.STDOUT)
     try:
         run(program)
     finally:
@@ -313,6 +330,21 @@ def run(program):
         return main_window()
 
     window = wait_for("the main window after the splash", started_window, timeout=60)
+
+    # A second copy on the same data folder says so and ends, before it
+    # reads or writes anything.
+    second = subprocess.Popen([PROGRAM], env=program_environment(), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    try:
+        refusal = wait_for("the second copy's message", lambda: alert_saying("Quorvant is already running."))
+        press(require(refusal, "push button", "OK"))
+        if second.wait(timeout=30) != 0:
+            fail("the second copy ended with code %d" % second.returncode)
+    finally:
+        if second.poll() is None:
+            second.kill()
+    if program.poll() is not None:
+        fail("the first copy ended when the second one started")
 
     # Compose.
     set_text(require(window, "text", "Subject"), SUBJECT)
