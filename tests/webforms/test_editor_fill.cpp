@@ -32,6 +32,7 @@ private Q_SLOTS:
     void forumReceivesTheMessage();
     void unknownEditorIsReported_data();
     void unknownEditorIsReported();
+    void failingEditorIsReported();
 
 private:
     LoopbackHttpServer m_server;
@@ -296,6 +297,29 @@ void TestEditorFill::unknownEditorIsReported()
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes.constFirst().title, u"Auto-Insert"_qs);
     QVERIFY2(m_boxes.constFirst().text.contains(u"Paste Message"_qs), qPrintable(m_boxes.constFirst().text));
+}
+
+// A known editor that throws when it is given the message (a plug-in of the
+// forum's breaks it): the user is told that nothing was inserted.
+void TestEditorFill::failingEditorIsReported()
+{
+    m_outgoing = u"Hello folks,\r\n\r\n"_qs;
+    m_server.setPage(u"/broken-tinymce"_qs,
+                     page("<script src=\"/npm/tinymce/tinymce.min.js\"></script>",
+                          postingForm("/post-html")
+                              + "<script>tinymce.init({ selector: '#message', base_url: '/npm/tinymce', "
+                                "suffix: '.min', promotion: false, branding: false, menubar: false, "
+                                "setup: function (editor) { editor.on('init', function () { "
+                                "editor.setContent = function () { throw new Error('broken'); }; "
+                                "window.editorReady = true; }); } });</script>"));
+    QVERIFY(m_bench->load(QUrl(m_server.url(u"/broken-tinymce"_qs)), browserTimeout));
+    QTRY_VERIFY_WITH_TIMEOUT(evaluateInPage(m_view, u"window.editorReady === true"_qs).toBool(), browserTimeout);
+
+    QCOMPARE(m_bench->runAutoInsert(browserTimeout), 0);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.constFirst().title, u"Auto-Insert Error"_qs);
+    QCOMPARE(m_boxes.constFirst().text, u"Could not auto-insert your message.  Try pasting instead."_qs);
+    QCOMPARE(evaluateInPage(m_view, u"tinymce.activeEditor.getContent()"_qs).toString(), QString());
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestEditorFill)
