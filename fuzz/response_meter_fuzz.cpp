@@ -13,7 +13,9 @@
 //   that of the first head line (split at CR LF, each cut to the line limit)
 //   that contains "Content-Length";
 // - arrive() shows progress exactly for arrivals after the head was complete;
-// - what the meter holds never grows past the line limit and a few bytes.
+// - what the meter holds never grows past the line limit and a few bytes;
+// - the head counts as too long exactly when more than its limit arrived
+//   without the blank line (the run may then pass that limit).
 
 #include "FuzzSupport.h"
 
@@ -78,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider provider(data, size);
     const uint8_t choices = provider.ConsumeIntegral<uint8_t>();
-    const qsizetype runLength = provider.ConsumeIntegralInRange<qsizetype>(0, 160 * 1024);
+    const qsizetype runLimit = (choices & 8) ? qsizetype(ResponseMeter::maxHeadBytes) + 64 * 1024 : 160 * 1024;
+    const qsizetype runLength = provider.ConsumeIntegralInRange<qsizetype>(0, runLimit);
     const char runByte = provider.ConsumeIntegral<char>();
     const uint16_t runAt = provider.ConsumeIntegral<uint16_t>();
     const std::string body = provider.ConsumeRandomLengthString(8192);
@@ -127,6 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::fprintf(stderr, "Content-Length %d, expected %d\n", meter.contentLength(), expected.contentLength);
         FUZZ_CHECK(false);
     }
+
+    const bool tooLong = !expected.headerDone && response.size() > ResponseMeter::maxHeadBytes;
+    FUZZ_CHECK(meter.headTooLong() == tooLong);
+    FUZZ_CHECK(whole.headTooLong() == tooLong);
 
     // The meter starts over clean.
     meter.reset();
