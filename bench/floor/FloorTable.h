@@ -40,13 +40,27 @@ inline void alternate(int runs, const std::function<double()> &quorvant, const s
     }
 }
 
+// The ratio of each pair of runs made one after the other (the i-th value of
+// each series), so that a change of the machine's load between pairs, which
+// moves both runs of a pair alike, does not move the ratio.
+inline Series pairRatios(const Series &quorvant, const Series &floor)
+{
+    Series ratios;
+    for (std::size_t i = 0; i < quorvant.values.size() && i < floor.values.size(); ++i)
+        ratios.values.push_back(floor.values[i] > 0 ? quorvant.values[i] / floor.values[i] : 0.0);
+    return ratios;
+}
+
 // One line for run.sh, fields separated by tabs: "row", the hot path and its
 // floor (separated by " | "), the unit, the runs, Quorvant's median, min and
-// max, the floor's median, min and max.
+// max, the floor's median, min and max, and the median, min and max of the
+// ratios of the pairs.
 inline void printRow(const char *hotPath, const char *unit, const Series &quorvant, const Series &floor)
 {
-    std::printf("row\t%s\t%s\t%zu\t%.4g\t%.4g\t%.4g\t%.4g\t%.4g\t%.4g\n", hotPath, unit, quorvant.values.size(),
-                quorvant.median(), quorvant.min(), quorvant.max(), floor.median(), floor.min(), floor.max());
+    const Series ratios = pairRatios(quorvant, floor);
+    std::printf("row\t%s\t%s\t%zu\t%.4g\t%.4g\t%.4g\t%.4g\t%.4g\t%.4g\t%.3f\t%.3f\t%.3f\n", hotPath, unit,
+                quorvant.values.size(), quorvant.median(), quorvant.min(), quorvant.max(), floor.median(), floor.min(),
+                floor.max(), ratios.median(), ratios.min(), ratios.max());
     std::fflush(stdout);
 }
 

@@ -98,7 +98,10 @@ int main(int argc, char **argv)
     floorCpu.values.clear();
     FloorTable::Series quorvant;
     FloorTable::Series floor;
-    FloorTable::alternate(9, quorvantRun, floorRun, quorvant, floor);
+    // A run takes a fraction of a second and the wall time is mostly the
+    // kernel's and the scheduler's: many pairs, so that the median and the
+    // pair ratios are not one busy moment of the machine.
+    FloorTable::alternate(21, quorvantRun, floorRun, quorvant, floor);
     server.closeWriteChannel();
     server.waitForFinished(5000);
     if (failed) {

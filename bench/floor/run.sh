@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Quorvant's hot paths beside the least work a program of their kind could do,
 # in one table: for each, Quorvant's median, the floor's median, their ratio,
-# and the min/max of both over alternating runs (the machine may be shared and
-# busy, so only the ratios of runs made side by side mean something).
+# the median (min/max) of the ratios of each pair of runs made one after the
+# other, and the min/max of both over alternating runs (the machine may be
+# shared and busy, so only the ratios of runs made side by side mean
+# something; the pair ratios are the least moved by a change of load).
 #
 #   bench/floor/run.sh [build-dir] [start-up runs]
 #
@@ -94,19 +96,28 @@ for run in 1 2 3; do
     fPss+=("$(startOnce "$floorTitle" 5 "$bin/floor_window" | awk '{print $2 / 1024}')")
 done
 series() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {printf "%s\t%s\t%s", a[int((NR+1)/2)], a[1], a[NR]}'; }
-printf 'row\t%s\t%s\t%s\t%s\t%s\n' "Start-up to main window mapped | QMainWindow + one QWebEngineView on about:blank" ms "$startRuns" \
-    "$(series "${qTimes[@]}")" "$(series "${fTimes[@]}")" >>"$rows"
-printf 'row\t%s\t%s\t%s\t%s\t%s\n' "Total Pss 5 s after start | the same minimal program" MiB 3 \
-    "$(series "${qPss[@]}")" "$(series "${fPss[@]}")" >>"$rows"
+# The ratios of the runs made one after the other: "quorvant... -- floor...".
+pairs() {
+    local -a q=() f=() ratios=()
+    while [ "$1" != -- ]; do q+=("$1"); shift; done
+    shift
+    f=("$@")
+    for i in "${!q[@]}"; do ratios+=("$(awk -v q="${q[$i]}" -v f="${f[$i]}" 'BEGIN {printf "%.3f", f > 0 ? q / f : 0}')"); done
+    series "${ratios[@]}"
+}
+printf 'row\t%s\t%s\t%s\t%s\t%s\t%s\n' "Start-up to main window mapped | QMainWindow + one QWebEngineView on about:blank" ms "$startRuns" \
+    "$(series "${qTimes[@]}")" "$(series "${fTimes[@]}")" "$(pairs "${qTimes[@]}" -- "${fTimes[@]}")" >>"$rows"
+printf 'row\t%s\t%s\t%s\t%s\t%s\t%s\n' "Total Pss 5 s after start | the same minimal program" MiB 3 \
+    "$(series "${qPss[@]}")" "$(series "${fPss[@]}")" "$(pairs "${qPss[@]}" -- "${fPss[@]}")" >>"$rows"
 
 awk -F'\t' '
 function fmt(v) { return v >= 100 ? sprintf("%.0f", v) : (v >= 10 ? sprintf("%.1f", v) : (v >= 1 ? sprintf("%.2f", v) : sprintf("%.3f", v))) }
 BEGIN {
-    print "| Hot path | Quorvant median | Floor | Floor median | Ratio | Quorvant min / max | Floor min / max | Runs |"
-    print "|---|---|---|---|---|---|---|---|"
+    print "| Hot path | Quorvant median | Floor | Floor median | Ratio | Pair ratios: median (min / max) | Quorvant min / max | Floor min / max | Runs |"
+    print "|---|---|---|---|---|---|---|---|---|"
 }
 {
     split($2, label, " [|] ")
     unit = $3
-    printf "| %s | %s %s | %s | %s %s | %.2f× | %s / %s | %s / %s | %s |\n", label[1], fmt($5), unit, label[2], fmt($8), unit, $5 / $8, fmt($6), fmt($7), fmt($9), fmt($10), $4
+    printf "| %s | %s %s | %s | %s %s | %.2f× | %.2f× (%.2f / %.2f) | %s / %s | %s / %s | %s |\n", label[1], fmt($5), unit, label[2], fmt($8), unit, $5 / $8, $11, $12, $13, fmt($6), fmt($7), fmt($9), fmt($10), $4
 }' "$rows"
