@@ -1,5 +1,6 @@
 #include "formatting/LinkConversion.h"
 
+#include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
 
 #include <QStringView>
@@ -446,14 +447,14 @@ QString convertMessage(const QString &text, const QString &selectorText, const T
 
 LinkSchemes linkSchemesSetting()
 {
-    return readSetting(QStringLiteral("data"), QStringLiteral("linkHttps"), QStringLiteral("0")) == QLatin1String("1")
+    return readSetting(SettingsKeys::dataSection, SettingsKeys::linkHttps, QStringLiteral("0")) == QLatin1String("1")
         ? LinkSchemes::HttpAndHttps
         : LinkSchemes::Http;
 }
 
 void saveLinkSchemesSetting(LinkSchemes schemes)
 {
-    writeSetting(QStringLiteral("data"), QStringLiteral("linkHttps"),
+    writeSetting(SettingsKeys::dataSection, SettingsKeys::linkHttps,
                  schemes == LinkSchemes::HttpAndHttps ? QStringLiteral("1") : QStringLiteral("0"));
 }
 

@@ -1,10 +1,9 @@
 #include "formatting/TemplateTable.h"
 
+#include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
 
 namespace {
-
-const QString dataSection = QStringLiteral("data");
 
 // The built-in ezboard slot keeps its short prefix "ez", not its name.
 constexpr std::array<const char *, templateSlotCount> slotPrefixes = {
@@ -77,7 +76,7 @@ void loadTemplates()
     for (int slot = 0; slot < templateSlotCount; ++slot) {
         for (int field = 0; field < templateFieldCount; ++field) {
             setTemplateField(table[size_t(slot)], field,
-                             readSetting(dataSection, templateSettingsKey(slot, field),
+                             readSetting(SettingsKeys::dataSection, templateSettingsKey(slot, field),
                                          templateField(defaults[size_t(slot)], field)));
         }
     }
@@ -88,7 +87,7 @@ void saveTemplates()
     const TemplateTable &table = templateTable();
     for (int slot = 0; slot < templateSlotCount; ++slot) {
         for (int field = 0; field < templateFieldCount; ++field) {
-            writeSetting(dataSection, templateSettingsKey(slot, field),
+            writeSetting(SettingsKeys::dataSection, templateSettingsKey(slot, field),
                          templateField(table[size_t(slot)], field));
         }
     }

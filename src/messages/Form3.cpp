@@ -1,6 +1,7 @@
 #include "messages/Form3.h"
 
 #include "app/ProductIdentity.h"
+#include "formatting/Composer.h"
 #include "messages/MessageRecord.h"
 #include "messages/SavedMessages.h"
 #include "ui/Controls.h"
@@ -19,17 +20,6 @@
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolButton>
-
-namespace {
-
-QString forDisplay(const QString &textCrLf)
-{
-    QString text = textCrLf;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
-}
-
-} // namespace
 
 Form3::Form3(QWidget *messageBoxParent, QWidget *parent)
     : QWidget(parent, Qt::Window)
@@ -142,7 +132,7 @@ void Form3::List1Click()
     const DecodedMessageRecord record = decodeMessageRecord(item->text());
     if (!record.hasBody)
         return;
-    Text1->setPlainText(forDisplay(record.bodyCrLf));
+    Text1->setPlainText(editorLineBreaks(record.bodyCrLf));
     if (record.hasSubject)
         txtSubject->setText(record.subject);
 }

@@ -1,5 +1,7 @@
 #include "messages/MessageRecord.h"
 
+#include "formatting/Composer.h"
+
 #include <QStringList>
 
 namespace {
@@ -9,22 +11,7 @@ const QLatin1Char pieceSeparator('|');
 
 QString encodeMessageRecord(const QString &bodyCrLf, const QString &subject)
 {
-    QString body;
-    body.reserve(bodyCrLf.size());
-    const qsizetype size = bodyCrLf.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar ch = bodyCrLf[i];
-        if (ch == QLatin1Char('\r')) {
-            if (i + 1 < size && bodyCrLf[i + 1] == QLatin1Char('\n'))
-                ++i;
-            body += lineBreakMark;
-        } else if (ch == QLatin1Char('\n')) {
-            body += lineBreakMark;
-        } else {
-            body += ch;
-        }
-    }
-    return body + pieceSeparator + subject;
+    return crLfLineBreaks(bodyCrLf).replace(QLatin1String("\r\n"), lineBreakMark) + pieceSeparator + subject;
 }
 
 QString restoreLineBreaks(const QString &encodedBody)

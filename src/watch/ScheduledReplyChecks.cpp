@@ -1,14 +1,8 @@
 #include "watch/ScheduledReplyChecks.h"
 
+#include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
 #include "watch/ReplyChecker.h"
-
-namespace {
-
-const QString section = QStringLiteral("Settings");
-const QString key = QStringLiteral("replyCheckMinutes");
-
-} // namespace
 
 QList<int> ScheduledReplyChecks::choices()
 {
@@ -42,7 +36,7 @@ ScheduledReplyChecks::ScheduledReplyChecks(ReplyChecker *checker, std::function<
 void ScheduledReplyChecks::loadSetting()
 {
     bool isNumber = false;
-    const int stored = readSetting(section, key, QStringLiteral("0")).toInt(&isNumber);
+    const int stored = readSetting(SettingsKeys::settingsSection, SettingsKeys::replyCheckMinutes, QStringLiteral("0")).toInt(&isNumber);
     m_minutes = isNumber && choices().contains(stored) ? stored : 0;
     applyInterval();
 }
@@ -50,7 +44,7 @@ void ScheduledReplyChecks::loadSetting()
 void ScheduledReplyChecks::setMinutes(int minutes)
 {
     m_minutes = choices().contains(minutes) ? minutes : 0;
-    writeSetting(section, key, QString::number(m_minutes));
+    writeSetting(SettingsKeys::settingsSection, SettingsKeys::replyCheckMinutes, QString::number(m_minutes));
     applyInterval();
 }
 

@@ -1,5 +1,7 @@
 #include "webforms/EditorHtml.h"
 
+#include "formatting/Composer.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -87,18 +89,8 @@ QString messageAsEditorHtml(QStringView convertedText)
 {
     // Lines end at CR LF, at a lone CR and at a lone LF: the conversion
     // leaves a lone LF after a link at the end of a line.
-    QList<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < convertedText.size(); ++i) {
-        const QChar c = convertedText[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(convertedText.mid(start, i - start));
-        if (c == u'\r' && i + 1 < convertedText.size() && convertedText[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    lines.append(convertedText.mid(start));
+    const QString text = editorLineBreaks(convertedText);
+    QList<QStringView> lines = QStringView(text).split(u'\n');
     while (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
     if (lines.isEmpty())

@@ -1,5 +1,6 @@
 #include "webforms/PasteCommands.h"
 
+#include "formatting/Composer.h"
 #include "ui/MessageBox.h"
 #include "webforms/PageDocument.h"
 #include "webforms/PasteTarget.h"
@@ -23,24 +24,6 @@ PasteCommands::PasteCommands(QWebEngineView *view, QObject *parent)
 {
 }
 
-QString PasteCommands::typedText(const QString &text)
-{
-    QString typed;
-    typed.reserve(text.size());
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar ch = text.at(i);
-        if (ch == QLatin1Char('\r')) {
-            typed.append(QLatin1Char('\n'));
-            if (i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-        } else {
-            typed.append(ch);
-        }
-    }
-    return typed;
-}
-
 void PasteCommands::paste(int index, const QString &text, const QString &forumAddress)
 {
     if (index < 0 || index > 3 || !m_view)
@@ -48,7 +31,8 @@ void PasteCommands::paste(int index, const QString &text, const QString &forumAd
     // Giving the focus back to the browser returns it to the page element
     // that had it, the field the user clicked into before the command.
     m_view->setFocus(Qt::OtherFocusReason);
-    const QString typed = typedText(text);
+    // A page's text field holds LF line breaks.
+    const QString typed = editorLineBreaks(text);
     if (typed.isEmpty())
         return;
     m_waiting.append({index, typed, forumAddress});

@@ -23,10 +23,6 @@ class PasteCommands : public QObject
 public:
     explicit PasteCommands(QWebEngineView *view, QObject *parent = nullptr);
 
-    // The text as it is typed: CR LF, a lone CR and a lone LF each become one
-    // line break ("\n"); every other character is kept.
-    static QString typedText(const QString &text);
-
 public Q_SLOTS:
     // Types `text` as the field `index` names: 0 subject, 1 user name,
     // 2 password, 3 message (converted by the caller); any other index does

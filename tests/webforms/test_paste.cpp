@@ -149,25 +149,6 @@ private Q_SLOTS:
         m_window.reset();
     }
 
-    void typedText_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("typed");
-        QTest::newRow("plain") << u"abc"_s << u"abc"_s;
-        QTest::newRow("crlf") << u"a\r\nb"_s << u"a\nb"_s;
-        QTest::newRow("lone cr") << u"a\rb"_s << u"a\nb"_s;
-        QTest::newRow("lone lf") << u"a\nb"_s << u"a\nb"_s;
-        QTest::newRow("lf cr is two breaks") << u"a\n\rb"_s << u"a\n\nb"_s;
-        QTest::newRow("two crlf at the end") << u"x\r\n\r\n"_s << u"x\n\n"_s;
-        QTest::newRow("symbols kept") << u"+^%~(){}[]\t"_s << u"+^%~(){}[]\t"_s;
-    }
-    void typedText()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, typed);
-        QCOMPARE(PasteCommands::typedText(text), typed);
-    }
-
     void pasteIntoTheFocusedField_data()
     {
         QTest::addColumn<int>("index");

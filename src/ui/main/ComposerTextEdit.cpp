@@ -1,5 +1,7 @@
 #include "ui/main/ComposerTextEdit.h"
 
+#include "formatting/Composer.h"
+
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -33,7 +35,7 @@ QString ComposerTextEdit::body() const
 {
     QTextCursor all(document());
     all.select(QTextCursor::Document);
-    return textBetween(all);
+    return crLfLineBreaks(textBetween(all));
 }
 
 void ComposerTextEdit::setBody(const QString &body)
@@ -55,7 +57,7 @@ QString ComposerTextEdit::textBetween(const QTextCursor &cursor) const
     for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
          block = block.next()) {
         if (block.position() > from)
-            text += QLatin1String("\r\n");
+            text += u'\n';
         // Fragments hold the characters as stored, each with its format.
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -72,8 +74,9 @@ QString ComposerTextEdit::textBetween(const QTextCursor &cursor) const
     return text;
 }
 
-void ComposerTextEdit::insertBodyText(QTextCursor &cursor, QStringView text)
+void ComposerTextEdit::insertBodyText(QTextCursor &cursor, QStringView body)
 {
+    const QString text = editorLineBreaks(body);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     QTextCharFormat plain = cursor.charFormat();
@@ -83,14 +86,12 @@ void ComposerTextEdit::insertBodyText(QTextCursor &cursor, QStringView text)
     qsizetype start = 0;
     const auto flush = [&](qsizetype end) {
         if (end > start)
-            cursor.insertText(text.sliced(start, end - start).toString(), plain);
+            cursor.insertText(text.sliced(start, end - start), plain);
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
-        if (ch == u'\r' || ch == u'\n') {
+        if (ch == u'\n') {
             flush(i);
-            if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
             cursor.insertBlock();
             start = i + 1;
         } else if (ch == paragraphSeparator || ch == lineSeparator) {
@@ -122,7 +123,7 @@ QMimeData *ComposerTextEdit::createMimeDataFromSelection() const
 {
     // Copied or dragged out as it is in the body, separators included.
     auto *data = new QMimeData;
-    data->setText(textBetween(textCursor()));
+    data->setText(crLfLineBreaks(textBetween(textCursor())));
     return data;
 }
 

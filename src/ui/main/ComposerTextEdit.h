@@ -31,6 +31,7 @@ private:
     // keeps it.
     static void insertBodyText(QTextCursor &cursor, QStringView text);
     bool insertTypedSeparators(const QString &text);
-    // The text of the cursor's selection as the body holds it.
+    // The text of the cursor's selection as the body holds it, with LF line
+    // breaks.
     QString textBetween(const QTextCursor &cursor) const;
 };

@@ -3,10 +3,13 @@
 #include "app/DataFiles.h"
 #include "app/DataFolder.h"
 #include "app/ProductIdentity.h"
+#include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
+#include "formatting/Composer.h"
 #include "formatting/LinkConversion.h"
 #include "formatting/TemplateTable.h"
 #include "ui/BrowserCookies.h"
+#include "ui/Clipboard.h"
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
@@ -31,7 +34,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -283,7 +285,7 @@ void Form1::connectComposer()
     connect(cmdCopy, &QToolButton::clicked, this, &Form1::cmdCopyClick, Qt::QueuedConnection);
     // The subject is remembered on every change, whatever its cause.
     connect(txtSubject, &QLineEdit::textChanged, this, [](const QString &text) {
-        writeSetting(QStringLiteral("data"), QStringLiteral("lastSubject"), text);
+        writeSetting(SettingsKeys::dataSection, SettingsKeys::lastSubject, text);
     });
 }
 
@@ -360,10 +362,8 @@ void Form1::setMessageBody(const QString &body)
 
 int Form1::selectorListIndex() const
 {
-    const int index = cmbConvert->currentIndex();
-    if (index >= 0 && cmbConvert->itemText(index) == cmbConvert->currentText())
-        return index;
-    return -1;
+    return ::selectorListIndex(cmbConvert->currentIndex(), cmbConvert->itemText(cmbConvert->currentIndex()),
+                               cmbConvert->currentText());
 }
 
 QString Form1::convertedOutgoingText() const
@@ -386,7 +386,7 @@ void Form1::previewMessage()
 
 void Form1::cmdCopyClick()
 {
-    QGuiApplication::clipboard()->setText(convertedOutgoingText());
+    copyToClipboard(convertedOutgoingText());
 }
 
 void Form1::newMessage()
@@ -504,18 +504,11 @@ void Form1::load()
 
 void Form1::restoreComposer()
 {
-    const QString data = QStringLiteral("data");
-    const QString lastMessage = readSetting(data, QStringLiteral("lastMessage"), QString());
-    txtSubject->setText(readSetting(data, QStringLiteral("lastSubject"), QStringLiteral("Type Subject Here")));
-    if (!lastMessage.isEmpty() && lastMessage != QLatin1String(" "))
-        setMessageBody(lastMessage);
-
-    // A position that is not a number or not in the selector (the templates
-    // may have been cleared since) falls back to "text"; -1 is valid.
-    bool isNumber = false;
-    const int position = readSetting(data, QStringLiteral("lastConvert"), QStringLiteral("0")).toInt(&isNumber);
-    const bool valid = isNumber && position >= -1 && position < cmbConvert->count();
-    cmbConvert->setCurrentIndex(valid ? position : 0);
+    using namespace SettingsKeys;
+    txtSubject->setText(readSetting(dataSection, lastSubject, firstUseSubject()));
+    setMessageBody(restoredMessageBody(readSetting(dataSection, lastMessage, QString())));
+    cmbConvert->setCurrentIndex(
+        restoredSelectorIndex(readSetting(dataSection, lastConvert, QStringLiteral("0")), cmbConvert->count()));
 }
 
 void Form1::reportStartupFileProblems()
@@ -548,9 +541,8 @@ void Form1::saveAtShutdown()
     if (!m_unreadableFiles.contains(QString::fromLatin1(DataFiles::forums)))
         Frame4->saveLogins();
     Frame4->wipeLogins();
-    const QString data = QStringLiteral("data");
-    writeSetting(data, QStringLiteral("lastMessage"), messageBody());
-    writeSetting(data, QStringLiteral("lastConvert"), QString::number(selectorListIndex()));
+    writeSetting(SettingsKeys::dataSection, SettingsKeys::lastMessage, messageBody());
+    writeSetting(SettingsKeys::dataSection, SettingsKeys::lastConvert, QString::number(selectorListIndex()));
 }
 
 void Form1::unloadTemplateEditor()

@@ -1,5 +1,6 @@
 #include "ui/main/MessageEditor.h"
 
+#include "formatting/Composer.h"
 #include "ui/Controls.h"
 #include "ui/Twips.h"
 #include "ui/main/ComposerTextEdit.h"
@@ -34,27 +35,11 @@ MessageEditor::MessageEditor(QWidget *parent)
     txtMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtMessage->setTabChangesFocus(true);
     txtMessage->setGeometry(twipsRect(120, 900, 3495, 1695));
-    txtMessage->setBody(initialMessageText());
+    txtMessage->setBody(firstUseMessageText());
     Label7->setBuddy(txtMessage);
 
     cmdPaste3 = makeButton(this, "cmdPaste3", "Paste Message", twipsRect(120, 2640, 3495, 375),
                            "Click within the message area on the form you want to paste into, then click here.");
-}
-
-QString MessageEditor::initialMessageText()
-{
-    return QStringLiteral("Type your first message here.  \r\n"
-                          "\r\n"
-                          "Use plain-text, and be sure to put \r\n"
-                          "http:// before your URLs.  Then go\r\n"
-                          "to a message forum's posting page \r\n"
-                          "and hit the \"Insert Message\" button \r\n"
-                          "to insert your message \r\n"
-                          "automatically!  \r\n"
-                          "\r\n"
-                          "You can switch between different \r\n"
-                          "formatting types by changing the \r\n"
-                          "value in the drop down box above.\r\n");
 }
 
 QString MessageEditor::messageBody() const

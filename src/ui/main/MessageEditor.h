@@ -20,9 +20,6 @@ public:
     QString messageBody() const;
     void setMessageBody(const QString &body);
 
-    // The text a new editor shows in its body, with CR LF line breaks.
-    static QString initialMessageText();
-
     QLabel *Label1 = nullptr;
     QLineEdit *txtSubject = nullptr;
     QPushButton *cmdPaste0 = nullptr; // "Paste" the subject

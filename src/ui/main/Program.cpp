@@ -1,6 +1,7 @@
 #include "ui/main/Program.h"
 
 #include "app/ProductIdentity.h"
+#include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
 #include "ui/main/Form1.h"
 #include "ui/skin/Skin.h"
@@ -99,7 +100,7 @@ bool Program::showHelpWindow()
 
 bool Program::openHelpAtStartupIfWanted()
 {
-    if (readSetting(showHelpSection, showHelpKey, showHelpDefault) != QLatin1String("1"))
+    if (readSetting(SettingsKeys::settingsSection, SettingsKeys::showHelp, showHelpDefault) != QLatin1String("1"))
         return false;
     return showHelpWindow();
 }

@@ -1,6 +1,7 @@
 #include "ui/windows/Form8.h"
 
 #include "app/ProductIdentity.h"
+#include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
 #include "ui/Twips.h"
 #include "ui/WindowRole.h"
@@ -67,7 +68,7 @@ bool Form8::load()
 
     setAlwaysOnTop(this, true);
 
-    const QString stored = readSetting(showHelpSection, showHelpKey, showHelpDefault);
+    const QString stored = readSetting(SettingsKeys::settingsSection, SettingsKeys::showHelp, showHelpDefault);
     if (const std::optional<bool> ticked = showHelpTicked(stored)) {
         Check1->setChecked(*ticked);
         // Setting the box counts as a click: the value is written back.
@@ -85,5 +86,5 @@ void Form8::setVisible(bool visible)
 
 void Form8::check1Click()
 {
-    writeSetting(showHelpSection, showHelpKey, Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    writeSetting(SettingsKeys::settingsSection, SettingsKeys::showHelp, Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }

@@ -19,7 +19,5 @@ void setHelpFallbackFoldersForTesting(std::optional<QStringList> folders);
 // std::nullopt when the text is no whole number at all.
 std::optional<bool> showHelpTicked(const QString &storedValue);
 
-// The settings key and its default.
-inline const QString showHelpSection = QStringLiteral("Settings");
-inline const QString showHelpKey = QStringLiteral("showHelp");
+// What "showHelp" (SettingsKeys.h) reads as when it was never written.
 inline const QString showHelpDefault = QStringLiteral("1");

@@ -3,6 +3,7 @@
 #include "StartProgram.h"
 #include "TestMain.h"
 
+#include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
 #include "messages/Form3.h"
 #include "ui/MessageBox.h"
@@ -30,7 +31,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         setMessageBoxHandler([](const MessageBoxRequest &) {});
-        writeSetting(showHelpSection, showHelpKey, QStringLiteral("0"));
+        writeSetting(SettingsKeys::settingsSection, SettingsKeys::showHelp, QStringLiteral("0"));
     }
 
     void init() { m_processEnds = 0; }

@@ -9,6 +9,7 @@
 #include "app/ProductIdentity.h"
 #include "app/SettingsStore.h"
 #include "formatting/TemplateTable.h"
+#include "ui/Clipboard.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
 #include "ui/main/Form1.h"
@@ -208,6 +209,7 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
     QList<MessageBoxRequest> m_boxes;
+    QStringList m_copied;
     int m_processEnds = 0;
 
     bool effectSeen(Effect effect, Form1 *window) const
@@ -216,7 +218,7 @@ class TestMainWindow : public QObject
         case Effect::Box:
             return !m_boxes.isEmpty();
         case Effect::Clipboard:
-            return QGuiApplication::clipboard()->text() != QLatin1String("before");
+            return !m_copied.isEmpty();
         case Effect::Saved:
             return window->statusBar1->panelText(1) == QLatin1String("MESSAGE SAVED");
         case Effect::LoadDialog:
@@ -272,6 +274,8 @@ private Q_SLOTS:
 
     void init()
     {
+        setClipboardHandler([this](const QString &text) { m_copied.append(text); });
+        m_copied.clear();
         m_boxes.clear();
         m_processEnds = 0;
         clearSettings();
@@ -328,9 +332,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expectedBody");
-        QTest::newRow("empty keeps the initial text") << "" << QString::fromLatin1(initialBody);
+        // The whole rule is formatting_composer's; here the window applies it.
         QTest::newRow("one space keeps the initial text") << " " << QString::fromLatin1(initialBody);
-        QTest::newRow("two spaces replace it") << "  " << "  ";
         QTest::newRow("text replaces it") << "hi" << "hi";
     }
     void lastMessageRestoreRules()
@@ -346,12 +349,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("expectedIndex");
+        // The whole rule is formatting_composer's; here the window applies it
+        // with the selector's own number of entries.
         QTest::newRow("valid position") << "3" << 3;
         QTest::newRow("nothing selected") << "-1" << -1;
         QTest::newRow("past the end") << "4" << 0;
-        QTest::newRow("not a number") << "html" << 0;
-        QTest::newRow("below -1") << "-2" << 0;
-        QTest::newRow("empty") << "" << 0;
     }
     void lastConvertRestoreRules()
     {
@@ -462,9 +464,8 @@ private Q_SLOTS:
         QTRY_COMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.at(0).title, QStringLiteral("message preview"));
         QCOMPARE(m_boxes.at(0).text, QStringLiteral("\r\n\r\n"));
-        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         window->cmdCopy->click();
-        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\r\n\r\n"));
+        QTRY_COMPARE(m_copied, QStringList{u"\r\n\r\n"_s});
     }
 
     void previewConvertsWithTheSelectedFormat()
@@ -514,7 +515,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.at(0).text, expected);
         QTest::mouseClick(window->cmdCopy, Qt::LeftButton);
-        QTRY_COMPARE(QGuiApplication::clipboard()->text(), expected);
+        QTRY_COMPARE(m_copied, QStringList{expected});
         QTest::mouseClick(window->cmdPaste[3], Qt::LeftButton);
         QTRY_COMPARE(pageValue(window.get(), "document.getElementById('p').value"), asTextareaValue(expected));
         QTest::mouseClick(window->cmdMessage, Qt::LeftButton);
@@ -533,6 +534,8 @@ private Q_SLOTS:
             + QChar(QChar::ParagraphSeparator) + u"end\r\nlast"_s;
         const QString outgoing = body + u"\r\n\r\n"_s;
         LoopbackHttpServer server;
+        // The one test that copies to the desktop's own clipboard.
+        setClipboardHandler({});
         {
             auto window = startActiveProgram();
             QVERIFY(window);
@@ -917,7 +920,6 @@ private Q_SLOTS:
         // The start page's "Complete" shares the status panel with the
         // commands' texts: it must not arrive after the command and hide it.
         QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(1), QStringLiteral("Complete"), 30000);
-        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         QAccessibleInterface *control = pressTarget(window.get(), target);
         QVERIFY(control && control->actionInterface());
 

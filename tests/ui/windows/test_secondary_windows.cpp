@@ -3,6 +3,7 @@
 #include "TestMain.h"
 #include "app/DataFolder.h"
 #include "app/ProductIdentity.h"
+#include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
 #include "ui/main/Program.h"
 #include "ui/skin/Skin.h"
@@ -42,13 +43,13 @@ void writeFile(const QString &path, const QByteArray &bytes)
 void removeShowHelp()
 {
     QSettings file(settingsFilePath(), QSettings::IniFormat);
-    file.remove(showHelpSection + QLatin1Char('/') + showHelpKey);
+    file.remove(SettingsKeys::settingsSection + QLatin1Char('/') + SettingsKeys::showHelp);
     file.sync();
 }
 
 QString storedShowHelp()
 {
-    return readSetting(showHelpSection, showHelpKey, QStringLiteral("<missing>"));
+    return readSetting(SettingsKeys::settingsSection, SettingsKeys::showHelp, QStringLiteral("<missing>"));
 }
 
 } // namespace
@@ -260,7 +261,7 @@ void TestSecondaryWindows::helpAtStartup()
     QFETCH(QString, storedWhenOpen);
 
     if (!stored.isNull())
-        QVERIFY(writeSetting(showHelpSection, showHelpKey, stored));
+        QVERIFY(writeSetting(SettingsKeys::settingsSection, SettingsKeys::showHelp, stored));
     QCOMPARE(storedShowHelp(), stored.isNull() ? QStringLiteral("<missing>") : stored);
 
     QCOMPARE(m_program->openHelpAtStartupIfWanted(), opensAtStartup);
@@ -306,7 +307,7 @@ void TestSecondaryWindows::helpCheckBoxWritesSetting()
 void TestSecondaryWindows::helpNeverShowsWithoutFile()
 {
     QVERIFY(QFile::remove(dataFilePath(QStringLiteral("Help.rtf"))));
-    writeSetting(showHelpSection, showHelpKey, QStringLiteral("1"));
+    writeSetting(SettingsKeys::settingsSection, SettingsKeys::showHelp, QStringLiteral("1"));
 
     QVERIFY(!m_program->openHelpAtStartupIfWanted());
     QVERIFY(!m_program->helpWindow());

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// The names under which the program keeps its settings (see SettingsStore.h).
+// They are what users' existing settings files hold: never rename one.
+namespace SettingsKeys {
+
+// The composer, the templates and the link rule.
+inline const QString dataSection = QStringLiteral("data");
+// The program's switches.
+inline const QString settingsSection = QStringLiteral("Settings");
+
+// In dataSection: the draft and the selected format, kept between runs.
+inline const QString lastSubject = QStringLiteral("lastSubject");
+inline const QString lastMessage = QStringLiteral("lastMessage");
+inline const QString lastConvert = QStringLiteral("lastConvert");
+// In dataSection: "Also link https:// addresses".
+inline const QString linkHttps = QStringLiteral("linkHttps");
+// The template fields are kept in dataSection under templateSettingsKey().
+
+// In settingsSection: "Show at Startup" of the help window.
+inline const QString showHelp = QStringLiteral("showHelp");
+// In settingsSection: the minutes between scheduled reply checks.
+inline const QString replyCheckMinutes = QStringLiteral("replyCheckMinutes");
+
+} // namespace SettingsKeys
