@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const QString folder = FuzzSupport::useScratchDataFolder();
     const QByteArray bytes = withSealedFields(data, size);
     const QString path = loginFilePath();
-    FUZZ_CHECK(writeFileAtomically(path, bytes).isEmpty());
+    FUZZ_CHECK(writeFileAtomically(path, bytes).ok);
 
     const LoginFileRead read = readLoginFile(path, protector());
     FUZZ_CHECK(read.ok);
@@ -91,13 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!isSkippedListLine(line))
             records.append(line);
     }
-    FUZZ_CHECK(read.forums.size() == records.size());
+    FUZZ_CHECK(read.contents.forums.size() == records.size());
     for (qsizetype i = 0; i < records.size(); ++i)
-        FUZZ_CHECK(read.forums.at(i).address == records.at(i).section(QLatin1Char('|'), 0, 0));
+        FUZZ_CHECK(read.contents.forums.at(i).address == records.at(i).section(QLatin1Char('|'), 0, 0));
 
-    QList<ForumLogin> forums = read.forums;
+    QList<ForumLogin> forums = read.contents.forums;
     const LoginSaveResult saved = writeLoginFile(path, forums, protector());
-    FUZZ_CHECK(saved.ok());
+    FUZZ_CHECK(saved.ok);
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     FUZZ_CHECK((QFile::permissions(path) & others) == 0);
@@ -111,21 +111,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!forums.isEmpty())
         forums.first().address = FuzzSupport::withoutByteOrderMark(forums.first().address);
     FUZZ_CHECK(again.ok);
-    FUZZ_CHECK(again.unopenedPasswords == read.unopenedPasswords);
-    if (again.forums != forums) {
-        for (qsizetype i = 0; i < qMin(again.forums.size(), forums.size()); ++i) {
-            if (again.forums.at(i) == forums.at(i))
+    FUZZ_CHECK(again.contents.unopenedPasswords == read.contents.unopenedPasswords);
+    if (again.contents.forums != forums) {
+        for (qsizetype i = 0; i < qMin(again.contents.forums.size(), forums.size()); ++i) {
+            if (again.contents.forums.at(i) == forums.at(i))
                 continue;
             std::fprintf(stderr, "forum %lld: \"%s\" \"%s\" \"%s\"\nread back as \"%s\" \"%s\" \"%s\"\n",
                          qlonglong(i), FuzzSupport::escaped(forums.at(i).address).constData(),
                          FuzzSupport::escaped(forums.at(i).login).constData(),
                          FuzzSupport::escaped(forums.at(i).protectedPassword).constData(),
-                         FuzzSupport::escaped(again.forums.at(i).address).constData(),
-                         FuzzSupport::escaped(again.forums.at(i).login).constData(),
-                         FuzzSupport::escaped(again.forums.at(i).protectedPassword).constData());
+                         FuzzSupport::escaped(again.contents.forums.at(i).address).constData(),
+                         FuzzSupport::escaped(again.contents.forums.at(i).login).constData(),
+                         FuzzSupport::escaped(again.contents.forums.at(i).protectedPassword).constData());
             break;
         }
-        FUZZ_CHECK(again.forums == forums);
+        FUZZ_CHECK(again.contents.forums == forums);
     }
     return 0;
 }

@@ -46,10 +46,10 @@ QStringList withoutBlankLines(const QStringList &lines)
 
 QStringList readList()
 {
-    const SavedMessageList list = readSavedMessages();
-    FUZZ_CHECK(list.exists);
+    const DataFileRead<QStringList> list = readSavedMessages();
+    FUZZ_CHECK(!list.missing);
     FUZZ_CHECK(list.error.isEmpty());
-    return list.entries;
+    return list.contents;
 }
 
 QString textOf(FuzzedDataProvider &provider)
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     subject.remove(QLatin1Char('\n'));
     body = QString::fromUtf8(body.toUtf8());
 
-    FUZZ_CHECK(writeFileAtomically(savedMessagesPath(), fileBytes).isEmpty());
+    FUZZ_CHECK(writeFileAtomically(savedMessagesPath(), fileBytes).ok);
     const QStringList entries = readList();
     FUZZ_CHECK(entries == splitTextLines(QString::fromUtf8(fileBytes)));
 
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // Save: the old non-blank entries, then the new record.
-    FUZZ_CHECK(saveMessage(body, subject).isEmpty());
+    FUZZ_CHECK(saveMessage(body, subject).ok);
     const QStringList saved = readList();
     QStringList expectedSaved = withoutBlankLines(entries);
     expectedSaved.append(encodeMessageRecord(body, subject));
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Delete one entry (or one that is not there): every equal line goes,
     // and an empty line ends the file.
     const QString entry = deletePick == 0xFF ? QStringLiteral("not an entry") : saved.at(deletePick % saved.size());
-    FUZZ_CHECK(deleteSavedMessage(entry).isEmpty());
+    FUZZ_CHECK(deleteSavedMessage(entry).ok);
     QStringList expected;
     for (const QString &line : saved) {
         if (line != entry)

@@ -60,21 +60,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(lines == expected);
     }
 
-    FUZZ_CHECK(writeFileAtomically(path, bytes).isEmpty());
-    const TextFileLines read = readTextFileLines(path);
+    FUZZ_CHECK(writeFileAtomically(path, bytes).ok);
+    const DataFileRead<QStringList> read = readTextFileLines(path);
     FUZZ_CHECK(read.ok);
-    FUZZ_CHECK(read.lines == lines);
+    FUZZ_CHECK(read.contents == lines);
 
     const QStringList kept = records(lines);
-    FUZZ_CHECK(writeFileAtomically(path, encodeRecordList(kept)).isEmpty());
-    const TextFileLines reread = readTextFileLines(path);
+    FUZZ_CHECK(writeFileAtomically(path, encodeRecordList(kept)).ok);
+    const DataFileRead<QStringList> reread = readTextFileLines(path);
     FUZZ_CHECK(reread.ok);
     QStringList expectedRecords = kept;
     if (!kept.isEmpty())
         expectedRecords.first() = FuzzSupport::withoutByteOrderMark(kept.first());
     expectedRecords = records(expectedRecords);
-    FUZZ_CHECK(records(reread.lines) == expectedRecords);
+    FUZZ_CHECK(records(reread.contents) == expectedRecords);
     // Each record is followed by exactly one empty line.
-    FUZZ_CHECK(reread.lines.size() == 2 * kept.size());
+    FUZZ_CHECK(reread.contents.size() == 2 * kept.size());
     return 0;
 }

@@ -72,7 +72,7 @@ void placeFile(const char *name, bool exists, const QByteArray &bytes)
 {
     const QString path = dataFilePath(QString::fromLatin1(name));
     if (exists)
-        FUZZ_CHECK(writeFileAtomically(path, bytes).isEmpty());
+        FUZZ_CHECK(writeFileAtomically(path, bytes).ok);
     else
         QFile::remove(path);
 }
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(value == (isNumber ? double(number) : 0.0));
     }
 
-    FUZZ_CHECK(saveWatchListFiles(loaded.posts, loaded.sizes).isEmpty());
+    FUZZ_CHECK(saveWatchListFiles(loaded.posts, loaded.sizes).ok);
     const WatchListFileContents again = loadWatchListFiles();
     FUZZ_CHECK(again.readable());
     QStringList expectedPosts2 = loaded.posts;

@@ -113,7 +113,7 @@ int main(int argc, char **argv)
     QByteArray bytes;
     const Timing encode = measure(rounds, [&] { encodeLoginFile(gathered, protector, &bytes); });
     const QString scratch = root.filePath(QStringLiteral("files/scratch.txt"));
-    const Timing write = measure(rounds, [&] { ok = writeFileAtomically(scratch, bytes, true).isEmpty() && ok; });
+    const Timing write = measure(rounds, [&] { ok = writeFileAtomically(scratch, bytes, true).ok && ok; });
 
     std::printf("forums: %d, file: %lld bytes, rounds: %d, medians in ms (wall / thread CPU)\n", forumCount,
                 static_cast<long long>(size), rounds);

@@ -160,16 +160,16 @@ QString refusedFileReason(const QString &path)
     return refusalFor(info);
 }
 
-QString writeFilesAtomically(const QList<FileReplacement> &files, bool privateToUser)
+FileResult writeFilesAtomically(const QList<FileReplacement> &files, bool privateToUser)
 {
     for (const FileReplacement &file : files) {
         const QString refusal = refusedFileReason(file.path);
         if (!refusal.isEmpty())
-            return withFileName(file.path, refusal + QStringLiteral("; it is left as it is"));
+            return FileResult::failed(withFileName(file.path, refusal + QStringLiteral("; it is left as it is")));
         // A file made read-only stays as it is, as it would if written in place.
         const QByteArray name = QFile::encodeName(file.path);
         if (::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0)
-            return withFileName(file.path, systemReason(errno));
+            return FileResult::failed(withFileName(file.path, systemReason(errno)));
     }
 
     QList<PendingFile> pending;
@@ -179,7 +179,7 @@ QString writeFilesAtomically(const QList<FileReplacement> &files, bool privateTo
         const QString error = writeTemporary(pending.last(), file.contents, privateToUser);
         if (!error.isEmpty()) {
             removeSideFiles(pending);
-            return withFileName(file.path, error);
+            return FileResult::failed(withFileName(file.path, error));
         }
     }
 
@@ -206,7 +206,7 @@ QString writeFilesAtomically(const QList<FileReplacement> &files, bool privateTo
             const int error = errno;
             undoReplacements(pending);
             removeSideFiles(pending);
-            return withFileName(file.path, systemReason(error));
+            return FileResult::failed(withFileName(file.path, systemReason(error)));
         }
         file.replaced = true;
     }
@@ -221,14 +221,15 @@ QString writeFilesAtomically(const QList<FileReplacement> &files, bool privateTo
 }
 
 
-QString writeFileAtomically(const QString &path, const QByteArray &contents, bool privateToUser)
+FileResult writeFileAtomically(const QString &path, const QByteArray &contents, bool privateToUser)
 {
     return writeFilesAtomically({{path, contents}}, privateToUser);
 }
 
-FileBytes readRegularFile(const QString &path)
+DataFileRead<QByteArray> readRegularFile(const QString &path)
 {
-    FileBytes result;
+    DataFileRead<QByteArray> result;
+    result.ok = false;
     const QByteArray name = QFile::encodeName(path);
     // Never blocks on a named pipe and never follows a link; what was opened
     // is checked before a byte is read.
@@ -274,29 +275,29 @@ FileBytes readRegularFile(const QString &path)
     }
     ::close(fd);
     result.ok = true;
-    result.bytes = std::move(bytes);
+    result.contents = std::move(bytes);
     return result;
 }
 
-QString writeScratchFile(const QString &path, QStringView text)
+FileResult writeScratchFile(const QString &path, QStringView text)
 {
     constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     // A named pipe would block, a link would have its target emptied.
     const QString refusal = refusedFileReason(path);
     if (!refusal.isEmpty())
-        return withFileName(path, refusal + QStringLiteral("; it is left as it is"));
+        return FileResult::failed(withFileName(path, refusal + QStringLiteral("; it is left as it is")));
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
-        return withFileName(path, systemReason(errno));
+        return FileResult::failed(withFileName(path, systemReason(errno)));
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return file.errorString();
+        return FileResult::failed(file.errorString());
     }
     // A file made before with wider permissions is narrowed too.
     if (!file.setPermissions(ownerOnly))
-        return file.errorString();
+        return FileResult::failed(file.errorString());
     constexpr qsizetype piece = 64 * 1024;
     for (qsizetype at = 0; at < text.size();) {
         qsizetype length = std::min(piece, text.size() - at);
@@ -305,11 +306,11 @@ QString writeScratchFile(const QString &path, QStringView text)
             --length;
         const QByteArray bytes = text.mid(at, length).toUtf8();
         if (file.write(bytes) != bytes.size())
-            return file.errorString();
+            return FileResult::failed(file.errorString());
         at += length;
     }
     if (!file.flush())
-        return file.errorString();
+        return FileResult::failed(file.errorString());
     return {};
 }
 
@@ -332,17 +333,13 @@ QStringList splitTextLines(QStringView text)
     return lines;
 }
 
-TextFileLines readTextFileLines(const QString &path)
+DataFileRead<QStringList> readTextFileLines(const QString &path)
 {
-    TextFileLines result;
-    FileBytes file = readRegularFile(path);
-    result.missing = file.missing;
-    if (!file.ok) {
-        result.error = file.error;
-        return result;
-    }
-    result.ok = true;
-    result.lines = splitTextLines(QString::fromUtf8(file.bytes));
+    const DataFileRead<QByteArray> file = readRegularFile(path);
+    DataFileRead<QStringList> result;
+    static_cast<FileResult &>(result) = file;
+    if (file.ok)
+        result.contents = splitTextLines(QString::fromUtf8(file.contents));
     return result;
 }
 

@@ -8,6 +8,26 @@
 // Data files are UTF-8 text with CR LF line ends.
 inline constexpr char crlf[] = "\r\n";
 
+// How reading or writing a data file ended. Every reader and writer of the
+// data files answers with it, so a caller always finds the reason the same
+// way: when ok is false, error says why (the text the user is shown).
+struct FileResult {
+    bool ok = true;
+    // A read found nothing at all at the path (not even a link). The plain
+    // readers below call that not ok; the readers of a list take it for an
+    // empty list and say ok.
+    bool missing = false;
+    QString error;
+
+    static FileResult failed(const QString &why) { return {false, false, why}; }
+};
+
+// What a read gives: how it ended and, when ok, what the file holds.
+template <typename T>
+struct DataFileRead : FileResult {
+    T contents{};
+};
+
 // One file to replace and its new contents.
 struct FileReplacement {
     QString path;
@@ -23,46 +43,33 @@ struct FileReplacement {
 // symbolic link, a named pipe, another user's file) is refused and left alone.
 // When privateToUser is set the files are readable and writable by their
 // owner only (0600); otherwise a replaced file keeps its permissions.
-// Returns an empty string on success, otherwise "<file name>: <reason>".
-QString writeFilesAtomically(const QList<FileReplacement> &files, bool privateToUser = false);
+// When it fails the error is "<file name>: <reason>".
+FileResult writeFilesAtomically(const QList<FileReplacement> &files, bool privateToUser = false);
 
 // The same for one file.
-QString writeFileAtomically(const QString &path, const QByteArray &contents, bool privateToUser = false);
+FileResult writeFileAtomically(const QString &path, const QByteArray &contents, bool privateToUser = false);
 
 // A work file nobody needs to survive a crash: written in place, without
 // forcing it to disk, readable and writable by its owner only (0600). The text
 // is encoded to UTF-8 piece by piece, so a large text is not copied whole.
 // Like the data files, anything but a regular file of this user is refused.
-// Returns an empty string on success, otherwise the reason.
-QString writeScratchFile(const QString &path, QStringView text);
+FileResult writeScratchFile(const QString &path, QStringView text);
 
 // Why a data file must not be read or replaced: a symbolic link, anything
 // but a regular file, or a file of another user. Empty when the file is
 // fine or missing. Never blocks (the path is looked at, not opened).
 QString refusedFileReason(const QString &path);
 
-struct FileBytes {
-    bool ok = false;      // false: missing, refused or unreadable
-    bool missing = false; // nothing at all at that path (not even a link)
-    QString error;        // why, when not ok
-    QByteArray bytes;
-};
-
 // Reads a whole data file without ever blocking or following a link: a named
-// pipe, a link or another user's file is refused with the reason.
-FileBytes readRegularFile(const QString &path);
-
-struct TextFileLines {
-    bool ok = false;      // false: the file is missing or could not be read
-    bool missing = false; // nothing at all at that path
-    QString error;        // why, when not ok
-    QStringList lines;    // every line, empty ones included, without line ends
-};
+// pipe, a link or another user's file is refused with the reason. Not ok when
+// the file is missing, refused or unreadable.
+DataFileRead<QByteArray> readRegularFile(const QString &path);
 
 // Reads a whole data file (as readRegularFile) and splits it at CR LF, lone
-// CR or lone LF. Invalid UTF-8 is replaced, never fatal; a last line without
-// a line end is kept.
-TextFileLines readTextFileLines(const QString &path);
+// CR or lone LF into every line, empty ones included, without line ends.
+// Invalid UTF-8 is replaced, never fatal; a last line without a line end is
+// kept.
+DataFileRead<QStringList> readTextFileLines(const QString &path);
 
 // Splits text into lines the same way (no trailing empty line for a final
 // line end).

@@ -103,16 +103,16 @@ Form3::Form3(QWidget *messageBoxParent, QWidget *parent)
 bool Form3::fillMessageList()
 {
     List1->clear();
-    const SavedMessageList list = readSavedMessages();
-    if (!list.exists) {
+    const DataFileRead<QStringList> list = readSavedMessages();
+    if (list.missing) {
         showMessageBox(m_messageBoxParent, QStringLiteral("you must first save a message before you can load one"));
         return false;
     }
-    if (!list.error.isEmpty()) {
+    if (!list.ok) {
         showMessageBox(m_messageBoxParent, QStringLiteral("The saved messages could not be read: ") + list.error);
         return false;
     }
-    List1->addItems(list.entries);
+    List1->addItems(list.contents);
     return true;
 }
 
@@ -160,9 +160,9 @@ void Form3::deleteSavedMessage(int position)
 {
     const QListWidgetItem *item = List1->item(position);
     const QString entry = item ? item->text() : QString();
-    const QString error = ::deleteSavedMessage(entry);
-    if (!error.isEmpty()) {
-        showMessageBox(m_messageBoxParent, QStringLiteral("The message was not deleted: ") + error);
+    const FileResult deleted = ::deleteSavedMessage(entry);
+    if (!deleted.ok) {
+        showMessageBox(m_messageBoxParent, QStringLiteral("The message was not deleted: ") + deleted.error);
         return;
     }
     fillMessageList();

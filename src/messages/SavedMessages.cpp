@@ -9,22 +9,25 @@ namespace {
 
 const QLatin1String lineEnd("\r\n");
 
-// Reads the lines of an existing file; a missing file is an empty list, but a
-// file that is there and cannot be read is an error, so it is never
-// overwritten with less than it holds.
-bool readExistingLines(const QString &path, QStringList *lines, QString *error)
+// Reads the lines of the file; a file that is there and cannot be read is an
+// error, so it is never overwritten with less than it holds.
+DataFileRead<QStringList> readLines(const QString &path)
 {
-    TextFileLines read = readTextFileLines(path);
+    DataFileRead<QStringList> read = readTextFileLines(path);
+    if (!read.ok && !read.missing && read.error.isEmpty())
+        read.error = QStringLiteral("the file could not be read");
+    return read;
+}
+
+// As readLines, where a missing file is an empty list.
+DataFileRead<QStringList> readExistingLines(const QString &path)
+{
+    DataFileRead<QStringList> read = readLines(path);
     if (read.missing) {
-        lines->clear();
-        return true;
+        read = {};
+        read.missing = true;
     }
-    if (!read.ok) {
-        *error = read.error.isEmpty() ? QStringLiteral("the file could not be read") : read.error;
-        return false;
-    }
-    *lines = std::move(read.lines);
-    return true;
+    return read;
 }
 
 } // namespace
@@ -62,38 +65,31 @@ QString savedMessagesPath()
     return dataFilePath(QString::fromLatin1(DataFiles::messages));
 }
 
-QString saveMessage(const QString &bodyCrLf, const QString &subject)
+FileResult saveMessage(const QString &bodyCrLf, const QString &subject)
 {
     const QString path = savedMessagesPath();
-    QStringList lines;
-    QString error;
-    if (!readExistingLines(path, &lines, &error))
-        return error;
-    return writeFileAtomically(path, savedMessagesWithRecord(lines, encodeMessageRecord(bodyCrLf, subject)));
+    const DataFileRead<QStringList> read = readExistingLines(path);
+    if (!read.ok)
+        return read;
+    return writeFileAtomically(path, savedMessagesWithRecord(read.contents, encodeMessageRecord(bodyCrLf, subject)));
 }
 
-QString deleteSavedMessage(const QString &entry)
+FileResult deleteSavedMessage(const QString &entry)
 {
     const QString path = savedMessagesPath();
-    QStringList lines;
-    QString error;
-    if (!readExistingLines(path, &lines, &error))
-        return error;
-    return writeFileAtomically(path, savedMessagesWithout(lines, entry));
+    const DataFileRead<QStringList> read = readExistingLines(path);
+    if (!read.ok)
+        return read;
+    return writeFileAtomically(path, savedMessagesWithout(read.contents, entry));
 }
 
-SavedMessageList readSavedMessages()
+DataFileRead<QStringList> readSavedMessages()
 {
-    SavedMessageList list;
     const QString path = savedMessagesPath();
-    if (!fileExists(path))
-        return list;
-    list.exists = true;
-    TextFileLines read = readTextFileLines(path);
-    if (!read.ok) {
-        list.error = read.error.isEmpty() ? QStringLiteral("the file could not be read") : read.error;
-        return list;
+    if (!fileExists(path)) {
+        DataFileRead<QStringList> none;
+        none.missing = true;
+        return none;
     }
-    list.entries = std::move(read.lines);
-    return list;
+    return readLines(path);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/FileIo.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -20,22 +22,16 @@ QByteArray savedMessagesWithout(const QStringList &lines, const QString &entry);
 QString savedMessagesPath();
 
 // Appends the composer's message (body with CR LF line breaks, subject) to
-// messages.txt, creating the file when it is missing. Returns an empty
-// string on success, otherwise why the message was not saved; the file is
-// then as it was.
-QString saveMessage(const QString &bodyCrLf, const QString &subject);
+// messages.txt, creating the file when it is missing. When it fails the
+// file is as it was.
+FileResult saveMessage(const QString &bodyCrLf, const QString &subject);
 
 // Removes every line equal to the entry. A missing file is rewritten as an
-// empty list. Returns an empty string on success, otherwise the reason; the
-// file is then as it was.
-QString deleteSavedMessage(const QString &entry);
+// empty list. When it fails the file is as it was.
+FileResult deleteSavedMessage(const QString &entry);
 
-struct SavedMessageList {
-    bool exists = false;  // false: there is no messages.txt
-    QString error;        // set when it exists but could not be read
-    QStringList entries;  // every line in order, empty ones included
-};
-
-// The list the load dialog shows: one entry per line of the file, so the
-// empty line of a fresh file is one empty entry and a zero-byte file none.
-SavedMessageList readSavedMessages();
+// The list the load dialog shows: every line in order, empty ones included,
+// so the empty line of a fresh file is one empty entry and a zero-byte file
+// none. Missing (and ok, with no entries) when there is no messages.txt; not
+// ok when it exists but could not be read.
+DataFileRead<QStringList> readSavedMessages();

@@ -21,9 +21,9 @@ Form3 *SavedMessagesCommands::form3() const
 
 bool SavedMessagesCommands::cmdSaveClick(const QString &bodyCrLf, const QString &subject)
 {
-    const QString error = saveMessage(bodyCrLf, subject);
-    if (!error.isEmpty()) {
-        showMessageBox(m_window, QStringLiteral("The message was not saved: ") + error);
+    const FileResult saved = saveMessage(bodyCrLf, subject);
+    if (!saved.ok) {
+        showMessageBox(m_window, QStringLiteral("The message was not saved: ") + saved.error);
         return false;
     }
     Q_EMIT statusText(1, QStringLiteral("MESSAGE SAVED"));

@@ -9,7 +9,7 @@ namespace {
 
 QStringList readListFile(const QString &name, WatchListFileContents &contents)
 {
-    const TextFileLines file = readTextFileLines(dataFilePath(name));
+    const DataFileRead<QStringList> file = readTextFileLines(dataFilePath(name));
     if (file.missing)
         return {};
     if (!file.ok) {
@@ -18,7 +18,7 @@ QStringList readListFile(const QString &name, WatchListFileContents &contents)
         return {};
     }
     QStringList entries;
-    for (const QString &line : file.lines) {
+    for (const QString &line : file.contents) {
         if (!isSkippedListLine(line))
             entries.append(line);
     }
@@ -44,7 +44,7 @@ WatchListFileContents loadWatchListFiles()
     return contents;
 }
 
-QString saveWatchListFiles(const QStringList &posts, const QStringList &sizes)
+FileResult saveWatchListFiles(const QStringList &posts, const QStringList &sizes)
 {
     return writeFilesAtomically({{dataFilePath(QString::fromLatin1(DataFiles::posts)), encodeRecordList(posts)},
                                  {dataFilePath(QString::fromLatin1(DataFiles::sizes)), encodeRecordList(sizes)}});

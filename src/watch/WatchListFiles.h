@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/FileIo.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,5 +30,5 @@ void pairSizesWithPosts(QStringList &sizes, qsizetype postCount);
 
 // Rewrites posts.txt and sizes.txt, each as a whole (an empty list gives a
 // zero-byte file), both or neither, so the two files on disk always belong
-// together. Returns an empty string on success, otherwise what failed.
-QString saveWatchListFiles(const QStringList &posts, const QStringList &sizes);
+// together.
+FileResult saveWatchListFiles(const QStringList &posts, const QStringList &sizes);

@@ -135,7 +135,7 @@ QString WatchPane::saveWatchList(SaveMoment moment)
     for (int i = 0; i < m_lists->sizeCount(); ++i)
         sizes.append(m_lists->sizeAt(i));
     pairSizesWithPosts(sizes, posts.size());
-    const QString error = saveWatchListFiles(posts, sizes);
+    const QString error = saveWatchListFiles(posts, sizes).error;
     // A failure is shown once, then kept in the status bar while it lasts.
     // At shutdown a lasting failure gets its box again: the status bar goes
     // with the window, and what the lists gained since is lost.

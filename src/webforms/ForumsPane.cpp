@@ -132,9 +132,9 @@ ForumsPane::LoadReport ForumsPane::loadLogins()
     lstPosts2->clear();
     m_logins.clear();
     QStringList addresses;
-    addresses.reserve(read.forums.size());
-    m_logins.reserve(read.forums.size());
-    for (ForumLogin &forum : read.forums) {
+    addresses.reserve(read.contents.forums.size());
+    m_logins.reserve(read.contents.forums.size());
+    for (ForumLogin &forum : read.contents.forums) {
         addresses.append(forum.address);
         m_logins.append({std::exchange(forum.login, QString()), forum.protectedPassword});
     }
@@ -142,10 +142,15 @@ ForumsPane::LoadReport ForumsPane::loadLogins()
     m_changingList = false;
 
     // A key file not yet moved into a locked keyring still opens everything.
-    const bool keyringLocked = m_protector.keyringLocked() && read.unopenedPasswords > 0;
+    const int unopened = read.contents.unopenedPasswords;
+    const bool keyringLocked = m_protector.keyringLocked() && unopened > 0;
     m_keyringLockedSaid = keyringLocked;
-    return {read.ok, read.error, read.unopenedPasswords, keyringLocked,
-            read.unopenedPasswords > 0 ? m_protector.keyProblem() : QString()};
+    LoadReport report;
+    static_cast<FileResult &>(report) = read;
+    report.unopenedPasswords = unopened;
+    report.keyringLocked = keyringLocked;
+    report.keyProblem = unopened > 0 ? m_protector.keyProblem() : QString();
+    return report;
 }
 
 QString ForumsPane::unopenedPasswordsText(int count, const QString &keyProblem)
@@ -199,9 +204,10 @@ bool ForumsPane::saveLogins()
     LoginSaveResult result;
     if (m_fileUnreadable) {
         // Writing now would replace logins that could not even be read.
-        result = {LoginSaveError::FileAccess,
-                  QStringLiteral("The file %1 could not be read at start-up (%2), so it is left as it was.")
-                      .arg(loginFilePath(), m_readError)};
+        result = LoginSaveResult::failed(
+            LoginSaveError::FileAccess,
+            QStringLiteral("The file %1 could not be read at start-up (%2), so it is left as it was.")
+                .arg(loginFilePath(), m_readError));
     } else {
         QList<ForumLogin> records = forums();
         result = writeLoginFile(loginFilePath(), records, m_protector);
@@ -214,9 +220,9 @@ bool ForumsPane::saveLogins()
     }
     // Saves that need no key succeed while the keyring stays locked; only
     // an open keyring ends what was said.
-    if (result.ok() && !m_protector.keyringLocked())
+    if (result.ok && !m_protector.keyringLocked())
         m_keyringLockedSaid = false;
-    if (result.error == LoginSaveError::PasswordKey && m_protector.keyringLocked()) {
+    if (result.number == LoginSaveError::PasswordKey && m_protector.keyringLocked()) {
         // The file keeps what it held; the typed password waits in memory
         // until the keyring opens.
         if (m_keyringLockedSaid)
@@ -225,13 +231,13 @@ bool ForumsPane::saveLogins()
     }
     // Saving runs on every keystroke: a lasting failure is shown once, then
     // kept in the status bar until a save works again.
-    const QString error = result.ok() ? QString() : loginSaveErrorText(result);
+    const QString error = result.ok ? QString() : loginSaveErrorText(result);
     switch (m_saveNotice.saveEnded(error)) {
     case SaveFailureNotice::Show::Box:
         showMessageBox(window(), error);
         [[fallthrough]];
     case SaveFailureNotice::Show::StatusBar:
-        showResult(QStringLiteral("Logins not saved: ") + result.description);
+        showResult(QStringLiteral("Logins not saved: ") + result.error);
         break;
     case SaveFailureNotice::Show::SavedAgain:
         showResult(QStringLiteral("Logins saved"));
@@ -239,7 +245,7 @@ bool ForumsPane::saveLogins()
     case SaveFailureNotice::Show::Nothing:
         break;
     }
-    return result.ok();
+    return result.ok;
 }
 
 void ForumsPane::showResult(const QString &text)

@@ -48,12 +48,10 @@ public:
     QPushButton *cmdPaste2 = nullptr; // "Paste" the password
     QListWidget *lstPosts2 = nullptr;
 
-    struct LoadReport {
-        // False when posts2.txt exists but could not be read; the pane then
-        // never overwrites it (saveLogins reports an error instead), and the
-        // main window should not save the logins at shutdown either.
-        bool ok = true;
-        QString error;
+    // Not ok when posts2.txt exists but could not be read; the pane then
+    // never overwrites it (saveLogins reports an error instead), and the main
+    // window should not save the logins at shutdown either.
+    struct LoadReport : FileResult {
         // Protected passwords this user's key could not open; they are kept
         // as read. The main window tells the user once (unopenedPasswordsText).
         int unopenedPasswords = 0;

@@ -85,18 +85,15 @@ ParsedLogins parseLoginLines(const QStringList &lines, PasswordProtector &protec
 
 LoginFileRead readLoginFile(const QString &path, PasswordProtector &protector)
 {
+    const DataFileRead<QStringList> file = readTextFileLines(path);
     LoginFileRead result;
-    const TextFileLines file = readTextFileLines(path);
-    if (!file.ok) {
-        if (file.missing)
-            return result; // nothing to read yet: an empty list
-        result.ok = false;
-        result.error = file.error;
+    if (file.missing) {
+        result.missing = true; // nothing to read yet: an empty list
         return result;
     }
-    ParsedLogins parsed = parseLoginLines(file.lines, protector);
-    result.forums = std::move(parsed.forums);
-    result.unopenedPasswords = parsed.unopenedPasswords;
+    static_cast<FileResult &>(result) = file;
+    if (file.ok)
+        result.contents = parseLoginLines(file.contents, protector);
     return result;
 }
 
@@ -112,7 +109,7 @@ LoginSaveResult encodeLoginFile(QList<ForumLogin> &forums, PasswordProtector &pr
         if (forum.protectedPassword.isEmpty()) {
             QString error;
             if (!protector.protect(loginPassword(forum.login), &forum.protectedPassword, &error))
-                return {LoginSaveError::PasswordKey, error};
+                return LoginSaveResult::failed(LoginSaveError::PasswordKey, error);
         }
         record = forumAddress(forum.address) + separator + storableUserName(loginUserName(forum.login)) + separator
             + forum.protectedPassword;
@@ -127,16 +124,16 @@ LoginSaveResult writeLoginFile(const QString &path, QList<ForumLogin> &forums, P
 {
     QByteArray bytes;
     LoginSaveResult result = encodeLoginFile(forums, protector, &bytes);
-    if (!result.ok())
+    if (!result.ok)
         return result;
-    const QString error = writeFileAtomically(path, bytes, /*privateToUser=*/true);
-    if (!error.isEmpty())
-        return {LoginSaveError::FileAccess, error};
+    const FileResult written = writeFileAtomically(path, bytes, /*privateToUser=*/true);
+    if (!written.ok)
+        return LoginSaveResult::failed(LoginSaveError::FileAccess, written.error);
     return {};
 }
 
 QString loginSaveErrorText(const LoginSaveResult &result)
 {
     return QStringLiteral("There was an error saving your logins.\r\n\r\nError Number ")
-        + QString::number(int(result.error)) + QStringLiteral("\r\n") + result.description;
+        + QString::number(int(result.number)) + QStringLiteral("\r\n") + result.error;
 }

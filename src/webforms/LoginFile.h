@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/FileIo.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -52,16 +54,10 @@ struct ParsedLogins {
 // a clear password.
 ParsedLogins parseLoginLines(const QStringList &lines, PasswordProtector &protector);
 
-struct LoginFileRead {
-    // False when the file exists but could not be read: it must then not be
-    // overwritten, or the logins in it would be lost.
-    bool ok = true;
-    QString error;
-    QList<ForumLogin> forums;
-    int unopenedPasswords = 0;
-};
-
-// A missing file reads as an empty list.
+// Not ok when the file exists but could not be read: it must then not be
+// overwritten, or the logins in it would be lost. A missing file reads as an
+// empty list.
+using LoginFileRead = DataFileRead<ParsedLogins>;
 LoginFileRead readLoginFile(const QString &path, PasswordProtector &protector);
 
 // Error numbers of a failed save, shown in the message box.
@@ -71,10 +67,18 @@ enum class LoginSaveError {
     FileAccess = 75,   // the file could not be written
 };
 
-struct LoginSaveResult {
-    LoginSaveError error = LoginSaveError::None;
-    QString description;
-    bool ok() const { return error == LoginSaveError::None; }
+// A save of the logins: the file's result, with the number the message box
+// shows when it failed.
+struct LoginSaveResult : FileResult {
+    LoginSaveError number = LoginSaveError::None;
+
+    static LoginSaveResult failed(LoginSaveError number, const QString &why)
+    {
+        LoginSaveResult result;
+        static_cast<FileResult &>(result) = FileResult::failed(why);
+        result.number = number;
+        return result;
+    }
 };
 
 // The file's bytes with every password in protected form. Passwords without
@@ -87,5 +91,5 @@ LoginSaveResult encodeLoginFile(QList<ForumLogin> &forums, PasswordProtector &pr
 // protectedPassword as encodeLoginFile does.
 LoginSaveResult writeLoginFile(const QString &path, QList<ForumLogin> &forums, PasswordProtector &protector);
 
-// "There was an error saving your logins." CR LF CR LF "Error Number " n CR LF description
+// "There was an error saving your logins." CR LF CR LF "Error Number " n CR LF error
 QString loginSaveErrorText(const LoginSaveResult &result);

@@ -246,10 +246,10 @@ bool isMessageLine(QStringView line)
 
 std::optional<QString> readWorkFile()
 {
-    const FileBytes file = readRegularFile(dataFilePath(QString::fromLatin1(DataFiles::htmlTemp)));
+    const DataFileRead<QByteArray> file = readRegularFile(dataFilePath(QString::fromLatin1(DataFiles::htmlTemp)));
     if (!file.ok)
         return std::nullopt;
-    return QString::fromUtf8(file.bytes);
+    return QString::fromUtf8(file.contents);
 }
 
 } // namespace
@@ -403,7 +403,7 @@ int findMessageFormInPass(QStringView html, ScanPass pass, QString *workText)
     QString text = normalizePageHtml(html, pass);
     text.append(lineBreak);
     // A work file: nobody needs it on disk before the scan goes on.
-    if (!writeScratchFile(dataFilePath(QString::fromLatin1(DataFiles::htmlTemp)), text).isEmpty())
+    if (!writeScratchFile(dataFilePath(QString::fromLatin1(DataFiles::htmlTemp)), text).ok)
         return -1;
     const int formIndex = scanMessageForm(splitWorkFileLines(text));
     if (workText)

@@ -103,17 +103,17 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("good\r\nbad \xff\xfe here\r\n\x00\x01 binary\r\n", 27);
         file.close();
-        const TextFileLines read = readTextFileLines(file.fileName());
+        const DataFileRead<QStringList> read = readTextFileLines(file.fileName());
         QVERIFY(read.ok);
-        QCOMPARE(read.lines.size(), 3);
-        QCOMPARE(read.lines.at(0), QStringLiteral("good"));
-        QVERIFY(read.lines.at(1).startsWith(QStringLiteral("bad ")));
-        QVERIFY(read.lines.at(1).endsWith(QStringLiteral(" here")));
+        QCOMPARE(read.contents.size(), 3);
+        QCOMPARE(read.contents.at(0), QStringLiteral("good"));
+        QVERIFY(read.contents.at(1).startsWith(QStringLiteral("bad ")));
+        QVERIFY(read.contents.at(1).endsWith(QStringLiteral(" here")));
     }
 
     void missingFileIsNotOk()
     {
-        const TextFileLines read = readTextFileLines(QStringLiteral("/nonexistent/x.txt"));
+        const DataFileRead<QStringList> read = readTextFileLines(QStringLiteral("/nonexistent/x.txt"));
         QVERIFY(!read.ok);
         QVERIFY(!read.error.isEmpty());
     }
@@ -122,8 +122,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("posts.txt"));
-        QCOMPARE(writeFileAtomically(path, "first version, rather long\r\n"), QString());
-        QCOMPARE(writeFileAtomically(path, "second\r\n"), QString());
+        QCOMPARE(writeFileAtomically(path, "first version, rather long\r\n").error, QString());
+        QCOMPARE(writeFileAtomically(path, "second\r\n").error, QString());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("second\r\n"));
@@ -133,11 +133,11 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("posts.txt"));
-        QCOMPARE(writeFileAtomically(path, "old contents\r\n"), QString());
+        QCOMPARE(writeFileAtomically(path, "old contents\r\n").error, QString());
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         if (QFileInfo(dir.path()).isWritable())
             QSKIP("running with rights that ignore folder permissions");
-        QVERIFY(!writeFileAtomically(path, "new").isEmpty());
+        QVERIFY(!writeFileAtomically(path, "new").ok);
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -148,7 +148,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("posts2.txt"));
-        QCOMPARE(writeFileAtomically(path, "x", true), QString());
+        QCOMPARE(writeFileAtomically(path, "x", true).error, QString());
         // Nothing for the group or others.
         QCOMPARE(QFileInfo(path).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
     }
@@ -189,13 +189,13 @@ private Q_SLOTS:
         const FileState before = stateOf(path);
         const FileState targetBefore = stateOf(elsewhere);
 
-        const TextFileLines read = readTextFileLines(path);
+        const DataFileRead<QStringList> read = readTextFileLines(path);
         QVERIFY(!read.ok);
         QVERIFY(!read.missing);
         QCOMPARE(read.error, reason);
         QCOMPARE(refusedFileReason(path), reason);
 
-        QCOMPARE(writeFileAtomically(path, "new\r\n", true), u"posts2.txt: "_s + reason + u"; it is left as it is"_s);
+        QCOMPARE(writeFileAtomically(path, "new\r\n", true).error, u"posts2.txt: "_s + reason + u"; it is left as it is"_s);
 
         setDataFolderForTesting(dir.path());
         QStringList refused;
@@ -211,7 +211,7 @@ private Q_SLOTS:
     void missingFileIsMissing()
     {
         QTemporaryDir dir;
-        const TextFileLines read = readTextFileLines(dir.filePath(u"posts.txt"_s));
+        const DataFileRead<QStringList> read = readTextFileLines(dir.filePath(u"posts.txt"_s));
         QVERIFY(!read.ok);
         QVERIFY(read.missing);
         QCOMPARE(refusedFileReason(dir.filePath(u"posts.txt"_s)), QString());

@@ -51,14 +51,14 @@ bool saveDataFile(const QString &file, bool large, const QString &version, Passw
 {
     if (file == QLatin1String(DataFiles::forums)) {
         QList<ForumLogin> forums = forumList(large, version);
-        return writeLoginFile(loginFilePath(), forums, protector).ok();
+        return writeLoginFile(loginFilePath(), forums, protector).ok;
     }
     if (file == QLatin1String(DataFiles::posts))
         return saveWatchListFiles(numbered(u"http://forum.example/t/%1/"_s + version, large),
                                   numbered(u"%1"_s + QString::number(version.size()), large))
-            .isEmpty();
+            .ok;
     if (file == QLatin1String(DataFiles::messages))
-        return saveMessage(messageBody(large), version).isEmpty();
+        return saveMessage(messageBody(large), version).ok;
     qFatal("no writer for %s", qPrintable(file));
 }
 
@@ -132,9 +132,9 @@ private Q_SLOTS:
         if (!disk.isMounted())
             QSKIP(qPrintable(disk.skipReason()));
         const QString path = disk.path() + u"/posts.txt"_s;
-        QCOMPARE(writeFileAtomically(path, "old\r\n\r\n"), QString());
+        QCOMPARE(writeFileAtomically(path, "old\r\n\r\n").error, QString());
         QVERIFY(disk.fill());
-        QCOMPARE(writeFileAtomically(path, "new\r\n\r\n"), u"posts.txt: No space left on device"_s);
+        QCOMPARE(writeFileAtomically(path, "new\r\n\r\n").error, u"posts.txt: No space left on device"_s);
     }
 };
 

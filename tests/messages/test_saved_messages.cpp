@@ -130,61 +130,61 @@ void TestSavedMessages::decode()
 void TestSavedMessages::savingTwiceThenDeletingRemovesBoth()
 {
     writeBytes(m_path, "\r\n");
-    QCOMPARE(saveMessage(QStringLiteral("one\r\ntwo"), QStringLiteral("Hi")), QString());
-    QCOMPARE(saveMessage(QStringLiteral("other"), QStringLiteral("x")), QString());
-    QCOMPARE(saveMessage(QStringLiteral("one\r\ntwo"), QStringLiteral("Hi")), QString());
+    QCOMPARE(saveMessage(QStringLiteral("one\r\ntwo"), QStringLiteral("Hi")).error, QString());
+    QCOMPARE(saveMessage(QStringLiteral("other"), QStringLiteral("x")).error, QString());
+    QCOMPARE(saveMessage(QStringLiteral("one\r\ntwo"), QStringLiteral("Hi")).error, QString());
     QCOMPARE(fileBytes(m_path), QByteArray("one[br]two|Hi\r\nother|x\r\none[br]two|Hi\r\n"));
-    QCOMPARE(readSavedMessages().entries,
+    QCOMPARE(readSavedMessages().contents,
              QStringList({QStringLiteral("one[br]two|Hi"), QStringLiteral("other|x"),
                           QStringLiteral("one[br]two|Hi")}));
 
-    QCOMPARE(deleteSavedMessage(QStringLiteral("one[br]two|Hi")), QString());
+    QCOMPARE(deleteSavedMessage(QStringLiteral("one[br]two|Hi")).error, QString());
     QCOMPARE(fileBytes(m_path), QByteArray("other|x\r\n\r\n"));
     // The list now ends with an empty entry.
-    QCOMPARE(readSavedMessages().entries, QStringList({QStringLiteral("other|x"), QString()}));
+    QCOMPARE(readSavedMessages().contents, QStringList({QStringLiteral("other|x"), QString()}));
 
     // The next save drops that empty line again.
-    QCOMPARE(saveMessage(QStringLiteral("new"), QString()), QString());
+    QCOMPARE(saveMessage(QStringLiteral("new"), QString()).error, QString());
     QCOMPARE(fileBytes(m_path), QByteArray("other|x\r\nnew|\r\n"));
 }
 
 void TestSavedMessages::firstRunFileListsOneEmptyEntry()
 {
     writeBytes(m_path, "\r\n");
-    const SavedMessageList list = readSavedMessages();
-    QVERIFY(list.exists);
+    const DataFileRead<QStringList> list = readSavedMessages();
+    QVERIFY(!list.missing);
     QVERIFY(list.error.isEmpty());
-    QCOMPARE(list.entries, QStringList({QString()}));
+    QCOMPARE(list.contents, QStringList({QString()}));
 
-    QCOMPARE(saveMessage(QStringLiteral("first"), QStringLiteral("s")), QString());
+    QCOMPARE(saveMessage(QStringLiteral("first"), QStringLiteral("s")).error, QString());
     QCOMPARE(fileBytes(m_path), QByteArray("first|s\r\n"));
 }
 
 void TestSavedMessages::zeroByteFileListsNothing()
 {
     writeBytes(m_path, QByteArray());
-    const SavedMessageList list = readSavedMessages();
-    QVERIFY(list.exists);
-    QVERIFY(list.entries.isEmpty());
+    const DataFileRead<QStringList> list = readSavedMessages();
+    QVERIFY(!list.missing);
+    QVERIFY(list.contents.isEmpty());
 }
 
 void TestSavedMessages::missingFile()
 {
-    QVERIFY(!readSavedMessages().exists);
+    QVERIFY(readSavedMessages().missing);
 
     // Saving creates the file.
-    QCOMPARE(saveMessage(QStringLiteral("body"), QStringLiteral("subject")), QString());
+    QCOMPARE(saveMessage(QStringLiteral("body"), QStringLiteral("subject")).error, QString());
     QCOMPARE(fileBytes(m_path), QByteArray("body|subject\r\n"));
 
     QVERIFY(QFile::remove(m_path));
-    QCOMPARE(deleteSavedMessage(QStringLiteral("body|subject")), QString());
+    QCOMPARE(deleteSavedMessage(QStringLiteral("body|subject")).error, QString());
     QCOMPARE(fileBytes(m_path), QByteArray("\r\n"));
 }
 
 void TestSavedMessages::savingDropsBlankLines()
 {
     writeBytes(m_path, "a|1\r\n \r\n\r\n\r\nb|2\r\n\r\n");
-    QCOMPARE(saveMessage(QStringLiteral("c"), QStringLiteral("3")), QString());
+    QCOMPARE(saveMessage(QStringLiteral("c"), QStringLiteral("3")).error, QString());
     QCOMPARE(fileBytes(m_path), QByteArray("a|1\r\nb|2\r\nc|3\r\n"));
 }
 
@@ -196,11 +196,11 @@ void TestSavedMessages::unwritableFolderKeepsTheFile()
         UnwritableFolder folder(QFileInfo(m_path).absolutePath());
         if (!folder.isUnwritable())
             QSKIP("the data folder cannot be made unwritable here");
-        QVERIFY(!saveMessage(QStringLiteral("lost"), QStringLiteral("2")).isEmpty());
-        QVERIFY(!deleteSavedMessage(QStringLiteral("kept|1")).isEmpty());
+        QVERIFY(!saveMessage(QStringLiteral("lost"), QStringLiteral("2")).ok);
+        QVERIFY(!deleteSavedMessage(QStringLiteral("kept|1")).ok);
     }
     QCOMPARE(fileBytes(m_path), before);
-    QCOMPARE(readSavedMessages().entries, QStringList({QStringLiteral("kept|1")}));
+    QCOMPARE(readSavedMessages().contents, QStringList({QStringLiteral("kept|1")}));
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestSavedMessages)

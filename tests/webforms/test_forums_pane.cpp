@@ -92,7 +92,7 @@ class TestForumsPane : public QObject
         PasswordProtector protector;
         const LoginFileRead read = readLoginFile(loginFilePath(), protector);
         QStringList out;
-        for (const ForumLogin &forum : read.forums)
+        for (const ForumLogin &forum : read.contents.forums)
             out.append(forum.address + u" / "_s + forum.login);
         return out;
     }

@@ -188,7 +188,7 @@ private Q_SLOTS:
 
         // Nothing can be saved without a key, and nothing is saved in clear.
         const LoginSaveResult saved = writeList(loginFilePath(), {forum(u"http://a/"_s, u"u|pw"_s)}, protector);
-        QCOMPARE(saved.error, LoginSaveError::PasswordKey);
+        QCOMPARE(saved.number, LoginSaveError::PasswordKey);
         QVERIFY(!QFileInfo::exists(loginFilePath()));
         QVERIFY(loginSaveErrorText(saved).startsWith(
             u"There was an error saving your logins.\r\n\r\nError Number 70\r\n"_s));
@@ -285,7 +285,7 @@ private Q_SLOTS:
         QList<ForumLogin> forums{forum(u"http://forum.example/post"_s, u"alice|s3cret|with bar"_s),
                                        forum(u"http://other.example/"_s, u"Bjørn|пароль"_s)};
         const LoginSaveResult saved = writeLoginFile(loginFilePath(), forums, protector);
-        QVERIFY2(saved.ok(), qPrintable(saved.description));
+        QVERIFY2(saved.ok, qPrintable(saved.error));
 
         const QByteArray bytes = readBytes(loginFilePath());
         // Four CR LF lines: record, empty line, record, empty line.
@@ -303,20 +303,20 @@ private Q_SLOTS:
 
         const LoginFileRead read = readLoginFile(loginFilePath(), protector);
         QVERIFY(read.ok);
-        QCOMPARE(read.unopenedPasswords, 0);
-        QCOMPARE(describe(read.forums), describe(forums));
+        QCOMPARE(read.contents.unopenedPasswords, 0);
+        QCOMPARE(describe(read.contents.forums), describe(forums));
 
         // Unchanged passwords are not sealed anew: saving again writes the same
         // bytes. A changed password (its protected form dropped) is sealed anew.
-        QVERIFY(writeLoginFile(loginFilePath(), forums, protector).ok());
+        QVERIFY(writeLoginFile(loginFilePath(), forums, protector).ok);
         QCOMPARE(readBytes(loginFilePath()), bytes);
         forums[1].login = u"Bjørn|new"_s;
         forums[1].protectedPassword.clear();
-        QVERIFY(writeLoginFile(loginFilePath(), forums, protector).ok());
+        QVERIFY(writeLoginFile(loginFilePath(), forums, protector).ok);
         const QByteArray changed = readBytes(loginFilePath());
         QVERIFY(changed.startsWith(QByteArray(lines.at(0) + '\n')));
         QVERIFY(!changed.contains(lines.at(2)));
-        QCOMPARE(describe(readLoginFile(loginFilePath(), protector).forums), describe(forums));
+        QCOMPARE(describe(readLoginFile(loginFilePath(), protector).contents.forums), describe(forums));
     }
 
     void layoutOfSmallLists_data()
@@ -336,11 +336,11 @@ private Q_SLOTS:
             forums.append(forum(u"http://f/"_s, login));
         writeBytes(loginFilePath(), "old content\r\n\r\n");
         PasswordProtector protector;
-        QVERIFY(writeLoginFile(loginFilePath(), forums, protector).ok());
+        QVERIFY(writeLoginFile(loginFilePath(), forums, protector).ok);
         QCOMPARE(readBytes(loginFilePath()), bytes);
         const LoginFileRead read = readLoginFile(loginFilePath(), protector);
         QVERIFY(read.ok);
-        QCOMPARE(describe(read.forums), describe(forums));
+        QCOMPARE(describe(read.contents.forums), describe(forums));
     }
 
     void clearPasswordsAreProtectedOnTheNextSave()
@@ -348,16 +348,16 @@ private Q_SLOTS:
         writeBytes(loginFilePath(), "http://a/|ann|hunter2\r\n\r\nhttp://b/|bob|qv1:plain?\r\n\r\n");
         PasswordProtector protector;
         LoginFileRead read = readLoginFile(loginFilePath(), protector);
-        QCOMPARE(describe(read.forums),
+        QCOMPARE(describe(read.contents.forums),
                  describe({forum(u"http://a/"_s, u"ann|hunter2"_s), forum(u"http://b/"_s, u"bob|qv1:plain?"_s)}));
-        QCOMPARE(read.unopenedPasswords, 0);
+        QCOMPARE(read.contents.unopenedPasswords, 0);
 
-        QVERIFY(writeLoginFile(loginFilePath(), read.forums, protector).ok());
+        QVERIFY(writeLoginFile(loginFilePath(), read.contents.forums, protector).ok);
         const QByteArray bytes = readBytes(loginFilePath());
         QVERIFY(!bytes.contains("hunter2"));
         QVERIFY(!bytes.contains("plain?"));
         QCOMPARE(bytes.count("|qv1:"), 2);
-        QCOMPARE(describe(readLoginFile(loginFilePath(), protector).forums), describe(read.forums));
+        QCOMPARE(describe(readLoginFile(loginFilePath(), protector).contents.forums), describe(read.contents.forums));
     }
 
     void unopenableFieldsAreKeptByteForByte()
@@ -375,12 +375,12 @@ private Q_SLOTS:
 
         LoginFileRead read = readLoginFile(loginFilePath(), protector);
         QVERIFY(read.ok);
-        QCOMPARE(read.unopenedPasswords, 2);
-        QCOMPARE(describe(read.forums), describe({forum(u"http://a/"_s, u"ann|"_s, theirs),
+        QCOMPARE(read.contents.unopenedPasswords, 2);
+        QCOMPARE(describe(read.contents.forums), describe({forum(u"http://a/"_s, u"ann|"_s, theirs),
                                                   forum(u"http://b/"_s, u"bob|"_s, altered),
                                                   forum(u"http://c/"_s, u"cat|"_s)}));
 
-        QVERIFY(writeLoginFile(loginFilePath(), read.forums, protector).ok());
+        QVERIFY(writeLoginFile(loginFilePath(), read.contents.forums, protector).ok);
         QCOMPARE(readBytes(loginFilePath()), original);
     }
 
@@ -390,7 +390,7 @@ private Q_SLOTS:
         QFile::setPermissions(loginFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                    | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         PasswordProtector protector;
-        QVERIFY(writeList(loginFilePath(), {forum(u"http://a/"_s, u"u|p"_s)}, protector).ok());
+        QVERIFY(writeList(loginFilePath(), {forum(u"http://a/"_s, u"u|p"_s)}, protector).ok);
         QCOMPARE(modeOf(loginFilePath()), 0600);
         QCOMPARE(modeOf(PasswordProtector::defaultKeyFilePath()), 0600);
     }
@@ -400,7 +400,7 @@ private Q_SLOTS:
         PasswordProtector protector;
         LoginFileRead read = readLoginFile(loginFilePath(), protector);
         QVERIFY(read.ok);
-        QVERIFY(read.forums.isEmpty());
+        QVERIFY(read.contents.forums.isEmpty());
 
         // Something at that name that cannot be read as a file.
         const QString blocked = testRootFolder() + u"/blocked-posts2.txt"_s;
@@ -415,10 +415,10 @@ private Q_SLOTS:
         PasswordProtector protector;
         const LoginSaveResult saved = writeList(testRootFolder() + u"/no/such/folder/posts2.txt"_s,
                                                      {forum(u"http://a/"_s, u"u|"_s)}, protector);
-        QCOMPARE(saved.error, LoginSaveError::FileAccess);
-        QVERIFY(!saved.description.isEmpty());
+        QCOMPARE(saved.number, LoginSaveError::FileAccess);
+        QVERIFY(!saved.error.isEmpty());
         QCOMPARE(loginSaveErrorText(saved),
-                 u"There was an error saving your logins.\r\n\r\nError Number 75\r\n"_s + saved.description);
+                 u"There was an error saving your logins.\r\n\r\nError Number 75\r\n"_s + saved.error);
     }
 
     void addressesAndUserNamesCannotBreakTheLine()
@@ -427,7 +427,7 @@ private Q_SLOTS:
         PasswordProtector protector;
         QByteArray bytes;
         QList<ForumLogin> forums{forum(u"http://a/|b"_s, u"us\r\ner|"_s)};
-        QVERIFY(encodeLoginFile(forums, protector, &bytes).ok());
+        QVERIFY(encodeLoginFile(forums, protector, &bytes).ok);
         QCOMPARE(bytes, QByteArray("http://a/%7Cb|user|\r\n\r\n"));
     }
 };
