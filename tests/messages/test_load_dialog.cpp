@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "ListItems.h"
 #include "TestMain.h"
 #include "UnwritableFolder.h"
 #include "app/ProductIdentity.h"
@@ -36,14 +37,6 @@ QByteArray fileBytes(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray("<missing>");
     return file.readAll();
-}
-
-QStringList listEntries(const QListWidget *list)
-{
-    QStringList entries;
-    for (int i = 0; i < list->count(); ++i)
-        entries.append(list->item(i)->text());
-    return entries;
 }
 
 } // namespace
@@ -169,7 +162,7 @@ void TestLoadDialog::firstRunFileListsOneEmptyEntry()
     Form3 *form = openDialog();
     QVERIFY(form);
     QVERIFY(form->isVisible());
-    QCOMPARE(listEntries(form->List1), QStringList({QString()}));
+    QCOMPARE(itemsOf(form->List1), QStringList({QString()}));
     QVERIFY(m_boxes.isEmpty());
 }
 
@@ -195,7 +188,7 @@ void TestLoadDialog::savedMessageComesBack()
     m_txtSubject->clear();
     Form3 *form = openDialog();
     QVERIFY(form);
-    QCOMPARE(listEntries(form->List1), QStringList({QStringLiteral("Line one[br]Line two[br]Line three|Hi")}));
+    QCOMPARE(itemsOf(form->List1), QStringList({QStringLiteral("Line one[br]Line two[br]Line three|Hi")}));
 
     click(0);
     QCOMPARE(form->Text1->toPlainText(), QStringLiteral("Line one\nLine two\nLine three"));
@@ -219,7 +212,7 @@ void TestLoadDialog::deleteRemovesEveryCopyAndLeavesAnEmptyEntry()
     click(2);
     QTest::mouseClick(form->Command1, Qt::LeftButton);
     QCOMPARE(fileBytes(m_path), QByteArray("other|B\r\n\r\n"));
-    QCOMPARE(listEntries(form->List1), QStringList({QStringLiteral("other|B"), QString()}));
+    QCOMPARE(itemsOf(form->List1), QStringList({QStringLiteral("other|B"), QString()}));
     // The boxes keep showing the deleted message.
     QCOMPARE(form->Text1->toPlainText(), QStringLiteral("twice"));
     QCOMPARE(form->txtSubject->text(), QStringLiteral("A"));
@@ -310,7 +303,7 @@ void TestLoadDialog::onlyASelectedEntryIsLoadedOrDeleted()
     }
     QCOMPARE(m_txtMessage->toPlainText(), bodies.at(selectedRow));
     QCOMPARE(m_txtSubject->text(), QString::number(selectedRow + 1));
-    QStringList kept = listEntries(form->List1);
+    QStringList kept = itemsOf(form->List1);
     QVERIFY(!fileBytes(m_path).contains(bodies.at(selectedRow).toLatin1()));
     QCOMPARE(kept.size(), 3); // two messages and the empty entry after a delete
 }
@@ -325,7 +318,7 @@ void TestLoadDialog::loadWhileOpenOnlyRaises()
 
     m_commands->cmdLoadClick();
     QCOMPARE(m_commands->form3(), form);
-    QCOMPARE(listEntries(form->List1), QStringList({QStringLiteral("first|1")}));
+    QCOMPARE(itemsOf(form->List1), QStringList({QStringLiteral("first|1")}));
 }
 
 void TestLoadDialog::closeBoxDestroysTheDialog()
@@ -343,7 +336,7 @@ void TestLoadDialog::closeBoxDestroysTheDialog()
     // Opened again, it reads the file afresh.
     Form3 *again = openDialog();
     QVERIFY(again);
-    QCOMPARE(listEntries(again->List1), QStringList({QStringLiteral("first|1"), QStringLiteral("second|")}));
+    QCOMPARE(itemsOf(again->List1), QStringList({QStringLiteral("first|1"), QStringLiteral("second|")}));
 }
 
 void TestLoadDialog::unwritableFileIsNotReportedAsSaved()
@@ -382,7 +375,7 @@ void TestLoadDialog::failedDeleteKeepsFileAndList()
     QVERIFY2(m_boxes.at(0).text.startsWith(QStringLiteral("The message was not deleted")),
              qPrintable(m_boxes.at(0).text));
     QCOMPARE(fileBytes(m_path), before);
-    QCOMPARE(listEntries(form->List1), QStringList({QStringLiteral("one|1"), QStringLiteral("two|2")}));
+    QCOMPARE(itemsOf(form->List1), QStringList({QStringLiteral("one|1"), QStringLiteral("two|2")}));
 }
 
 void TestLoadDialog::skinnedWhenSkinningIsOn()

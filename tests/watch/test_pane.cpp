@@ -5,6 +5,7 @@
 #include "TestMain.h"
 
 #include "FakeCurrentPage.h"
+#include "ListItems.h"
 #include "RawHttpServer.h"
 
 #include "watch/WatchPane.h"
@@ -26,14 +27,6 @@
 namespace {
 
 using StatusLine = std::pair<int, QString>;
-
-QStringList itemTexts(const QListWidget *list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out.append(list->item(i)->text());
-    return out;
-}
 
 QString page(const char *name)
 {
@@ -202,12 +195,12 @@ void TestWatchPane::watchesANewPost()
 
     QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
     // Address and placeholder size are added together, at once.
-    QCOMPARE(itemTexts(f.lstPosts), (QStringList{page("t0"), page("t1")}));
-    QCOMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("99"), QStringLiteral("0")}));
+    QCOMPARE(itemsOf(f.lstPosts), (QStringList{page("t0"), page("t1")}));
+    QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("99"), QStringLiteral("0")}));
     QCOMPARE(f.panel(2).value(0), QStringLiteral("Connecting to the web server"));
     QCOMPARE(f.panel(3).value(0), QString());
 
-    QTRY_COMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("99"), QStringLiteral("4321")}));
+    QTRY_COMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("99"), QStringLiteral("4321")}));
     QCOMPARE(f.panel(2).last(), QStringLiteral("Response completed"));
     QVERIFY(f.panel(2).contains(QStringLiteral("Request completed")));
     QCOMPARE(server.requestedPaths(), QList<QByteArray>{"/t1"});
@@ -223,8 +216,8 @@ void TestWatchPane::watchingAgainReplacesTheSize()
     f.page.location = page("t1");
     f.pane->cmdAddClick();
     QCOMPARE(f.lstPosts->count(), 3);
-    QTRY_COMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("1"), QStringLiteral("5000"), QStringLiteral("3")}));
-    QCOMPARE(itemTexts(f.lstPosts), (QStringList{page("t0"), page("t1"), page("T1")}));
+    QTRY_COMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("1"), QStringLiteral("5000"), QStringLiteral("3")}));
+    QCOMPARE(itemsOf(f.lstPosts), (QStringList{page("t0"), page("t1"), page("T1")}));
 }
 
 void TestWatchPane::secondWatchAbandonsTheFirst()
@@ -239,12 +232,12 @@ void TestWatchPane::secondWatchAbandonsTheFirst()
 
     f.page.location = page("second");
     f.pane->cmdAddClick();
-    QTRY_COMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("0"), QStringLiteral("800")}));
-    QCOMPARE(itemTexts(f.lstPosts), (QStringList{page("first"), page("second")}));
+    QTRY_COMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("0"), QStringLiteral("800")}));
+    QCOMPARE(itemsOf(f.lstPosts), (QStringList{page("first"), page("second")}));
     // The first request was closed from our side; its size never arrives.
     QTRY_COMPARE(first->state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(f.panel(2).count(QStringLiteral("Response completed")), 1);
-    QCOMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("0"), QStringLiteral("800")}));
+    QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("0"), QStringLiteral("800")}));
 }
 
 // The user removes an earlier post while the new one is measured: the size
@@ -258,15 +251,15 @@ void TestWatchPane::sizeFollowsItsPostWhenTheListChanges()
     f.pane->cmdAddClick();
     QTcpSocket *held = server.nextHeldConnection();
     QVERIFY(held);
-    QCOMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("5"), QStringLiteral("0")}));
+    QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("5"), QStringLiteral("0")}));
 
     f.lstPosts->setCurrentRow(0);
     f.pane->cmdDelClick();
-    QCOMPARE(itemTexts(f.lstPosts), QStringList{page("new")});
+    QCOMPARE(itemsOf(f.lstPosts), QStringList{page("new")});
 
     RawHttpServer::send(held, pageResponse(pageBody(1234)));
     held->disconnectFromHost();
-    QTRY_COMPARE(itemTexts(f.lstSizes), QStringList{QStringLiteral("1234")});
+    QTRY_COMPARE(itemsOf(f.lstSizes), QStringList{QStringLiteral("1234")});
 }
 
 void TestWatchPane::failedProbeShowsTheErrorBox_data()
@@ -299,12 +292,12 @@ void TestWatchPane::failedProbeShowsTheErrorBox()
     QCOMPARE(f.boxes.at(0).text, text);
     if (checkRun) {
         QCOMPARE(f.panel(1).last(), QStringLiteral("finished - 0 new replies found"));
-        QCOMPARE(itemTexts(f.lstPosts), (QStringList{page("a"), page("b")}));
+        QCOMPARE(itemsOf(f.lstPosts), (QStringList{page("a"), page("b")}));
         QCOMPARE(f.cmdReplies->text(), QStringLiteral("Check for new replies"));
     } else {
         // The placeholder stays with its address.
-        QCOMPARE(itemTexts(f.lstPosts), (QStringList{page("a"), page("b"), page("c")}));
-        QCOMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("0")}));
+        QCOMPARE(itemsOf(f.lstPosts), (QStringList{page("a"), page("b"), page("c")}));
+        QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("0")}));
     }
     QVERIFY(!f.panel(2).contains(QStringLiteral("Response completed")));
 }
@@ -337,12 +330,12 @@ void TestWatchPane::removeWatch()
         QTest::mouseClick(f.lstPosts->viewport(), Qt::LeftButton, {},
                           f.lstPosts->visualItemRect(f.lstPosts->item(selected)).center());
     QTest::mouseClick(f.cmdDel, Qt::LeftButton);
-    QCOMPARE(itemTexts(f.lstPosts), posts);
-    QCOMPARE(itemTexts(f.lstSizes), sizes);
-    QCOMPARE(itemTexts(f.lstNew), (QStringList{page("b"), page("c")}));
+    QCOMPARE(itemsOf(f.lstPosts), posts);
+    QCOMPARE(itemsOf(f.lstSizes), sizes);
+    QCOMPARE(itemsOf(f.lstNew), (QStringList{page("b"), page("c")}));
     // Nothing is selected afterwards: a second click removes nothing more.
     f.pane->cmdDelClick();
-    QCOMPARE(itemTexts(f.lstPosts), posts);
+    QCOMPARE(itemsOf(f.lstPosts), posts);
     // A pane that never read the list files writes none.
     QVERIFY(!QFile::exists(dataFilePath(QString::fromLatin1(DataFiles::posts))));
 }
@@ -390,11 +383,11 @@ void TestWatchPane::checkRunFillsNewReplies()
     QTest::mouseClick(f.cmdReplies, Qt::LeftButton);
     QVERIFY(f.lstNew->count() == 0);
     QTRY_COMPARE(f.panel(1).last(), QStringLiteral("finished - 1 new replies found"));
-    QCOMPARE(itemTexts(f.lstNew), QStringList{page("b")});
+    QCOMPARE(itemsOf(f.lstNew), QStringList{page("b")});
     QCOMPARE(f.panel(1), (QStringList{QStringLiteral("checking post 1"), QStringLiteral("checking post 2"),
                                       QStringLiteral("checking post 3"),
                                       QStringLiteral("finished - 1 new replies found")}));
-    QCOMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("3000"), QStringLiteral("2000")}));
+    QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("3000"), QStringLiteral("2000")}));
     QVERIFY(f.boxes.isEmpty());
 }
 
@@ -430,7 +423,7 @@ void TestWatchPane::stopChecking()
     }
     QCOMPARE(f.cmdReplies->text(), QStringLiteral("Check for new replies"));
     QCOMPARE(f.panel(1).last(), QStringLiteral("stopped - 1 new replies found"));
-    QCOMPARE(itemTexts(f.lstNew), QStringList{page("a")});
+    QCOMPARE(itemsOf(f.lstNew), QStringList{page("a")});
     QTRY_VERIFY(!held || held->state() == QAbstractSocket::UnconnectedState);
     QVERIFY(f.boxes.isEmpty());
     // The button starts a new run again.
@@ -455,8 +448,8 @@ void TestWatchPane::loadsAndSavesTheLists()
     f.lstPosts->addItem(QStringLiteral("left over"));
     const WatchListFileContents loaded = f.pane->loadWatchList();
     QVERIFY(loaded.readable());
-    QCOMPARE(itemTexts(f.lstPosts), (QStringList{QStringLiteral("http://a"), QStringLiteral("http://b")}));
-    QCOMPARE(itemTexts(f.lstSizes), (QStringList{QStringLiteral("10"), QStringLiteral("0")}));
+    QCOMPARE(itemsOf(f.lstPosts), (QStringList{QStringLiteral("http://a"), QStringLiteral("http://b")}));
+    QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("10"), QStringLiteral("0")}));
     QVERIFY(f.pane->isWatched(QStringLiteral("http://b")));
     QVERIFY(!f.pane->isWatched(QStringLiteral("http://B")));
     QCOMPARE(f.pane->watchIndexOf(QStringLiteral("http://b")), 1);

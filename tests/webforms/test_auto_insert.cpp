@@ -58,6 +58,11 @@ private Q_SLOTS:
 
 private:
     bool load(const QString &path);
+    // Serves a case's page at "/case" (as UTF-8 HTML without a content type)
+    // and loads it.
+    bool loadCase(const QByteArray &html, const QByteArray &contentType = {});
+    // The same, then the body as readBody() gives it.
+    std::optional<BodyHtml> loadCaseBody(const QByteArray &html, const QByteArray &contentType);
     QVariant evaluate(const QString &script);
     QStringList controlValues();
     // The body's outerHTML and innerHTML as the browser writes them.
@@ -150,6 +155,22 @@ bool TestAutoInsert::load(const QString &path)
     return m_bench->load(QUrl(m_server.url(path)));
 }
 
+bool TestAutoInsert::loadCase(const QByteArray &html, const QByteArray &contentType)
+{
+    if (contentType.isEmpty())
+        m_server.setPage(u"/case"_qs, html);
+    else
+        m_server.setPage(u"/case"_qs, html, contentType);
+    return load(u"/case"_qs);
+}
+
+std::optional<BodyHtml> TestAutoInsert::loadCaseBody(const QByteArray &html, const QByteArray &contentType)
+{
+    if (!loadCase(html, contentType))
+        return std::nullopt;
+    return readBody();
+}
+
 QVariant TestAutoInsert::evaluate(const QString &script)
 {
     return evaluateInPage(m_view, script);
@@ -240,8 +261,7 @@ void TestAutoInsert::insertsIntoTheMessageBox()
 {
     QFETCH(QByteArray, html);
     QFETCH(QStringList, values);
-    m_server.setPage(u"/case"_qs, html);
-    QVERIFY(load(u"/case"_qs));
+    QVERIFY(loadCase(html));
 
     QCOMPARE(runAutoInsert(), 1);
     for (QString &value : values)
@@ -304,8 +324,7 @@ void TestAutoInsert::failureShowsTheMessageBox()
     QFETCH(QByteArray, html);
     QFETCH(QByteArray, contentType);
     if (!contentType.isEmpty()) {
-        m_server.setPage(u"/case"_qs, html, contentType);
-        QVERIFY(load(u"/case"_qs));
+        QVERIFY(loadCase(html, contentType));
     }
     QCOMPARE(runAutoInsert(), 0);
     QCOMPARE(m_boxes.size(), 1);
@@ -331,8 +350,7 @@ void TestAutoInsert::failedAssignmentStillArmsTheCheck_data()
 void TestAutoInsert::failedAssignmentStillArmsTheCheck()
 {
     QFETCH(QByteArray, html);
-    m_server.setPage(u"/case"_qs, html);
-    QVERIFY(load(u"/case"_qs));
+    QVERIFY(loadCase(html));
     QCOMPARE(runAutoInsert(), 0);
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes.constFirst().text, QString::fromLatin1(failureText));
@@ -418,10 +436,7 @@ void TestAutoInsert::scanTextHoldsTheInnerHtml()
     QFETCH(QByteArray, html);
     QFETCH(QByteArray, contentType);
     QFETCH(bool, derived);
-    m_server.setPage(u"/case"_qs, html, contentType);
-    QVERIFY(load(u"/case"_qs));
-
-    const std::optional<BodyHtml> body = readBody();
+    const std::optional<BodyHtml> body = loadCaseBody(html, contentType);
     QVERIFY(body);
     const QString &outerHtml = body->outerHtml;
     const QString &innerHtml = body->innerHtml;
@@ -509,10 +524,7 @@ void TestAutoInsert::documentWalkFindsTheScansBox()
     QFETCH(QByteArray, html);
     QFETCH(QByteArray, contentType);
     QFETCH(bool, decides);
-    m_server.setPage(u"/case"_qs, html, contentType);
-    QVERIFY(load(u"/case"_qs));
-
-    const std::optional<BodyHtml> body = readBody();
+    const std::optional<BodyHtml> body = loadCaseBody(html, contentType);
     QVERIFY(body);
     const int scanForm = findMessageForm(*body);
     const int scanElement = scanForm >= 0 ? findMessageElement(scanForm) : -1;

@@ -1,7 +1,9 @@
 #include <QApplication>
 
-#include "OtherUserKey.h"
 #include "FakeCurrentPage.h"
+#include "ForumLogins.h"
+#include "ListItems.h"
+#include "OtherUserKey.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 
@@ -97,23 +99,6 @@ class TestForumsPane : public QObject
         return out;
     }
 
-    // The logins the pane holds, in list order.
-    QStringList logins()
-    {
-        QStringList out;
-        for (const ForumLogin &forum : m_pane->forums())
-            out.append(forum.login);
-        return out;
-    }
-
-    QStringList listItems(QListWidget *list)
-    {
-        QStringList out;
-        for (int row = 0; row < list->count(); ++row)
-            out.append(list->item(row)->text());
-        return out;
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -138,8 +123,8 @@ private Q_SLOTS:
     void startsEmptyAndDisabled()
     {
         loadFile("http://a/|ann|pw1\r\n\r\n \r\nhttp://b/\r\n\r\nhttp://c/|cid\r\n\r\n");
-        QCOMPARE(listItems(lstPosts2), (QStringList{u"http://a/"_s, u"http://b/"_s, u"http://c/"_s}));
-        QCOMPARE(logins(), (QStringList{u"ann|pw1"_s, u"|"_s, u"cid|"_s}));
+        QCOMPARE(itemsOf(lstPosts2), (QStringList{u"http://a/"_s, u"http://b/"_s, u"http://c/"_s}));
+        QCOMPARE(loginsOf(m_pane.get()), (QStringList{u"ann|pw1"_s, u"|"_s, u"cid|"_s}));
         QCOMPARE(m_pane->selectedRow(), -1);
         QVERIFY(!txtUsername->isEnabled());
         QVERIFY(!txtPassword->isEnabled());
@@ -182,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(txtPassword->text(), password);
         // Moving between forums never mixes their logins.
         QCOMPARE(fileForums(), stored);
-        QCOMPARE(logins(), (QStringList{u"ann|p|w1"_s, u"|"_s, u"cid|"_s}));
+        QCOMPARE(loginsOf(m_pane.get()), (QStringList{u"ann|p|w1"_s, u"|"_s, u"cid|"_s}));
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -265,8 +250,8 @@ private Q_SLOTS:
         clickRow(0);
         m_page.location = u"http://forum.example/post?a=1|2"_s;
         cmdAdd2->click();
-        QCOMPARE(listItems(lstPosts2), (QStringList{u"http://a/"_s, u"http://forum.example/post?a=1%7C2"_s}));
-        QCOMPARE(logins(), (QStringList{u"ann|pw"_s, u"Enter Username|"_s}));
+        QCOMPARE(itemsOf(lstPosts2), (QStringList{u"http://a/"_s, u"http://forum.example/post?a=1%7C2"_s}));
+        QCOMPARE(loginsOf(m_pane.get()), (QStringList{u"ann|pw"_s, u"Enter Username|"_s}));
         QCOMPARE(m_pane->selectedRow(), 1);
         QCOMPARE(m_statusPanel2, u"http://forum.example/post?a=1%7C2"_s);
         QCOMPARE(txtUsername->text(), u"Enter Username"_s);
@@ -280,7 +265,7 @@ private Q_SLOTS:
         m_page.location = u"http://a/"_s;
         cmdAdd2->click();
         QCOMPARE(lstPosts2->count(), 2);
-        QCOMPARE(logins().size(), 2);
+        QCOMPARE(loginsOf(m_pane.get()).size(), 2);
         QCOMPARE(readBytes(loginFilePath()), untouched);
         QVERIFY(m_messages.isEmpty());
 
@@ -303,8 +288,8 @@ private Q_SLOTS:
         clickRow(0);
         m_statusPanel2.clear();
         cmdDel2->click();
-        QCOMPARE(listItems(lstPosts2), QStringList{u"http://b/"_s});
-        QCOMPARE(logins(), QStringList{u"bob|pw2"_s});
+        QCOMPARE(itemsOf(lstPosts2), QStringList{u"http://b/"_s});
+        QCOMPARE(loginsOf(m_pane.get()), QStringList{u"bob|pw2"_s});
         QCOMPARE(fileForums(), QStringList{u"http://b/ / bob|pw2"_s});
         QCOMPARE(m_pane->selectedRow(), -1);
         QVERIFY(lstPosts2->selectedItems().isEmpty());
@@ -319,14 +304,14 @@ private Q_SLOTS:
         writeBytes(loginFilePath(), untouched);
         txtUsername->setText(u"x"_s);
         txtPassword->setText(u"y"_s);
-        QCOMPARE(logins(), QStringList{u"bob|pw2"_s});
+        QCOMPARE(loginsOf(m_pane.get()), QStringList{u"bob|pw2"_s});
         QCOMPARE(readBytes(loginFilePath()), untouched);
 
         // Removing the last forum leaves a zero-byte file, read as an empty list.
         clickRow(0);
         cmdDel2->click();
         QCOMPARE(lstPosts2->count(), 0);
-        QCOMPARE(logins().size(), 0);
+        QCOMPARE(loginsOf(m_pane.get()).size(), 0);
         QCOMPARE(readBytes(loginFilePath()), QByteArray());
         QCOMPARE(fileForums(), QStringList{});
         QVERIFY(m_messages.isEmpty());
@@ -341,7 +326,7 @@ private Q_SLOTS:
         QVERIFY(m_pane->saveLogins());
         const QByteArray saved = readBytes(loginFilePath());
         m_pane->wipeLogins();
-        QCOMPARE(logins(), QStringList{QString()});
+        QCOMPARE(loginsOf(m_pane.get()), QStringList{QString()});
         QTest::keyClicks(txtPassword, u"x"_s);
         QVERIFY(!m_pane->saveLogins());
         QCOMPARE(readBytes(loginFilePath()), saved);

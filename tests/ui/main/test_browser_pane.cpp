@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "LoopbackHttpServer.h"
+#include "PageDialogWatch.h"
 #include "PageScript.h"
 #include "TestMain.h"
 
@@ -187,25 +188,19 @@ private Q_SLOTS:
         m_pane->Check1->setChecked(false);
         QVERIFY(loadAndWait([this] { m_pane->navigate(m_server->url(QStringLiteral("/loop-opener"))); }));
         bool seen = false;
-        QTimer watcher;
-        watcher.setInterval(50);
-        connect(&watcher, &QTimer::timeout, this, [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<PageDialog *>(widget);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                watcher.stop();
-                seen = true;
-                QCOMPARE(dialog->parentWidget()->objectName(), QStringLiteral("PopupBrowserWindow"));
-                // The main browser is not held up by the pop-up's box.
-                QVERIFY(m_pane->isEnabled() && m_pane->WebBrowser1->focusProxy()->isEnabled());
-                dialog->parentWidget()->close();
-                return;
-            }
+        QString owner;
+        bool mainBrowserUsable = false;
+        PageDialogWatch watch([&](PageDialog *dialog) {
+            seen = true;
+            owner = dialog->parentWidget()->objectName();
+            // The main browser is not held up by the pop-up's box.
+            mainBrowserUsable = m_pane->isEnabled() && m_pane->WebBrowser1->focusProxy()->isEnabled();
+            dialog->parentWidget()->close();
         });
-        watcher.start();
         clickElement(QStringLiteral("b"));
         QTRY_VERIFY_WITH_TIMEOUT(seen, 20000);
+        QCOMPARE(owner, QStringLiteral("PopupBrowserWindow"));
+        QVERIFY(mainBrowserUsable);
         QTRY_COMPARE_WITH_TIMEOUT(popupWindowCount(), 0, 20000);
         m_pane->Check1->setChecked(true);
     }

@@ -2,6 +2,8 @@
 
 #include "StartProgram.h"
 #include "TestFiles.h"
+#include "ForumLogins.h"
+#include "ListItems.h"
 #include "TestMain.h"
 
 #include "app/DataFolder.h"
@@ -95,23 +97,6 @@ QByteArray recordListBytes(const QStringList &records)
     for (const QString &record : records)
         bytes += record.toUtf8() + "\r\n\r\n";
     return bytes;
-}
-
-QStringList itemsOf(const QListWidget *list)
-{
-    QStringList items;
-    for (int row = 0; row < list->count(); ++row)
-        items << list->item(row)->text();
-    return items;
-}
-
-// The logins the forums pane holds, one "user|password" per forum.
-QStringList loginsOf(const Form1 *window)
-{
-    QStringList logins;
-    for (const ForumLogin &forum : window->forumsPane()->forums())
-        logins << forum.login;
-    return logins;
 }
 
 // The rows at which the wanted entries appear, in order; fails when one is
@@ -302,7 +287,7 @@ private Q_SLOTS:
             firstPosts = itemsOf(window->lstPosts);
             firstSizes = itemsOf(window->lstSizes);
             firstForums = itemsOf(window->lstPosts2);
-            firstLogins = loginsOf(window.get());
+            firstLogins = loginsOf(window->forumsPane());
             firstMessages = savedMessageList(window.get());
 
             // Every readable record reached its list, each size beside its
@@ -348,7 +333,7 @@ private Q_SLOTS:
         QCOMPARE(itemsOf(window->lstPosts), firstPosts);
         QCOMPARE(itemsOf(window->lstSizes), firstSizes);
         QCOMPARE(itemsOf(window->lstPosts2), firstForums);
-        QCOMPARE(loginsOf(window.get()), firstLogins);
+        QCOMPARE(loginsOf(window->forumsPane()), firstLogins);
         QStringList expectedMessages;
         for (const QString &entry : std::as_const(firstMessages)) {
             if (!entry.isEmpty() && entry != QLatin1String(" "))

@@ -2,6 +2,9 @@
 
 #include "FileFlags.h"
 #include "StartProgram.h"
+#include "ForumLogins.h"
+#include "ListItems.h"
+#include "PageDialogWatch.h"
 #include "TestMain.h"
 
 #include "app/DataFiles.h"
@@ -77,23 +80,6 @@ void writeDataFile(const QString &name, const QByteArray &contents)
     QFile file(dataFolderPath() + QLatin1Char('/') + name);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(contents);
-}
-
-QStringList itemsOf(const QListWidget *list)
-{
-    QStringList items;
-    for (int row = 0; row < list->count(); ++row)
-        items << list->item(row)->text();
-    return items;
-}
-
-// The logins the forums pane holds, one "user|password" per forum.
-QStringList loginsOf(const Form1 *window)
-{
-    QStringList logins;
-    for (const ForumLogin &forum : window->forumsPane()->forums())
-        logins << forum.login;
-    return logins;
 }
 
 // Every text an accessibility client can read from the object and those
@@ -620,7 +606,7 @@ private Q_SLOTS:
             QCOMPARE(itemsOf(window->lstPosts), (QStringList{u"http://a.example/t1"_s, u"http://b.example/t2"_s}));
             QCOMPARE(itemsOf(window->lstSizes), (QStringList{u"1200"_s, u"3400"_s}));
             QCOMPARE(itemsOf(window->lstPosts2), QStringList{u"http://forum.example/post"_s});
-            QCOMPARE(loginsOf(window.get()), QStringList{u"me|secret-pw"_s});
+            QCOMPARE(loginsOf(window->forumsPane()), QStringList{u"me|secret-pw"_s});
             window->close();
         }
         QCOMPARE(fileContents(QStringLiteral("posts.txt")),
@@ -629,7 +615,7 @@ private Q_SLOTS:
         QVERIFY(!fileContents(QStringLiteral("posts2.txt")).contains("secret-pw"));
         auto window = startProgram(&m_processEnds);
         QCOMPARE(itemsOf(window->lstPosts).size(), 2);
-        QCOMPARE(loginsOf(window.get()), QStringList{u"me|secret-pw"_s});
+        QCOMPARE(loginsOf(window->forumsPane()), QStringList{u"me|secret-pw"_s});
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -745,26 +731,16 @@ private Q_SLOTS:
             bool restUsable = false;
             bool applicationModal = true;
         } seen;
-        QTimer watcher;
-        watcher.setInterval(50);
-        connect(&watcher, &QTimer::timeout, this, [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<PageDialog *>(widget);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                watcher.stop();
-                seen.dialog = true;
-                seen.title = dialog->windowTitle();
-                seen.message = dialog->findChild<QLabel *>(u"message"_s)->text();
-                seen.paneBlocked = !window->Frame2->isEnabled();
-                seen.restUsable = window->txtSubject->isEnabled() && window->cmdMessage->isEnabled()
-                    && window->lstPosts2->isEnabled() && window->menuBar()->isEnabled();
-                seen.applicationModal = QApplication::activeModalWidget() != nullptr;
-                window->close();
-                return;
-            }
+        PageDialogWatch watch([&](PageDialog *dialog) {
+            seen.dialog = true;
+            seen.title = dialog->windowTitle();
+            seen.message = dialog->findChild<QLabel *>(u"message"_s)->text();
+            seen.paneBlocked = !window->Frame2->isEnabled();
+            seen.restUsable = window->txtSubject->isEnabled() && window->cmdMessage->isEnabled()
+                && window->lstPosts2->isEnabled() && window->menuBar()->isEnabled();
+            seen.applicationModal = QApplication::activeModalWidget() != nullptr;
+            window->close();
         });
-        watcher.start();
         evaluateInPage(window->WebBrowser1, u"setTimeout(loop, 0)"_s);
         QTRY_VERIFY_WITH_TIMEOUT(seen.dialog, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(m_processEnds, 1, 20000);
@@ -775,8 +751,7 @@ private Q_SLOTS:
         QVERIFY(!seen.applicationModal);
         // The page's remaining alerts no longer wait for anyone.
         QTRY_COMPARE_WITH_TIMEOUT(window->WebBrowser1->title(), u"loop over"_s, 20000);
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            QVERIFY(!qobject_cast<PageDialog *>(widget) || !widget->isVisible());
+        QVERIFY(!PageDialogWatch::visiblePageDialog());
     }
 
     void checkRepliesMenuShowsTheNewRepliesViewFirst()

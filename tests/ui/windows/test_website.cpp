@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "LoopbackHttpServer.h"
+#include "PageDialogWatch.h"
 #include "TestMain.h"
 #include "app/ProductIdentity.h"
 #include "ui/PageDialog.h"
@@ -318,29 +319,18 @@ void TestWebsite::closingWhileThePageWaitsInADialog()
     QPointer<QWebEnginePage> webPage = website->WebBrowser1->page();
 
     bool seen = false;
-    QTimer watcher;
-    watcher.setInterval(50);
-    connect(&watcher, &QTimer::timeout, this, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<PageDialog *>(widget);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            watcher.stop();
-            // The box belongs to this window (it is a window of its own).
-            for (QWidget *owner = dialog->parentWidget(); owner && !seen; owner = owner->parentWidget())
-                seen = owner == website;
-            website->close();
-            return;
-        }
+    PageDialogWatch watch([&](PageDialog *dialog) {
+        // The box belongs to this window (it is a window of its own).
+        for (QWidget *owner = dialog->parentWidget(); owner && !seen; owner = owner->parentWidget())
+            seen = owner == website;
+        website->close();
     });
-    watcher.start();
     website->Text1->setText(m_server->url(QStringLiteral("/alerting")));
     website->Command3->click();
     QTRY_VERIFY_WITH_TIMEOUT(seen, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!website, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!webPage, 20000);
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        QVERIFY(!qobject_cast<PageDialog *>(widget) || !widget->isVisible());
+    QVERIFY(!PageDialogWatch::visiblePageDialog());
     QVERIFY(!m_program->websiteWindowVisible());
 }
 
