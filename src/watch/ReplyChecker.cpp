@@ -68,7 +68,9 @@ void ReplyChecker::comparePostSize(qint32 measured)
         if (m_lists.sizeAt(m_checkIndex) == QLatin1String(placeholderSize)) {
             // Never measured: there is nothing to compare with yet, so this
             // size becomes the one later runs compare with.
-            storeWatchedSize(m_lists, m_checkIndex, m_probe->address(), measured);
+            const int stored = storeWatchedSize(m_lists, m_checkIndex, m_probe->address(), measured);
+            if (stored >= 0)
+                Q_EMIT sizeStored(stored);
         } else if (hasNewReplies(measured, m_lists.sizeAt(m_checkIndex))) {
             Q_EMIT newReplyFound(m_lists.postAt(m_checkIndex));
             ++m_newReplyCount;

@@ -48,6 +48,8 @@ Q_SIGNALS:
     // The run's progress and result (first status panel).
     void statusText(const QString &text);
     void newReplyFound(const QString &address);
+    // A post never measured before got the size measured now.
+    void sizeStored(int index);
     // The post at checkIndex() could not be checked; the run goes on.
     void postFailed(const QString &address, const QString &reason);
     // Every post has been tried.

@@ -15,6 +15,8 @@
 #include <QShortcut>
 #include <QTabBar>
 
+#include <utility>
+
 namespace {
 
 const char checkCaption[] = "Check for new replies";
@@ -65,6 +67,14 @@ WatchPane::WatchPane(quint16 remotePort, QWidget *parent)
             [this](const QString &address) { lstNew->addItem(address); });
     connect(m_replyChecker, &ReplyChecker::statusText, this, [this](const QString &text) { showStatus(1, text); });
     connect(m_replyChecker, &ReplyChecker::runningChanged, this, &WatchPane::showRunState);
+    // The first sizes a run measures are written once, when it ends, not
+    // after each post: until then the files hold the placeholder, which the
+    // next run would measure again, so a crash loses no entry.
+    connect(m_replyChecker, &ReplyChecker::sizeStored, this, [this] { m_runStoredSizes = true; });
+    connect(m_replyChecker, &ReplyChecker::runningChanged, this, [this](bool running) {
+        if (!running && std::exchange(m_runStoredSizes, false))
+            saveAfterChange();
+    });
     connect(m_replyChecker, &ReplyChecker::finished, this,
             [this](int, const QList<ReplyCheckFailure> &failures) { showCheckFailures(failures); });
 

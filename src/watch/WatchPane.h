@@ -113,6 +113,8 @@ private:
     QString m_probeAddress;
     bool m_loaded = false;
     bool m_saveBlocked = false;
+    // A check run stored the first size of a post: saved when the run ends.
+    bool m_runStoredSizes = false;
     QStringList m_loadProblems;
     SaveFailureNotice m_saveNotice;
 };

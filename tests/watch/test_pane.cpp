@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 
 #include <memory>
@@ -127,6 +128,7 @@ private Q_SLOTS:
     void stopChecking();
     void loadsAndSavesTheLists();
     void everyChangeIsWrittenAtOnce();
+    void firstSizesOfACheckRunAreWrittenWhenItEnds();
     void unreadableListIsNeverOverwritten();
     void failedSaveIsShownOnce();
 };
@@ -487,6 +489,43 @@ void TestWatchPane::everyChangeIsWrittenAtOnce()
     QTest::mouseClick(f.cmdDel, Qt::LeftButton);
     QCOMPARE(readBytes(postsPath), QByteArray("http://127.0.0.1/t1\r\n\r\n"));
     QCOMPARE(readBytes(sizesPath), QByteArray("4321\r\n\r\n"));
+    QVERIFY(f.boxes.isEmpty());
+}
+
+// A post whose first measurement never arrived gets its size from the next
+// check run; the run writes the lists once it is over, not at every post.
+void TestWatchPane::firstSizesOfACheckRunAreWrittenWhenItEnds()
+{
+    const QString sizesPath = dataFilePath(QString::fromLatin1(DataFiles::sizes));
+    for (const auto &[name, bytes] :
+         {std::pair{DataFiles::posts, "http://127.0.0.1/a\r\n\r\nhttp://127.0.0.1/b\r\n\r\n"},
+          std::pair{DataFiles::sizes, "0\r\n\r\n100\r\n\r\n"}}) {
+        QFile file(dataFilePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    RawHttpServer server;
+    server.setResponse("/a", pageResponse(pageBody(3000)));
+    PaneFixture f(server.port());
+    QVERIFY(f.pane->loadWatchList().readable());
+    QSignalSpy sizeStored(f.pane->replyChecker(), &ReplyChecker::sizeStored);
+    f.pane->startReplyCheck();
+    // Post b waits for a server that does not answer yet: a is measured, the
+    // run is not over, and the files still hold the placeholder.
+    QPointer<QTcpSocket> held = server.nextHeldConnection();
+    QVERIFY(held);
+    QCOMPARE(sizeStored.count(), 1);
+    QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("3000"), QStringLiteral("100")}));
+    QCOMPARE(readBytes(sizesPath), QByteArray("0\r\n\r\n100\r\n\r\n"));
+    f.pane->stopReplyCheck();
+    QCOMPARE(readBytes(sizesPath), QByteArray("3000\r\n\r\n100\r\n\r\n"));
+
+    // A run that stores nothing leaves the files alone.
+    QVERIFY(QFile::remove(sizesPath));
+    server.setResponse("/b", pageResponse(pageBody(100)));
+    f.pane->startReplyCheck();
+    QTRY_VERIFY(!f.pane->replyChecker()->isRunning());
+    QVERIFY(!QFile::exists(sizesPath));
     QVERIFY(f.boxes.isEmpty());
 }
 
