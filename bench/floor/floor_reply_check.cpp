@@ -2,20 +2,28 @@
 // 20 KiB each (ReplyChecker, its probe and the watch lists, every tenth
 // thread grown) against floor_client making the same 1,000 requests, both
 // fetching from floor_client's loopback server. Alternating runs; rows for
-// the wall time and for the CPU time. Exit status 1 when a run goes wrong.
+// the wall time and for the CPU time. Then the same run as the main window
+// makes it: the "Your Posts" pane with its list boxes, its status texts going
+// to the window's status bar (on the platform QT_QPA_PLATFORM names). Exit
+// status 1 when a run goes wrong.
 
 #include "FloorTable.h"
 
+#include "ui/main/StatusBar1.h"
 #include "watch/ReplyChecker.h"
 #include "watch/StringWatchLists.h"
+#include "watch/WatchPane.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QListWidget>
+#include <QMainWindow>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -33,7 +41,7 @@ double cpuSeconds()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QString client = QCoreApplication::applicationDirPath() + QStringLiteral("/floor_client");
     QProcess server;
     server.start(client, {QStringLiteral("serve")});
@@ -48,12 +56,29 @@ int main(int argc, char **argv)
         lists.appendEntry(QStringLiteral("http://127.0.0.1/size/") + QString::number(bodyBytes)
                               + QStringLiteral("/thread") + QString::number(i),
                           i % 10 == 0 ? QStringLiteral("10000") : QString::number(bodyBytes));
-    ReplyChecker checker(lists, port);
+    ReplyChecker plainChecker(lists, port);
+
+    QMainWindow window;
+    auto *statusBar = new StatusBar1(&window);
+    window.setStatusBar(statusBar);
+    auto *pane = new WatchPane(port, &window);
+    window.setCentralWidget(pane);
+    QObject::connect(pane, &WatchPane::statusText, statusBar, &StatusBar1::setPanelText);
+    for (int i = 0; i < threadCount; ++i) {
+        pane->lstPosts->addItem(lists.postAt(i));
+        pane->lstSizes->addItem(lists.sizeAt(i));
+    }
+    pane->selectView(1);
+    window.resize(1000, 700);
+    window.show();
+
+    ReplyChecker *activeChecker = &plainChecker;
     bool failed = false;
 
     FloorTable::Series quorvantCpu;
     FloorTable::Series floorCpu;
     const auto quorvantRun = [&] {
+        ReplyChecker &checker = *activeChecker;
         int found = 0;
         bool finished = false;
         QEventLoop loop;
@@ -102,14 +127,27 @@ int main(int argc, char **argv)
     // kernel's and the scheduler's: many pairs, so that the median and the
     // pair ratios are not one busy moment of the machine.
     FloorTable::alternate(21, quorvantRun, floorRun, quorvant, floor);
+    const FloorTable::Series plainCpu = std::exchange(quorvantCpu, {});
+    const FloorTable::Series plainFloorCpu = std::exchange(floorCpu, {});
+
+    activeChecker = pane->replyChecker();
+    quorvantRun();
+    quorvantCpu.values.clear();
+    FloorTable::Series inWindow;
+    FloorTable::Series windowFloor;
+    FloorTable::alternate(11, quorvantRun, floorRun, inWindow, windowFloor);
     server.closeWriteChannel();
     server.waitForFinished(5000);
-    if (failed) {
+    if (failed || pane->lstNew->count() != threadCount / 10) {
         std::fprintf(stderr, "a check run or the floor client went wrong\n");
         return 1;
     }
     FloorTable::printRow("Reply check, 1,000 threads of 20 KiB on loopback | raw C client, same requests", "s",
                          quorvant, floor);
-    FloorTable::printRow("Reply check, CPU time | raw C client, CPU time", "s", quorvantCpu, floorCpu);
+    FloorTable::printRow("Reply check, CPU time | raw C client, CPU time", "s", plainCpu, plainFloorCpu);
+    FloorTable::printRow("Reply check in the window's pane, status bar shown | raw C client, same requests", "s",
+                         inWindow, windowFloor);
+    FloorTable::printRow("Reply check in the window's pane, CPU time | raw C client, CPU time", "s", quorvantCpu,
+                         floorCpu);
     return 0;
 }

@@ -15,6 +15,8 @@
 #   floor_convert      convertLinks on 1 MiB against one copy of the input;
 #   floor_reply_check  a check run of 1,000 threads against the raw C client
 #                      floor_client, both on floor_client's loopback server;
+#                      then the same run in the "Your Posts" pane with the
+#                      window's status bar;
 #   map_wait           the program's start to its main window's map event on a
 #                      private Xvfb, against floor_window (a QMainWindow with
 #                      one QWebEngineView on about:blank), each run a first
@@ -57,7 +59,7 @@ bench() { # name [environment...]
 }
 bench floor_autoinsert QT_QPA_PLATFORM=offscreen
 bench floor_convert
-bench floor_reply_check
+bench floor_reply_check QT_QPA_PLATFORM=offscreen
 
 echo "start-up..." >&2
 exec {displayFd}<> <(:)

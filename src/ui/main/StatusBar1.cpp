@@ -24,18 +24,42 @@ StatusBar1::StatusBar1(QWidget *parent)
         m_panels[i] = label;
     }
     placePanels();
+    m_drawPause.setSingleShot(true);
+    m_drawPause.setInterval(drawInterval);
+    connect(&m_drawPause, &QTimer::timeout, this, [this] {
+        if (m_textsWaiting)
+            showTexts();
+    });
 }
 
 void StatusBar1::setPanelText(int panel, const QString &text)
 {
-    if (QLabel *label = this->panel(panel))
-        label->setText(text);
+    if (panel < 1 || panel > 3)
+        return;
+    m_texts[panel - 1] = text;
+    // Each new text would otherwise repaint the bar: a check run of a
+    // thousand fast posts spent most of its time drawing texts nobody could
+    // read.
+    if (m_drawPause.isActive()) {
+        m_textsWaiting = true;
+        return;
+    }
+    showTexts();
+}
+
+void StatusBar1::showTexts()
+{
+    m_textsWaiting = false;
+    for (int i = 0; i < 3; ++i) {
+        if (m_panels[i]->text() != m_texts[i])
+            m_panels[i]->setText(m_texts[i]);
+    }
+    m_drawPause.start();
 }
 
 QString StatusBar1::panelText(int panel) const
 {
-    QLabel *label = this->panel(panel);
-    return label ? label->text() : QString();
+    return panel >= 1 && panel <= 3 ? m_texts[panel - 1] : QString();
 }
 
 void StatusBar1::setPanelWidth(int panel, int pixels)

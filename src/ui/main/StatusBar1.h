@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QStatusBar>
+#include <QString>
+#include <QTimer>
 
 #include <array>
 
@@ -15,7 +17,11 @@ class StatusBar1 : public QStatusBar
 public:
     explicit StatusBar1(QWidget *parent = nullptr);
 
-    // Panels are numbered from 1.
+    // Panels are numbered from 1. panelText() is always the last text set;
+    // the panels show it at once, except that texts arriving faster than the
+    // eye can follow (a check run's steps, a download's progress) are drawn
+    // at most every drawInterval, the latest one each time.
+    static constexpr int drawInterval = 50; // ms
     void setPanelText(int panel, const QString &text);
     QString panelText(int panel) const;
     void setPanelWidth(int panel, int pixels);
@@ -26,7 +32,13 @@ protected:
 
 private:
     void placePanels();
+    void showTexts();
 
     std::array<QLabel *, 3> m_panels{};
+    std::array<QString, 3> m_texts;
+    // Runs for drawInterval after the panels were drawn; texts set meanwhile
+    // wait for it to end.
+    QTimer m_drawPause;
+    bool m_textsWaiting = false;
     std::array<int, 3> m_widths{250, 280, 210};
 };
