@@ -74,7 +74,11 @@ void PageSizeProbe::start(const QString &address)
     connect(socket, &QTcpSocket::disconnected, this, &PageSizeProbe::onDisconnected);
 
     m_lastActivity.start();
-    m_inactivityTimer.start(m_inactivityLimit);
+    // A timer still running from the request before is kept: it looks at the
+    // clock when it fires. Arming a timer for every post of a check run costs
+    // more than the run's own work.
+    if (!m_inactivityTimer.isActive() || m_inactivityTimer.remainingTime() > m_inactivityLimit.count())
+        m_inactivityTimer.start(m_inactivityLimit);
     m_starting = true;
     m_startErrorNumber = -1;
     if (tlsSocket)
@@ -119,7 +123,6 @@ void PageSizeProbe::abandon()
 
 void PageSizeProbe::dropSocket()
 {
-    m_inactivityTimer.stop();
     if (!m_socket)
         return;
     QTcpSocket *socket = m_socket;
