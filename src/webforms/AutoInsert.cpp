@@ -203,16 +203,28 @@ void AutoInsert::checkPostedMessage()
     if (check == 0)
         return;
     const QUrl examined = m_browser ? m_browser->url() : QUrl();
-    m_document->readBodyHtml([this, check, examined](bool ok, const QString &outerHtml, const QString &innerHtml) {
-        // "Watch This Post" takes the page shown when it runs; when the
-        // browser has already moved on, that is not the page examined, and
-        // the new page gets its own check.
-        const bool samePage = m_browser && m_browser->url() == examined;
-        if (ok && samePage)
-            m_check.pageRead(check, true, postedMessagePage(outerHtml, innerHtml));
-        else
-            m_check.pageRead(check, false, {});
-        Q_EMIT postedMessageChecked();
+    // "Watch This Post" takes the page shown when it runs; when the browser
+    // has already moved on, that is not the page examined, and the new page
+    // gets its own check.
+    const auto samePage = [this, examined] { return m_browser && m_browser->url() == examined; };
+    // The outerHTML holds the innerHTML, so the page is handed over once;
+    // only a body written otherwise (XHTML) has its innerHTML read apart.
+    m_document->readBodyForScan([this, check, samePage](bool ok, const PageDocument::ScanText &page) {
+        if (!ok || page.innerStart >= 0) {
+            if (ok && samePage())
+                m_check.bodyRead(check, page.outerHtml, page.innerHtml());
+            else
+                m_check.pageRead(check, false, {});
+            Q_EMIT postedMessageChecked();
+            return;
+        }
+        m_document->readBodyHtml([this, check, samePage](bool ok, const QString &outerHtml, const QString &innerHtml) {
+            if (ok && samePage())
+                m_check.bodyRead(check, outerHtml, innerHtml);
+            else
+                m_check.pageRead(check, false, {});
+            Q_EMIT postedMessageChecked();
+        });
     });
 }
 

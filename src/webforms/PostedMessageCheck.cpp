@@ -62,6 +62,30 @@ bool pageShowsSnippet(QStringView page, const QString &snippet)
     return serialized != snippet && page.contains(serialized, Qt::CaseInsensitive);
 }
 
+bool bodyShowsSnippet(QStringView outerHtml, QStringView innerHtml, const QString &snippet)
+{
+    if (pageShowsSnippet(outerHtml, snippet))
+        return true;
+    const bool innerInOuter = innerHtml.isEmpty()
+        || (innerHtml.data() >= outerHtml.data()
+            && innerHtml.data() + innerHtml.size() <= outerHtml.data() + outerHtml.size());
+    if (!innerInOuter && pageShowsSnippet(innerHtml, snippet))
+        return true;
+    // A match that is in neither part runs across the CR LF between them, so
+    // it lies within the longest pattern's length, less one, on either side.
+    const qsizetype reach = qMax(snippet.size(), asSerializedText(snippet).size()) - 1;
+    if (reach < 0)
+        return false;
+    qsizetype tailStart = qMax<qsizetype>(0, outerHtml.size() - reach);
+    // A low surrogate keeps its high one, so that letter case is compared on
+    // the whole character as in the joined page.
+    if (tailStart > 0 && tailStart < outerHtml.size() && outerHtml.at(tailStart).isLowSurrogate())
+        --tailStart;
+    const QString seam = outerHtml.sliced(tailStart) + QLatin1StringView("\r\n")
+        + innerHtml.first(qMin(reach, innerHtml.size()));
+    return pageShowsSnippet(seam, snippet);
+}
+
 PostedMessageCheck::PostedMessageCheck(std::function<void()> watchThisPost)
     : m_watchThisPost(std::move(watchThisPost))
 {
@@ -93,10 +117,22 @@ quint64 PostedMessageCheck::downloadCompleted()
 
 void PostedMessageCheck::pageRead(quint64 check, bool ok, QStringView page)
 {
+    judge(check, [ok, page](const QString &snippet) { return ok && pageShowsSnippet(page, snippet); });
+}
+
+void PostedMessageCheck::bodyRead(quint64 check, QStringView outerHtml, QStringView innerHtml)
+{
+    judge(check, [outerHtml, innerHtml](const QString &snippet) {
+        return bodyShowsSnippet(outerHtml, innerHtml, snippet);
+    });
+}
+
+void PostedMessageCheck::judge(quint64 check, const std::function<bool(const QString &)> &shows)
+{
     for (InFlight &waiting : m_inFlight) {
         if (waiting.id == check && !waiting.read) {
             waiting.read = true;
-            waiting.shows = ok && pageShowsSnippet(page, waiting.snippet);
+            waiting.shows = shows(waiting.snippet);
             judgeReadChecks();
             return;
         }

@@ -21,6 +21,13 @@ QString postedMessagePage(const QString &outerHtml, const QString &innerHtml);
 // snippet is also looked for in that escaped form.
 bool pageShowsSnippet(QStringView page, const QString &snippet);
 
+// The same answer as pageShowsSnippet(postedMessagePage(outerHtml,
+// innerHtml), snippet) without joining the two: innerHtml may lie inside
+// outerHtml (the browser writes the body's outerHTML as its start tag, its
+// innerHTML and its end tag), so a page is handed over and searched once.
+// Only text across the CR LF that joins the two is searched apart.
+bool bodyShowsSnippet(QStringView outerHtml, QStringView innerHtml, const QString &snippet);
+
 // The posted-message check: after an insertion, the next four completed
 // downloads of the main browser are examined, and the first page that shows
 // the beginning of the inserted message runs "Watch This Post" and ends the
@@ -54,6 +61,9 @@ public:
     // The page of check `check` (ok false: there was no document to read,
     // which shows nothing). Ids that are no longer waited for are ignored.
     void pageRead(quint64 check, bool ok, QStringView page);
+    // The same for the page made of a body's outerHTML and innerHTML (see
+    // bodyShowsSnippet).
+    void bodyRead(quint64 check, QStringView outerHtml, QStringView innerHtml);
 
     // Checks whose page has not been judged yet.
     int checksInFlight() const { return int(m_inFlight.size()); }
@@ -67,6 +77,7 @@ private:
         bool shows = false;
     };
 
+    void judge(quint64 check, const std::function<bool(const QString &snippet)> &shows);
     void judgeReadChecks();
 
     std::function<void()> m_watchThisPost;

@@ -2,6 +2,8 @@
 
 #include "webforms/PostedMessageCheck.h"
 
+#include <QRandomGenerator>
+
 // The posted-message check's counters, with pages handed in directly and
 // answers arriving in any order.
 class TestPostedMessageCheck : public QObject
@@ -18,6 +20,9 @@ private Q_SLOTS:
     void armingBetweenDownloadsStartsAfresh();
     void rearmingKeepsTheText();
     void unknownChecksAreIgnored();
+    void bodyIsSearchedAsTheJoinedPage_data();
+    void bodyIsSearchedAsTheJoinedPage();
+    void bodySearchAgreesWithTheJoinedPageOnRandomPages();
 
 private:
     int m_watched = 0;
@@ -161,6 +166,75 @@ void TestPostedMessageCheck::unknownChecksAreIgnored()
     check.pageRead(id, true, otherPage);
     check.pageRead(id, true, otherPage); // a second answer for the same check
     QCOMPARE(m_watched, 1);
+}
+
+// A body as the browser writes it: start tag, innerHTML, end tag; the
+// innerHTML is handed over as the part of the outerHTML it is.
+void TestPostedMessageCheck::bodyIsSearchedAsTheJoinedPage_data()
+{
+    QTest::addColumn<QString>("innerHtml");
+    QTest::addColumn<QString>("snippet");
+    QTest::addColumn<bool>("shows");
+
+    QTest::newRow("inside") << u"<p>Hello folks</p>"_qs << u"HELLO FOLKS"_qs << true;
+    QTest::newRow("not there") << u"<p>Forum index</p>"_qs << u"Hello folks"_qs << false;
+    QTest::newRow("empty snippet") << QString() << QString() << true;
+    // Across the CR LF that joins the outerHTML to the innerHTML.
+    QTest::newRow("CR alone") << u"<p>x</p>"_qs << u"\r"_qs << true;
+    QTest::newRow("end tag, CR LF, first tag") << u"<p>x</p>"_qs << u"x</P></BODY>\r\n<p>"_qs << true;
+    QTest::newRow("across, written out") << u"&amp; more"_qs << u"\n& more"_qs << true;
+    QTest::newRow("across, too long") << u"<p>x</p>"_qs << u"</body>\r\n<p>x</p></body>!"_qs << false;
+    QTest::newRow("CR only at the end of the outerHTML") << u"a\rb"_qs << u"\rb\r"_qs << false;
+}
+
+void TestPostedMessageCheck::bodyIsSearchedAsTheJoinedPage()
+{
+    QFETCH(QString, innerHtml);
+    QFETCH(QString, snippet);
+    QFETCH(bool, shows);
+
+    const QString outerHtml = u"<body class=\"x\">"_qs + innerHtml + u"</body>"_qs;
+    const QStringView inner = QStringView(outerHtml).sliced(outerHtml.indexOf(u'>') + 1, innerHtml.size());
+    QCOMPARE(inner, innerHtml);
+    QCOMPARE(pageShowsSnippet(postedMessagePage(outerHtml, innerHtml), snippet), shows);
+    QCOMPARE(bodyShowsSnippet(outerHtml, inner, snippet), shows);
+    // And with the innerHTML read by itself (an XHTML body).
+    QCOMPARE(bodyShowsSnippet(outerHtml, innerHtml, snippet), shows);
+}
+
+// Short pages and snippets of a few letters, line ends, "&", "<", ">" and
+// the two letter cases of a character outside the first plane: whatever the search of the two parts answers, the
+// search of the joined page answers too.
+void TestPostedMessageCheck::bodySearchAgreesWithTheJoinedPageOnRandomPages()
+{
+    const QString alphabet = QString::fromUtf16(u"aA\r\n&<>/yb\U00010400\U00010428");
+    QRandomGenerator random(17);
+    const auto randomText = [&](int maxLength) {
+        QString text;
+        const int length = int(random.bounded(maxLength + 1));
+        while (text.size() < length) {
+            const int at = int(random.bounded(alphabet.size()));
+            // A character outside the first plane is two units, never split.
+            if (alphabet.at(at).isLowSurrogate())
+                continue;
+            text += alphabet.at(at).isHighSurrogate() ? alphabet.mid(at, 2) : alphabet.mid(at, 1);
+        }
+        return text;
+    };
+    int shown = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const QString innerHtml = randomText(8);
+        const QString startTag = u"<b"_qs + randomText(3) + u">"_qs;
+        const QString outerHtml = startTag + innerHtml + u"</b>"_qs + randomText(2);
+        const QStringView inner = QStringView(outerHtml).sliced(startTag.size(), innerHtml.size());
+        const QString snippet = randomText(6);
+        const bool joined = pageShowsSnippet(postedMessagePage(outerHtml, innerHtml), snippet);
+        QCOMPARE(bodyShowsSnippet(outerHtml, inner, snippet), joined);
+        QCOMPARE(bodyShowsSnippet(outerHtml, innerHtml, snippet), joined);
+        shown += joined ? 1 : 0;
+    }
+    // Both answers came up often enough to mean something.
+    QVERIFY(shown > 1000 && shown < 19000);
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestPostedMessageCheck)
