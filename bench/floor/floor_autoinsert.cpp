@@ -117,8 +117,12 @@ int main(int argc, char **argv)
             return 1;
         }
         const QString last = QString::number(page.forms - 1);
+        // Each run starts from an empty box on a page laid out again, as a
+        // click finds it: the page the user looks at has been laid out for
+        // the screen long before, while emptying the box here leaves it to be
+        // laid out by whoever asks first (the editor check asks).
         const QString clear = QStringLiteral("document.forms[") + last + QStringLiteral("].elements[")
-            + QString::number(ForumPage::messageControl) + QStringLiteral("].value = ''");
+            + QString::number(ForumPage::messageControl) + QStringLiteral("].value = ''; document.body.offsetWidth");
         const QString floorScript = QStringLiteral("document.forms[") + last + QStringLiteral("].elements[")
             + QString::number(ForumPage::messageControl) + QStringLiteral("].value = ")
             + PageDocument::scriptStringLiteral(message);
