@@ -104,7 +104,7 @@ pairs() {
     while [ "$1" != -- ]; do q+=("$1"); shift; done
     shift
     f=("$@")
-    for i in "${!q[@]}"; do ratios+=("$(awk -v q="${q[$i]}" -v f="${f[$i]}" 'BEGIN {printf "%.3f", f > 0 ? q / f : 0}')"); done
+    for i in "${!q[@]}"; do ratios+=("$(awk -v q="${q[$i]}" -v f="${f[$i]}" 'BEGIN {printf "%.3f", (f > 0 ? q / f : 0)}')"); done
     series "${ratios[@]}"
 }
 printf 'row\t%s\t%s\t%s\t%s\t%s\t%s\n' "Start-up to main window mapped | QMainWindow + one QWebEngineView on about:blank" ms "$startRuns" \
