@@ -40,6 +40,17 @@ QByteArray readBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+// posts.txt and sizes.txt as a start finds them.
+bool writeListFiles(const QByteArray &posts, const QByteArray &sizes)
+{
+    for (const auto &[name, bytes] : {std::pair{DataFiles::posts, posts}, std::pair{DataFiles::sizes, sizes}}) {
+        QFile file(dataFilePath(QString::fromLatin1(name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
 // The pane alone, with what it asks of the window recorded.
 struct PaneFixture {
     explicit PaneFixture(quint16 port)
@@ -467,11 +478,7 @@ void TestWatchPane::everyChangeIsWrittenAtOnce()
 {
     const QString postsPath = dataFilePath(QString::fromLatin1(DataFiles::posts));
     const QString sizesPath = dataFilePath(QString::fromLatin1(DataFiles::sizes));
-    for (const auto &[path, bytes] : {std::pair{postsPath, "http://a\r\n\r\n"}, std::pair{sizesPath, "10\r\n\r\n"}}) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    QVERIFY(writeListFiles("http://a\r\n\r\n", "10\r\n\r\n"));
     RawHttpServer server;
     server.setResponse("/t1", pageResponse(pageBody(4321)));
     PaneFixture f(server.port());
@@ -497,13 +504,7 @@ void TestWatchPane::everyChangeIsWrittenAtOnce()
 void TestWatchPane::firstSizesOfACheckRunAreWrittenWhenItEnds()
 {
     const QString sizesPath = dataFilePath(QString::fromLatin1(DataFiles::sizes));
-    for (const auto &[name, bytes] :
-         {std::pair{DataFiles::posts, "http://127.0.0.1/a\r\n\r\nhttp://127.0.0.1/b\r\n\r\n"},
-          std::pair{DataFiles::sizes, "0\r\n\r\n100\r\n\r\n"}}) {
-        QFile file(dataFilePath(QString::fromLatin1(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    QVERIFY(writeListFiles("http://127.0.0.1/a\r\n\r\nhttp://127.0.0.1/b\r\n\r\n", "0\r\n\r\n100\r\n\r\n"));
     RawHttpServer server;
     server.setResponse("/a", pageResponse(pageBody(3000)));
     PaneFixture f(server.port());
