@@ -20,13 +20,10 @@ mapWait="$(cd "$build/bin" && pwd)/map_wait"
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 unset QT_QPA_PLATFORM
 
-exec {displayFd}<> <(:)
-Xvfb -displayfd "$displayFd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-read -r -u "$displayFd" displayNumber
-exec {displayFd}>&-
-export DISPLAY=":$displayNumber"
+. "$(dirname "$0")/../../tests/support/start_xvfb.sh"
+trap stop_xvfb EXIT
+start_xvfb 1280x1024
+export DISPLAY="$display"
 
 times=()
 mems=()

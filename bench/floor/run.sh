@@ -40,9 +40,9 @@ bin="$build/bin"
 
 rows=$(mktemp)
 scratch=$(mktemp -d)
-xvfb=""
+. "$root/tests/support/start_xvfb.sh"
 cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    stop_xvfb
     rm -rf "$scratch" "$rows"
 }
 trap cleanup EXIT
@@ -62,12 +62,8 @@ bench floor_convert
 bench floor_reply_check QT_QPA_PLATFORM=offscreen
 
 echo "start-up..." >&2
-exec {displayFd}<> <(:)
-Xvfb -displayfd "$displayFd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-read -r -u "$displayFd" displayNumber
-exec {displayFd}>&-
-export DISPLAY=":$displayNumber"
+start_xvfb 1280x1024
+export DISPLAY="$display"
 unset QT_QPA_PLATFORM
 
 # One first start of a program: prints "<ms to map> <Pss KiB>".

@@ -1,4 +1,4 @@
-# Sourced by the test scripts: starts a private Xvfb and waits until it takes
+# Sourced by the test and benchmark scripts: starts a private Xvfb and waits until it takes
 # connections (Xvfb names its display once it is ready).
 #   start_xvfb <width>x<height>
 # Sets display (":N") and xvfb_pid; the caller kills xvfb_pid on exit.
