@@ -13,7 +13,10 @@ start_xvfb() {
         number=$((number + 1))
         [ -e "/tmp/.X$number-lock" ] && continue
         ready=$(mktemp /tmp/quorvant-xvfb-XXXXXX)
-        Xvfb ":$number" -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+        # -noreset: by default the server starts over each time its last
+        # client leaves (the readiness check below is one), and a program
+        # connecting in that moment finds no display.
+        Xvfb ":$number" -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
         xvfb_pid=$!
         for _ in $(seq 600); do
             [ -s "$ready" ] && break
