@@ -1,5 +1,7 @@
 #include "watch/PageSizeProbe.h"
 
+#include "watch/PlainTcpConnection.h"
+
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QSslConfiguration>
@@ -27,9 +29,15 @@ QString durationText(std::chrono::milliseconds limit)
 PageSizeProbe::PageSizeProbe(quint16 remotePort, QObject *parent)
     : QObject(parent)
     , m_remotePort(remotePort)
+    , m_plain(new PlainTcpConnection(this))
 {
     m_inactivityTimer.setSingleShot(true);
     connect(&m_inactivityTimer, &QTimer::timeout, this, &PageSizeProbe::onInactivityTimer);
+    connect(m_plain, &PlainTcpConnection::connected, this, &PageSizeProbe::onConnected);
+    connect(m_plain, &PlainTcpConnection::bytesWritten, this, &PageSizeProbe::onBytesWritten);
+    connect(m_plain, &PlainTcpConnection::readyRead, this, &PageSizeProbe::onReadyRead);
+    connect(m_plain, &PlainTcpConnection::errorOccurred, this, &PageSizeProbe::onSocketError);
+    connect(m_plain, &PlainTcpConnection::disconnected, this, &PageSizeProbe::onDisconnected);
 }
 
 PageSizeProbe::~PageSizeProbe()
@@ -37,9 +45,15 @@ PageSizeProbe::~PageSizeProbe()
     dropSocket();
 }
 
+bool PageSizeProbe::isBusy() const
+{
+    return m_tlsSocket != nullptr || m_plain->isOpen();
+}
+
 void PageSizeProbe::start(const QString &address)
 {
     dropSocket();
+    ++m_requestNumber;
     m_address = address;
     const ProbeAddress target = splitProbeAddress(address);
     m_request = probeRequestText(target, cookieValueFor(target));
@@ -49,30 +63,6 @@ void PageSizeProbe::start(const QString &address)
     Q_EMIT progressChanged(QString());
     Q_EMIT stageChanged(QStringLiteral("Connecting to the web server"));
 
-    QTcpSocket *socket = nullptr;
-    QSslSocket *tlsSocket = nullptr;
-    if (target.tls) {
-        tlsSocket = new QSslSocket(this);
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        if (!m_authorities.isEmpty())
-            config.setCaCertificates(m_authorities);
-        config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        tlsSocket->setSslConfiguration(config);
-        connect(tlsSocket, &QSslSocket::sslErrors, this, &PageSizeProbe::onSslErrors);
-        // The request goes out once the handshake has checked the server.
-        connect(tlsSocket, &QSslSocket::encrypted, this, &PageSizeProbe::onConnected);
-        socket = tlsSocket;
-    } else {
-        socket = new QTcpSocket(this);
-        connect(socket, &QTcpSocket::connected, this, &PageSizeProbe::onConnected);
-    }
-    m_socket = socket;
-    socket->setReadBufferSize(socketBufferSize);
-    connect(socket, &QTcpSocket::bytesWritten, this, &PageSizeProbe::onBytesWritten);
-    connect(socket, &QTcpSocket::readyRead, this, &PageSizeProbe::onReadyRead);
-    connect(socket, &QTcpSocket::errorOccurred, this, &PageSizeProbe::onErrorOccurred);
-    connect(socket, &QTcpSocket::disconnected, this, &PageSizeProbe::onDisconnected);
-
     m_lastActivity.start();
     // A timer still running from the request before is kept: it looks at the
     // clock when it fires. Arming a timer for every post of a check run costs
@@ -81,16 +71,36 @@ void PageSizeProbe::start(const QString &address)
         m_inactivityTimer.start(m_inactivityLimit);
     m_starting = true;
     m_startErrorNumber = -1;
-    if (tlsSocket)
-        tlsSocket->connectToHostEncrypted(target.host, target.port);
+    if (target.tls)
+        startTls(target);
     else
-        socket->connectToHost(target.host, m_remotePort);
+        m_plain->connectToHost(target.host, m_remotePort);
     m_starting = false;
-    if (m_socket == socket && m_startErrorNumber >= 0) {
+    if (m_startErrorNumber >= 0) {
         finishWithFailure(probeStartFailureText(m_startErrorNumber, m_startErrorText),
                           m_startErrorText + QStringLiteral(" (Error #: ") + QString::number(m_startErrorNumber)
                               + QLatin1Char(')'));
     }
+}
+
+void PageSizeProbe::startTls(const ProbeAddress &target)
+{
+    auto *socket = new QSslSocket(this);
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    if (!m_authorities.isEmpty())
+        config.setCaCertificates(m_authorities);
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    socket->setSslConfiguration(config);
+    socket->setReadBufferSize(socketBufferSize);
+    connect(socket, &QSslSocket::sslErrors, this, &PageSizeProbe::onSslErrors);
+    // The request goes out once the handshake has checked the server.
+    connect(socket, &QSslSocket::encrypted, this, &PageSizeProbe::onConnected);
+    connect(socket, &QSslSocket::bytesWritten, this, &PageSizeProbe::onBytesWritten);
+    connect(socket, &QSslSocket::readyRead, this, &PageSizeProbe::onReadyRead);
+    connect(socket, &QSslSocket::errorOccurred, this, &PageSizeProbe::onTlsError);
+    connect(socket, &QSslSocket::disconnected, this, &PageSizeProbe::onTlsDisconnected);
+    m_tlsSocket = socket;
+    socket->connectToHostEncrypted(target.host, target.port);
 }
 
 QByteArray PageSizeProbe::cookieValueFor(const ProbeAddress &target) const
@@ -123,10 +133,11 @@ void PageSizeProbe::abandon()
 
 void PageSizeProbe::dropSocket()
 {
-    if (!m_socket)
+    m_plain->abort();
+    if (!m_tlsSocket)
         return;
-    QTcpSocket *socket = m_socket;
-    m_socket = nullptr;
+    QSslSocket *socket = m_tlsSocket;
+    m_tlsSocket = nullptr;
     // Closing from our side reports nothing: cut the socket off first.
     disconnect(socket, nullptr, this, nullptr);
     socket->abort();
@@ -149,7 +160,7 @@ void PageSizeProbe::finishWithFailure(const QString &message, const QString &rea
 
 void PageSizeProbe::onInactivityTimer()
 {
-    if (!m_socket)
+    if (!isBusy())
         return;
     const auto quiet = std::chrono::milliseconds(m_lastActivity.elapsed());
     if (quiet < m_inactivityLimit) {
@@ -162,29 +173,30 @@ void PageSizeProbe::onInactivityTimer()
 
 void PageSizeProbe::onConnected()
 {
-    if (!m_socket)
-        return;
     m_lastActivity.restart();
-    m_socket->write(m_request);
+    if (m_tlsSocket)
+        m_tlsSocket->write(m_request);
+    else
+        m_plain->write(m_request);
 }
 
 void PageSizeProbe::onBytesWritten(qint64 count)
 {
-    QTcpSocket *socket = m_socket;
+    const quint64 request = m_requestNumber;
     m_requestWritten += count;
     Q_EMIT stageChanged(QStringLiteral("Sending request"));
-    if (m_socket == socket && m_requestWritten >= m_request.size())
+    if (request == m_requestNumber && isBusy() && m_requestWritten >= m_request.size())
         Q_EMIT stageChanged(QStringLiteral("Request completed"));
 }
 
 void PageSizeProbe::onReadyRead()
 {
-    QTcpSocket *socket = m_socket;
-    if (!socket)
+    if (!isBusy())
         return;
+    const quint64 request = m_requestNumber;
     m_lastActivity.restart();
     Q_EMIT stageChanged(QStringLiteral("Receiving response"));
-    if (m_socket != socket)
+    if (request != m_requestNumber || !isBusy())
         return;
     // The progress is shown only for arrivals after the one that completed
     // the head.
@@ -199,23 +211,22 @@ void PageSizeProbe::onReadyRead()
         Q_EMIT progressChanged(m_meter.progressText());
 }
 
+qint64 PageSizeProbe::readSome(char *data, qint64 maxSize)
+{
+    return m_tlsSocket ? m_tlsSocket->read(data, maxSize) : m_plain->read(data, maxSize);
+}
+
 void PageSizeProbe::readAvailable()
 {
     if (m_readBuffer.size() != readChunkSize)
         m_readBuffer.resize(readChunkSize);
     for (;;) {
-        const qint64 available = m_socket->bytesAvailable();
-        if (available <= 0)
+        const qint64 got = readSome(m_readBuffer.data(), readChunkSize);
+        if (got <= 0)
             return;
         if (m_meter.headerDone()) {
-            const qint64 skipped = m_socket->skip(available);
-            if (skipped <= 0)
-                return;
-            m_meter.countBody(skipped);
+            m_meter.countBody(got);
         } else {
-            const qint64 got = m_socket->read(m_readBuffer.data(), qMin<qint64>(available, readChunkSize));
-            if (got <= 0)
-                return;
             m_meter.feed(QByteArrayView(m_readBuffer.constData(), got));
             if (m_meter.headTooLong())
                 return;
@@ -235,32 +246,42 @@ void PageSizeProbe::onSslErrors(const QList<QSslError> &errors)
     m_tlsErrorText = texts.join(QStringLiteral("\r\n"));
 }
 
-void PageSizeProbe::onErrorOccurred(QAbstractSocket::SocketError error)
+void PageSizeProbe::onTlsError(QAbstractSocket::SocketError error)
 {
     // The remote side closing is how a page ends: disconnected() follows.
-    if (error == QAbstractSocket::RemoteHostClosedError || !m_socket)
+    if (error == QAbstractSocket::RemoteHostClosedError || !m_tlsSocket)
         return;
-    QString description = m_socket->errorString();
+    QString description = m_tlsSocket->errorString();
     if (error == QAbstractSocket::SslHandshakeFailedError && !m_tlsErrorText.isEmpty())
         description = m_tlsErrorText;
+    onSocketError(int(error), description);
+}
+
+void PageSizeProbe::onSocketError(int error, const QString &description)
+{
     if (m_starting) {
-        m_startErrorNumber = int(error);
+        m_startErrorNumber = error;
         m_startErrorText = description;
         return;
     }
-    finishWithSocketError(int(error), description);
+    finishWithSocketError(error, description);
 }
 
-void PageSizeProbe::onDisconnected()
+void PageSizeProbe::onTlsDisconnected()
 {
-    QTcpSocket *socket = m_socket;
+    QSslSocket *socket = m_tlsSocket;
     if (!socket)
         return;
     // Whatever arrived just before the close still counts.
     if (socket->bytesAvailable() > 0)
         onReadyRead();
-    if (m_socket != socket)
+    if (m_tlsSocket != socket)
         return; // a new request was started meanwhile, or the head was too long
+    onDisconnected();
+}
+
+void PageSizeProbe::onDisconnected()
+{
     const qint32 size = m_meter.received();
     dropSocket();
     Q_EMIT completed(size);

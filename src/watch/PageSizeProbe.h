@@ -18,7 +18,8 @@
 #include <chrono>
 
 
-class QTcpSocket;
+class PlainTcpConnection;
+class QSslSocket;
 
 // Fetches one page with a plain HTTP/1.1 GET and measures its body: the bytes
 // after the first blank line of the response, counted until the server closes
@@ -50,7 +51,7 @@ public:
     // Drops the request in flight without reporting anything.
     void abandon();
 
-    bool isBusy() const { return m_socket != nullptr; }
+    bool isBusy() const;
     // The address of the last request started.
     QString address() const { return m_address; }
     quint16 remotePort() const { return m_remotePort; }
@@ -76,13 +77,17 @@ Q_SIGNALS:
     void failed(const QString &message, const QString &reason);
 
 private:
+    void startTls(const ProbeAddress &target);
     void onConnected();
     void onBytesWritten(qint64 count);
     void onReadyRead();
-    void onErrorOccurred(QAbstractSocket::SocketError error);
+    void onTlsError(QAbstractSocket::SocketError error);
+    void onSocketError(int error, const QString &description);
     void onSslErrors(const QList<QSslError> &errors);
+    void onTlsDisconnected();
     void onDisconnected();
     void onInactivityTimer();
+    qint64 readSome(char *data, qint64 maxSize);
     void readAvailable();
     void dropSocket();
     void finishWithSocketError(int number, const QString &description);
@@ -90,14 +95,19 @@ private:
     QByteArray cookieValueFor(const ProbeAddress &target) const;
 
     quint16 m_remotePort;
-    QTcpSocket *m_socket = nullptr;
+    // Plain http goes over a connection of our own, made once; https over a
+    // TLS socket made for each request.
+    PlainTcpConnection *m_plain;
+    QSslSocket *m_tlsSocket = nullptr;
     QString m_address;
+    // Tells a handler that a new request was started while it emitted.
+    quint64 m_requestNumber = 0;
     QByteArray m_request;
     qint64 m_requestWritten = 0;
     ResponseMeter m_meter;
     QByteArray m_readBuffer;
-    // Set while connectToHost() runs: an error raised inside it means the
-    // request could not be started at all.
+    // Set while the connection is being started: an error raised then means
+    // the request could not be started at all.
     bool m_starting = false;
     int m_startErrorNumber = -1;
     QString m_startErrorText;
