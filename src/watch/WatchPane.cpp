@@ -62,9 +62,19 @@ WatchPane::WatchPane(quint16 remotePort, QWidget *parent)
     connect(m_sizeProbe, &PageSizeProbe::failed, this, &WatchPane::showProbeError);
     connect(m_sizeProbe, &PageSizeProbe::completed, this, &WatchPane::onSizeMeasured);
 
-    connect(m_replyChecker, &ReplyChecker::newRepliesCleared, lstNew, &QListWidget::clear);
-    connect(m_replyChecker, &ReplyChecker::newReplyFound, this,
-            [this](const QString &address) { lstNew->addItem(address); });
+    m_newRepliesPause.setSingleShot(true);
+    m_newRepliesPause.setInterval(newRepliesInterval);
+    connect(&m_newRepliesPause, &QTimer::timeout, this, &WatchPane::showWaitingNewReplies);
+    connect(m_replyChecker, &ReplyChecker::newRepliesCleared, this, [this] {
+        m_newRepliesWaiting.clear();
+        lstNew->clear();
+    });
+    connect(m_replyChecker, &ReplyChecker::newReplyFound, this, &WatchPane::listNewReply);
+    // Every reply found is listed by the time a run has ended.
+    connect(m_replyChecker, &ReplyChecker::runningChanged, this, [this](bool running) {
+        if (!running)
+            showWaitingNewReplies();
+    });
     connect(m_replyChecker, &ReplyChecker::statusText, this, [this](const QString &text) { showStatus(1, text); });
     connect(m_replyChecker, &ReplyChecker::runningChanged, this, &WatchPane::showRunState);
     // The first sizes a run measures are written once, when it ends, not
@@ -256,6 +266,25 @@ void WatchPane::showCheckFailures(const QList<ReplyCheckFailure> &failures)
     showMessageBox(window(),
                    QStringLiteral("These posts could not be checked:\r\n\r\n") + entries.join(QStringLiteral("\r\n\r\n")),
                    QStringLiteral("Error"), QMessageBox::Warning);
+}
+
+void WatchPane::listNewReply(const QString &address)
+{
+    // Each entry added lays the list out and draws it again: a run finding
+    // many replies in quick succession spent more time on that than on
+    // fetching. The first is shown at once, later ones at most every
+    // newRepliesInterval.
+    m_newRepliesWaiting.append(address);
+    if (!m_newRepliesPause.isActive())
+        showWaitingNewReplies();
+}
+
+void WatchPane::showWaitingNewReplies()
+{
+    if (m_newRepliesWaiting.isEmpty())
+        return;
+    lstNew->addItems(std::exchange(m_newRepliesWaiting, {}));
+    m_newRepliesPause.start();
 }
 
 void WatchPane::selectView(int tabIndex)

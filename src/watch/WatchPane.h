@@ -7,6 +7,8 @@
 
 #include <QFrame>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include <optional>
 
@@ -98,6 +100,8 @@ private:
     void showProbeError(const QString &message);
     void showRunState(bool running);
     void showCheckFailures(const QList<ReplyCheckFailure> &failures);
+    void listNewReply(const QString &address);
+    void showWaitingNewReplies();
     void onSizeMeasured(qint32 size);
     void showEntryAddress(QListWidgetItem *item);
     void openEntry(QListWidgetItem *item);
@@ -115,6 +119,11 @@ private:
     bool m_saveBlocked = false;
     // A check run stored the first size of a post: saved when the run ends.
     bool m_runStoredSizes = false;
+    // New replies found while the list was drawn less than
+    // newRepliesInterval ago: shown together when it runs out.
+    static constexpr int newRepliesInterval = 50; // ms
+    QStringList m_newRepliesWaiting;
+    QTimer m_newRepliesPause;
     QStringList m_loadProblems;
     SaveFailureNotice m_saveNotice;
 };

@@ -383,24 +383,31 @@ void TestWatchPane::clicksShowAndOpenEntries()
     QCOMPARE(f.page.navigated, QStringList{address});
 }
 
+// Replies found in quick succession are listed together, and every one of
+// them by the time the run has ended.
 void TestWatchPane::checkRunFillsNewReplies()
 {
     RawHttpServer server;
-    server.setResponse("/a", pageResponse(pageBody(3000)));
-    server.setResponse("/b", pageResponse(pageBody(3000)));
+    QStringList posts;
+    for (const char *name : {"a", "b", "c", "d"}) {
+        server.setResponse(QByteArray("/") + name, pageResponse(pageBody(3000)));
+        posts.append(page(name));
+    }
     PaneFixture f(server.port());
-    f.setLists({page("a"), page("b")}, {QStringLiteral("3000"), QStringLiteral("2000")});
+    f.setLists(posts, {QStringLiteral("3000"), QStringLiteral("2000"), QStringLiteral("2000"), QStringLiteral("2000")});
     f.lstNew->addItem(QStringLiteral("from the last run"));
     f.pane->selectView(1);
     QVERIFY(QTest::qWaitForWindowExposed(f.window));
     QTest::mouseClick(f.cmdReplies, Qt::LeftButton);
     QVERIFY(f.lstNew->count() == 0);
-    QTRY_COMPARE(f.panel(1).last(), QStringLiteral("finished - 1 new replies found"));
-    QCOMPARE(itemsOf(f.lstNew), QStringList{page("b")});
+    QTRY_COMPARE(f.panel(1).last(), QStringLiteral("finished - 3 new replies found"));
+    QCOMPARE(itemsOf(f.lstNew), posts.mid(1));
     QCOMPARE(f.panel(1), (QStringList{QStringLiteral("checking post 1"), QStringLiteral("checking post 2"),
-                                      QStringLiteral("checking post 3"),
-                                      QStringLiteral("finished - 1 new replies found")}));
-    QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("3000"), QStringLiteral("2000")}));
+                                      QStringLiteral("checking post 3"), QStringLiteral("checking post 4"),
+                                      QStringLiteral("checking post 5"),
+                                      QStringLiteral("finished - 3 new replies found")}));
+    QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("3000"), QStringLiteral("2000"),
+                                               QStringLiteral("2000"), QStringLiteral("2000")}));
     QVERIFY(f.boxes.isEmpty());
 }
 
