@@ -68,6 +68,30 @@ qsizetype findTerminator(const char16_t *d, qsizetype from, qsizetype to)
     return -1;
 }
 
+// Index of the first colon in d[from, to), or -1: where each web address is
+// looked for. Inline, eight units at a time: the stretch between two
+// addresses is short, and a library call's setup cost as much as the scan.
+qsizetype findColon(const char16_t *d, qsizetype from, qsizetype to)
+{
+    qsizetype j = from;
+#if defined(__SSE2__)
+    const __m128i colons = _mm_set1_epi16(short(u':'));
+    for (; j + 16 <= to; j += 16) {
+        const __m128i first = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j)), colons);
+        const __m128i second =
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j + 8)), colons);
+        const unsigned mask = unsigned(_mm_movemask_epi8(first)) | (unsigned(_mm_movemask_epi8(second)) << 16);
+        if (mask)
+            return j + (__builtin_ctz(mask) >> 1);
+    }
+#endif
+    for (; j < to; ++j) {
+        if (d[j] == u':')
+            return j;
+    }
+    return -1;
+}
+
 // Only ASCII letters fold: c | 0x20 maps exactly 'H' and 'h' onto 'h', and no
 // other 16-bit unit.
 bool isHttpAt(const char16_t *d, qsizetype at)
@@ -248,9 +272,8 @@ private:
             return {};
         // Looks for the colon (a vectorised search) and checks the letters
         // around it.
-        const QStringView text(m_in, m_n);
         for (qsizetype colon = m_search + 4; colon + 3 <= m_n; ++colon) {
-            colon = text.indexOf(u':', colon);
+            colon = findColon(m_in, colon, m_n);
             if (colon < 0 || colon + 3 > m_n)
                 return {};
             if (m_in[colon + 1] != u'/' || m_in[colon + 2] != u'/')
