@@ -373,8 +373,9 @@ void PlainTcpConnection::onReadable()
 void PlainTcpConnection::abort()
 {
     ++m_generation;
-    if (m_state == State::LookingUp && m_lookupId >= 0)
-        QHostInfo::abortHostLookup(m_lookupId);
+    // A lookup in flight is left to finish and its answer ignored
+    // (onLookedUp() checks its number): aborting it would leak the object
+    // QHostInfo keeps for delivering the answer.
     m_lookupId = -1;
     closeSocket();
     m_state = State::Idle;
