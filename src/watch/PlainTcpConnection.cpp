@@ -129,22 +129,24 @@ void PlainTcpConnection::connectToHost(const QString &host, quint16 port)
         connectToAddresses({literal}, port);
         return;
     }
-    abort();
-    m_port = port;
-    m_lastError = -1;
-    m_lastErrorText.clear();
+    startOver(port);
     m_state = State::LookingUp;
     m_lookupId = QHostInfo::lookupHost(host, this, &PlainTcpConnection::onLookedUp);
 }
 
 void PlainTcpConnection::connectToAddresses(const QList<QHostAddress> &addresses, quint16 port)
 {
+    startOver(port);
+    m_addresses = addresses;
+    connectToNextAddress();
+}
+
+void PlainTcpConnection::startOver(quint16 port)
+{
     abort();
     m_port = port;
     m_lastError = -1;
     m_lastErrorText.clear();
-    m_addresses = addresses;
-    connectToNextAddress();
 }
 
 void PlainTcpConnection::onLookedUp(const QHostInfo &info)

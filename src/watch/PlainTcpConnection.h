@@ -70,6 +70,7 @@ Q_SIGNALS:
 private:
     enum class State { Idle, LookingUp, Connecting, Connected, PeerClosed };
 
+    void startOver(quint16 port);
     void onLookedUp(const QHostInfo &info);
     void connectToNextAddress();
     void onWritable();
