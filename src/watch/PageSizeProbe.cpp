@@ -31,8 +31,6 @@ PageSizeProbe::PageSizeProbe(quint16 remotePort, QObject *parent)
     , m_remotePort(remotePort)
     , m_plain(new PlainTcpConnection(this))
 {
-    m_inactivityTimer.setSingleShot(true);
-    connect(&m_inactivityTimer, &QTimer::timeout, this, &PageSizeProbe::onInactivityTimer);
     connect(m_plain, &PlainTcpConnection::connected, this, &PageSizeProbe::onConnected);
     connect(m_plain, &PlainTcpConnection::bytesWritten, this, &PageSizeProbe::onBytesWritten);
     connect(m_plain, &PlainTcpConnection::readyRead, this, &PageSizeProbe::onReadyRead);
@@ -63,12 +61,7 @@ void PageSizeProbe::start(const QString &address)
     Q_EMIT progressChanged(QString());
     Q_EMIT stageChanged(QStringLiteral("Connecting to the web server"));
 
-    m_lastActivity.start();
-    // A timer still running from the request before is kept: it looks at the
-    // clock when it fires. Arming a timer for every post of a check run costs
-    // more than the run's own work.
-    if (!m_inactivityTimer.isActive() || m_inactivityTimer.remainingTime() > m_inactivityLimit.count())
-        m_inactivityTimer.start(m_inactivityLimit);
+    m_inactivity.start(m_inactivityLimit);
     m_starting = true;
     m_startErrorNumber = -1;
     if (target.tls)
@@ -133,6 +126,7 @@ void PageSizeProbe::abandon()
 
 void PageSizeProbe::dropSocket()
 {
+    m_inactivity.stop();
     m_plain->abort();
     if (!m_tlsSocket)
         return;
@@ -160,20 +154,13 @@ void PageSizeProbe::finishWithFailure(const QString &message, const QString &rea
 
 void PageSizeProbe::onInactivityTimer()
 {
-    if (!isBusy())
-        return;
-    const auto quiet = std::chrono::milliseconds(m_lastActivity.elapsed());
-    if (quiet < m_inactivityLimit) {
-        m_inactivityTimer.start(m_inactivityLimit - quiet);
-        return;
-    }
     finishWithSocketError(int(QAbstractSocket::SocketTimeoutError),
                           QStringLiteral("The web server sent nothing for ") + durationText(m_inactivityLimit));
 }
 
 void PageSizeProbe::onConnected()
 {
-    m_lastActivity.restart();
+    m_inactivity.restart(m_inactivityLimit);
     if (m_tlsSocket)
         m_tlsSocket->write(m_request);
     else
@@ -194,7 +181,7 @@ void PageSizeProbe::onReadyRead()
     if (!isBusy())
         return;
     const quint64 request = m_requestNumber;
-    m_lastActivity.restart();
+    m_inactivity.restart(m_inactivityLimit);
     Q_EMIT stageChanged(QStringLiteral("Receiving response"));
     if (request != m_requestNumber || !isBusy())
         return;

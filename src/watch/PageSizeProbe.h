@@ -1,11 +1,11 @@
 #pragma once
 
+#include "watch/LazyTimeout.h"
 #include "watch/ProbeRequest.h"
 #include "watch/ResponseMeter.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
 #include <QNetworkCookieJar>
 #include <QObject>
@@ -13,7 +13,6 @@
 #include <QSslCertificate>
 #include <QSslError>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 
@@ -114,10 +113,7 @@ private:
     QString m_tlsErrorText;
 
     std::chrono::milliseconds m_inactivityLimit = defaultInactivityLimit;
-    // Activity only stamps the clock; the timer looks at it when it fires,
-    // so a fast download does not rearm a timer for every arrival.
-    QTimer m_inactivityTimer;
-    QElapsedTimer m_lastActivity;
+    LazyTimeout m_inactivity{[this] { onInactivityTimer(); }};
     QList<QSslCertificate> m_authorities;
     QPointer<QNetworkCookieJar> m_cookieJar;
 };

@@ -20,18 +20,13 @@ namespace {
 constexpr qint64 readBudgetPerNotification = 256 * 1024;
 constexpr qsizetype firstChunkSize = 64 * 1024;
 
-struct SocketFailure {
-    int error;
-    QString description;
-};
-
 QString systemErrorText(int errorNumber)
 {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
 }
 
 // The errors and texts QTcpSocket gives when a socket cannot be made.
-SocketFailure creationFailure(int errorNumber)
+PlainTcpConnection::Failure creationFailure(int errorNumber)
 {
     switch (errorNumber) {
     case EPROTONOSUPPORT:
@@ -51,7 +46,7 @@ SocketFailure creationFailure(int errorNumber)
 }
 
 // The errors and texts QTcpSocket gives when a connection attempt fails.
-SocketFailure connectFailure(int errorNumber)
+PlainTcpConnection::Failure connectFailure(int errorNumber)
 {
     switch (errorNumber) {
     case ECONNREFUSED:
@@ -113,8 +108,6 @@ PlainTcpConnection::PlainTcpConnection(QObject *parent)
 {
     connect(m_readNotifier, &QSocketNotifier::activated, this, &PlainTcpConnection::onReadable);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &PlainTcpConnection::onWritable);
-    m_connectTimer.setSingleShot(true);
-    connect(&m_connectTimer, &QTimer::timeout, this, &PlainTcpConnection::onConnectTimer);
 }
 
 PlainTcpConnection::~PlainTcpConnection()
@@ -145,8 +138,7 @@ void PlainTcpConnection::startOver(quint16 port)
 {
     abort();
     m_port = port;
-    m_lastError = -1;
-    m_lastErrorText.clear();
+    m_lastFailure.reset();
 }
 
 void PlainTcpConnection::onLookedUp(const QHostInfo &info)
@@ -156,7 +148,7 @@ void PlainTcpConnection::onLookedUp(const QHostInfo &info)
     m_lookupId = -1;
     m_addresses = info.addresses();
     if (info.error() != QHostInfo::NoError || m_addresses.isEmpty()) {
-        fail(QAbstractSocket::HostNotFoundError, QStringLiteral("Host not found"));
+        fail({QAbstractSocket::HostNotFoundError, QStringLiteral("Host not found")});
         return;
     }
     connectToNextAddress();
@@ -169,15 +161,13 @@ void PlainTcpConnection::connectToNextAddress()
         sockaddr_storage target{};
         socklen_t targetLength = 0;
         if (!toSocketAddress(address, m_port, target, targetLength)) {
-            m_lastError = QAbstractSocket::UnsupportedSocketOperationError;
-            m_lastErrorText = QStringLiteral("Protocol type not supported");
+            m_lastFailure = Failure{QAbstractSocket::UnsupportedSocketOperationError,
+                                    QStringLiteral("Protocol type not supported")};
             continue;
         }
         const int fd = ::socket(target.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
         if (fd < 0) {
-            const SocketFailure failure = creationFailure(errno);
-            m_lastError = failure.error;
-            m_lastErrorText = failure.description;
+            m_lastFailure = creationFailure(errno);
             continue;
         }
         int result;
@@ -185,10 +175,8 @@ void PlainTcpConnection::connectToNextAddress()
             result = ::connect(fd, reinterpret_cast<const sockaddr *>(&target), targetLength);
         } while (result != 0 && errno == EINTR);
         if (result != 0 && errno != EINPROGRESS) {
-            const SocketFailure failure = connectFailure(errno);
+            m_lastFailure = connectFailure(errno);
             ::close(fd);
-            m_lastError = failure.error;
-            m_lastErrorText = failure.description;
             continue;
         }
         m_fd = fd;
@@ -202,28 +190,18 @@ void PlainTcpConnection::connectToNextAddress()
         }
         m_state = State::Connecting;
         m_writeNotifier->setEnabled(true);
-        m_connectDeadline.setRemainingTime(m_connectLimit);
-        if (!m_connectTimer.isActive() || m_connectTimer.remainingTimeAsDuration() > m_connectLimit)
-            m_connectTimer.start(m_connectLimit);
+        m_connectTimeout.start(m_connectLimit);
         return;
     }
-    if (m_lastError < 0)
-        fail(QAbstractSocket::ConnectionRefusedError, QStringLiteral("Connection refused"));
-    else
-        fail(m_lastError, m_lastErrorText);
+    fail(m_lastFailure.value_or(
+        Failure{QAbstractSocket::ConnectionRefusedError, QStringLiteral("Connection refused")}));
 }
 
-void PlainTcpConnection::onConnectTimer()
+void PlainTcpConnection::onConnectTimeout()
 {
-    if (m_state != State::Connecting)
-        return;
-    if (!m_connectDeadline.hasExpired()) {
-        m_connectTimer.start(std::chrono::ceil<std::chrono::milliseconds>(m_connectDeadline.remainingTimeAsDuration()));
-        return;
-    }
     closeSocket();
     if (m_addresses.isEmpty()) {
-        fail(QAbstractSocket::SocketTimeoutError, QStringLiteral("Connection timed out"));
+        fail({QAbstractSocket::SocketTimeoutError, QStringLiteral("Connection timed out")});
         return;
     }
     connectToNextAddress();
@@ -242,14 +220,13 @@ void PlainTcpConnection::onWritable()
     if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &socketError, &length) != 0)
         socketError = errno;
     if (socketError != 0) {
-        const SocketFailure failure = connectFailure(socketError);
-        m_lastError = failure.error;
-        m_lastErrorText = failure.description;
+        m_lastFailure = connectFailure(socketError);
         closeSocket();
         connectToNextAddress();
         return;
     }
     m_state = State::Connected;
+    m_connectTimeout.stop();
     m_addresses.clear();
     if (m_pending.size() == m_pendingOffset)
         m_writeNotifier->setEnabled(false);
@@ -293,7 +270,7 @@ bool PlainTcpConnection::sendPending()
                 m_writeNotifier->setEnabled(false);
                 return true;
             }
-            fail(QAbstractSocket::NetworkError, systemErrorText(errno));
+            fail({QAbstractSocket::NetworkError, systemErrorText(errno)});
             return false;
         }
         m_pendingOffset += sent;
@@ -364,7 +341,7 @@ void PlainTcpConnection::onReadable()
     if (m_state != State::PeerClosed)
         return;
     if (m_readErrorNumber != 0) {
-        fail(QAbstractSocket::NetworkError, systemErrorText(m_readErrorNumber));
+        fail({QAbstractSocket::NetworkError, systemErrorText(m_readErrorNumber)});
         return;
     }
     closeSocket();
@@ -390,6 +367,7 @@ void PlainTcpConnection::abort()
 
 void PlainTcpConnection::closeSocket()
 {
+    m_connectTimeout.stop();
     m_readErrorNumber = 0;
     if (m_fd < 0)
         return;
@@ -401,8 +379,8 @@ void PlainTcpConnection::closeSocket()
     m_fd = -1;
 }
 
-void PlainTcpConnection::fail(int error, const QString &description)
+void PlainTcpConnection::fail(const Failure &failure)
 {
     abort();
-    Q_EMIT errorOccurred(error, description);
+    Q_EMIT errorOccurred(failure.error, failure.description);
 }

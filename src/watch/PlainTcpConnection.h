@@ -1,14 +1,15 @@
 #pragma once
 
+#include "watch/LazyTimeout.h"
+
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
+#include <optional>
 
 class QHostInfo;
 class QSocketNotifier;
@@ -34,6 +35,12 @@ class PlainTcpConnection : public QObject
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds defaultConnectLimit{30000};
+
+    // A QAbstractSocket::SocketError number and its text.
+    struct Failure {
+        int error;
+        QString description;
+    };
 
     explicit PlainTcpConnection(QObject *parent = nullptr);
     ~PlainTcpConnection() override;
@@ -75,11 +82,11 @@ private:
     void connectToNextAddress();
     void onWritable();
     void onReadable();
-    void onConnectTimer();
+    void onConnectTimeout();
     bool sendPending();
     qint64 receive(char *data, qint64 maxSize);
     void closeSocket();
-    void fail(int error, const QString &description);
+    void fail(const Failure &failure);
 
     State m_state = State::Idle;
     int m_fd = -1;
@@ -89,8 +96,8 @@ private:
     int m_lookupId = -1;
     quint16 m_port = 0;
     QList<QHostAddress> m_addresses;
-    int m_lastError = -1;
-    QString m_lastErrorText;
+    // Why the last address tried failed: what is reported when none is left.
+    std::optional<Failure> m_lastFailure;
     QByteArray m_pending;
     qsizetype m_pendingOffset = 0;
     // What arrived with the read notification, handed out by read() first.
@@ -104,9 +111,6 @@ private:
     int m_readErrorNumber = 0;
     QSocketNotifier *m_readNotifier;
     QSocketNotifier *m_writeNotifier;
-    // Started once and looked at when it fires, rather than armed for each
-    // connection: most connections stand long before any limit.
     std::chrono::milliseconds m_connectLimit = defaultConnectLimit;
-    QTimer m_connectTimer;
-    QDeadlineTimer m_connectDeadline;
+    LazyTimeout m_connectTimeout{[this] { onConnectTimeout(); }};
 };
