@@ -62,9 +62,6 @@ WatchPane::WatchPane(quint16 remotePort, QWidget *parent)
     connect(m_sizeProbe, &PageSizeProbe::failed, this, &WatchPane::showProbeError);
     connect(m_sizeProbe, &PageSizeProbe::completed, this, &WatchPane::onSizeMeasured);
 
-    m_newRepliesPause.setSingleShot(true);
-    m_newRepliesPause.setInterval(newRepliesInterval);
-    connect(&m_newRepliesPause, &QTimer::timeout, this, &WatchPane::showWaitingNewReplies);
     connect(m_replyChecker, &ReplyChecker::newRepliesCleared, this, [this] {
         m_newRepliesWaiting.clear();
         lstNew->clear();
@@ -73,7 +70,7 @@ WatchPane::WatchPane(quint16 remotePort, QWidget *parent)
     // Every reply found is listed by the time a run has ended.
     connect(m_replyChecker, &ReplyChecker::runningChanged, this, [this](bool running) {
         if (!running)
-            showWaitingNewReplies();
+            m_newRepliesShown.flush();
     });
     connect(m_replyChecker, &ReplyChecker::statusText, this, [this](const QString &text) { showStatus(1, text); });
     connect(m_replyChecker, &ReplyChecker::runningChanged, this, &WatchPane::showRunState);
@@ -272,19 +269,15 @@ void WatchPane::listNewReply(const QString &address)
 {
     // Each entry added lays the list out and draws it again: a run finding
     // many replies in quick succession spent more time on that than on
-    // fetching. The first is shown at once, later ones at most every
-    // newRepliesInterval.
+    // fetching.
     m_newRepliesWaiting.append(address);
-    if (!m_newRepliesPause.isActive())
-        showWaitingNewReplies();
+    m_newRepliesShown.request();
 }
 
 void WatchPane::showWaitingNewReplies()
 {
-    if (m_newRepliesWaiting.isEmpty())
-        return;
-    lstNew->addItems(std::exchange(m_newRepliesWaiting, {}));
-    m_newRepliesPause.start();
+    if (!m_newRepliesWaiting.isEmpty())
+        lstNew->addItems(std::exchange(m_newRepliesWaiting, {}));
 }
 
 void WatchPane::selectView(int tabIndex)

@@ -5,10 +5,11 @@
 #include "watch/ReplyChecker.h"
 #include "watch/WidgetWatchLists.h"
 
+#include "ui/PacedUpdate.h"
+
 #include <QFrame>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <optional>
 
@@ -119,11 +120,10 @@ private:
     bool m_saveBlocked = false;
     // A check run stored the first size of a post: saved when the run ends.
     bool m_runStoredSizes = false;
-    // New replies found while the list was drawn less than
-    // newRepliesInterval ago: shown together when it runs out.
-    static constexpr int newRepliesInterval = 50; // ms
+    // New replies are shown at once, then at most every 50 ms while a run
+    // finds more, and all of them by the time it ends.
     QStringList m_newRepliesWaiting;
-    QTimer m_newRepliesPause;
+    PacedUpdate m_newRepliesShown{std::chrono::milliseconds(50), [this] { showWaitingNewReplies(); }};
     QStringList m_loadProblems;
     SaveFailureNotice m_saveNotice;
 };

@@ -24,12 +24,6 @@ StatusBar1::StatusBar1(QWidget *parent)
         m_panels[i] = label;
     }
     placePanels();
-    m_drawPause.setSingleShot(true);
-    m_drawPause.setInterval(drawInterval);
-    connect(&m_drawPause, &QTimer::timeout, this, [this] {
-        if (m_textsWaiting)
-            showTexts();
-    });
 }
 
 void StatusBar1::setPanelText(int panel, const QString &text)
@@ -40,21 +34,15 @@ void StatusBar1::setPanelText(int panel, const QString &text)
     // Each new text would otherwise repaint the bar: a check run of a
     // thousand fast posts spent most of its time drawing texts nobody could
     // read.
-    if (m_drawPause.isActive()) {
-        m_textsWaiting = true;
-        return;
-    }
-    showTexts();
+    m_drawing.request();
 }
 
 void StatusBar1::showTexts()
 {
-    m_textsWaiting = false;
     for (int i = 0; i < 3; ++i) {
         if (m_panels[i]->text() != m_texts[i])
             m_panels[i]->setText(m_texts[i]);
     }
-    m_drawPause.start();
 }
 
 QString StatusBar1::panelText(int panel) const

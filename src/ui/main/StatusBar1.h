@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/PacedUpdate.h"
+
 #include <QStatusBar>
 #include <QString>
-#include <QTimer>
 
 #include <array>
 
@@ -36,9 +37,6 @@ private:
 
     std::array<QLabel *, 3> m_panels{};
     std::array<QString, 3> m_texts;
-    // Runs for drawInterval after the panels were drawn; texts set meanwhile
-    // wait for it to end.
-    QTimer m_drawPause;
-    bool m_textsWaiting = false;
+    PacedUpdate m_drawing{std::chrono::milliseconds(drawInterval), [this] { showTexts(); }};
     std::array<int, 3> m_widths{250, 280, 210};
 };
