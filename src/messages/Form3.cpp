@@ -49,10 +49,7 @@ Form3::Form3(QWidget *messageBoxParent, QWidget *parent)
     Label1[2] = makeNamedLabel(this, "Label1_2", "click once to view the entire message",
                                twipsRect(60, 600, 6795, 255));
 
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->setAccessibleName(QStringLiteral("Saved messages"));
-    List1->setGeometry(twipsRect(0, 960, 7395, 1620));
+    List1 = makeList(this, "List1", "Saved messages", twipsRect(0, 960, 7395, 1620));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
 
     Label3 = makeNamedLabel(this, "Label3", "Subject:", twipsRect(60, 2640, 795, 255));
@@ -102,17 +99,22 @@ Form3::Form3(QWidget *messageBoxParent, QWidget *parent)
 
 bool Form3::fillMessageList()
 {
-    List1->clear();
     const DataFileRead<QStringList> list = readSavedMessages();
     if (list.missing) {
+        List1->clear();
         showMessageBox(m_messageBoxParent, QStringLiteral("you must first save a message before you can load one"));
         return false;
     }
     if (!list.ok) {
+        List1->clear();
         showMessageBox(m_messageBoxParent, QStringLiteral("The saved messages could not be read: ") + list.error);
         return false;
     }
-    List1->addItems(list.contents);
+    // After a delete only the rows that went (and any saved since) change;
+    // as after a fresh fill, no entry is current or selected.
+    List1->setCurrentRow(-1);
+    List1->clearSelection();
+    setListEntries(List1, list.contents);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/Controls.h"
 
+#include "ui/UniformListRows.h"
+
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -50,5 +52,29 @@ QListWidget *makeList(QWidget *parent, QAnyStringView name, QAnyStringView acces
     if (!accessibleName.isEmpty())
         list->setAccessibleName(accessibleName.toString());
     list->setGeometry(place);
+    UniformListRows::install(list);
     return list;
+}
+
+void setListEntries(QListWidget *list, const QStringList &entries)
+{
+    // Walks both in order: a row equal to the next wanted entry stays, any
+    // other row goes; what is left of the entries is appended. The rows kept
+    // are the entries' first ones in order, so the list ends as the entries.
+    qsizetype next = 0;
+    int row = 0;
+    while (row < list->count()) {
+        if (next < entries.size() && list->item(row)->text() == entries.at(next)) {
+            ++next;
+            ++row;
+            continue;
+        }
+        // Neighbouring rows that go are taken out as one block.
+        int end = row + 1;
+        while (end < list->count() && !(next < entries.size() && list->item(end)->text() == entries.at(next)))
+            ++end;
+        list->model()->removeRows(row, end - row);
+    }
+    if (next < entries.size())
+        list->addItems(entries.mid(next));
 }

@@ -2,6 +2,7 @@
 
 #include <QAnyStringView>
 #include <QRect>
+#include <QStringList>
 #include <QStyle>
 
 class QLabel;
@@ -41,5 +42,12 @@ Label *makeLabel(QWidget *parent, QAnyStringView name, QAnyStringView caption, c
 // A label whose caption is also its accessible name.
 QLabel *makeNamedLabel(QWidget *parent, QAnyStringView name, QAnyStringView caption, const QRect &place);
 
-// A list; the accessible name is left to the toolkit when none is given.
+// A list that stays quick at any length (see UniformListRows); the
+// accessible name is left to the toolkit when none is given.
 QListWidget *makeList(QWidget *parent, QAnyStringView name, QAnyStringView accessibleName, const QRect &place);
+
+// Makes the list's entries these texts, touching only the rows that differ:
+// rows no longer there are taken out and new ones added at the end, so the
+// usual change (some rows gone, some appended) keeps the other rows, and the
+// selection on them, as they are.
+void setListEntries(QListWidget *list, const QStringList &entries);

@@ -9,14 +9,17 @@
 #include "ui/main/Form1.h"
 #include "ui/skin/Skin.h"
 #include "ui/templates/frmCustom.h"
+#include "ui/UniformListRows.h"
 #include "ui/windows/Form8.h"
 #include "ui/windows/frmAbout.h"
 #include "ui/windows/frmSplash.h"
 #include "ui/windows/frmWebsite.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QFile>
 #include <QHash>
+#include <QListView>
 #include <QMap>
 #include <QRect>
 #include <QProcess>
@@ -176,6 +179,22 @@ private Q_SLOTS:
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(window);
         QVERIFY(accessible);
         QCOMPARE(int(accessible->role()), role);
+    }
+
+    // Every list box lays out one text per change, not one per row, so no
+    // list slows down as it grows.
+    void listsStayQuickAtAnyLength_data() { everyWindow(); }
+    void listsStayQuickAtAnyLength()
+    {
+        QFETCH(QString, name);
+        QWidget *window = openWindow(name);
+        QVERIFY(window);
+        for (const QListView *list : window->findChildren<QListView *>()) {
+            if (qobject_cast<const QComboBox *>(list->parentWidget()) || list->window() != window)
+                continue;
+            QVERIFY2(list->uniformItemSizes(), qPrintable(list->objectName()));
+            QVERIFY2(qobject_cast<UniformListRows *>(list->itemDelegate()), qPrintable(list->objectName()));
+        }
     }
 
     // Run once more at QT_SCALE_FACTOR=2 on a screen twice as large: the
