@@ -43,9 +43,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://${QUORVANT_WEB_ADDRESS}/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt finds its Wayland and keyring parts at run time; they are what a
-# desktop user expects to work.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, gnome-keyring | kwalletmanager")
+# Qt finds its Wayland and keyring parts at run time, and the composer loads
+# Enchant for spelling at run time; they are what a desktop user expects to
+# work.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-wayland, gnome-keyring | kwalletmanager, libenchant-2-2, hunspell-en-us | hunspell-dictionary")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

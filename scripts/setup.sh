@@ -16,6 +16,7 @@ packages=(
     qt6-wayland weston
     ckeditor
     openssl libssl-dev curl
+    libenchant-2-dev hunspell-en-us
 )
 
 missing=()

@@ -17,6 +17,9 @@
 #                      floor_client, both on floor_client's loopback server;
 #                      then the same run in the "Your Posts" pane with the
 #                      window's status bar;
+#   floor_spelling     a keystroke in a 1 MiB message and opening a 5 MiB draft
+#                      in the message box with spelling on (Enchant, en_US)
+#                      against the same box with it off;
 #   map_wait           the program's start to its main window's map event on a
 #                      private Xvfb, against floor_window (a QMainWindow with
 #                      one QWebEngineView on about:blank), each run a first
@@ -29,7 +32,7 @@ build="$(cd "${1:-$root/build}" 2>/dev/null && pwd || echo "${1:-$root/build}")"
 startRuns="${2:-11}"
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 
-targets=(quorvant floor_window map_wait floor_client floor_autoinsert floor_convert floor_reply_check)
+targets=(quorvant floor_window map_wait floor_client floor_autoinsert floor_convert floor_reply_check floor_spelling)
 if [ "${NO_BUILD:-0}" != 1 ]; then
     if [ ! -f "$build/CMakeCache.txt" ]; then
         cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -60,6 +63,7 @@ bench() { # name [environment...]
 bench floor_autoinsert QT_QPA_PLATFORM=offscreen
 bench floor_convert
 bench floor_reply_check QT_QPA_PLATFORM=offscreen
+bench floor_spelling QT_QPA_PLATFORM=offscreen
 
 echo "start-up..." >&2
 start_xvfb 1280x1024

@@ -23,5 +23,9 @@ inline const QString linkHttps = QStringLiteral("linkHttps");
 inline const QString showHelp = QStringLiteral("showHelp");
 // In settingsSection: the minutes between scheduled reply checks.
 inline const QString replyCheckMinutes = QStringLiteral("replyCheckMinutes");
+// In settingsSection: "Check Spelling" ("1" or "0") and the dictionary's tag
+// ("en_US") chosen under "Language".
+inline const QString checkSpelling = QStringLiteral("checkSpelling");
+inline const QString spellingLanguage = QStringLiteral("spellingLanguage");
 
 } // namespace SettingsKeys

@@ -6,6 +6,7 @@
 #include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
 #include "formatting/Composer.h"
+#include "formatting/ComposerSpelling.h"
 #include "formatting/LinkConversion.h"
 #include "formatting/TemplateTable.h"
 #include "ui/BrowserCookies.h"
@@ -19,7 +20,10 @@
 #include "ui/main/ComposerTextEdit.h"
 #include "ui/main/MainWindowLayout.h"
 #include "ui/main/MessageEditor.h"
+#include "ui/main/SpellingHighlighter.h"
+#include "ui/main/SpellingMenu.h"
 #include "ui/main/StartPage.h"
+#include "ui/main/SubjectSpelling.h"
 #include "ui/main/StatusBar1.h"
 #include "ui/skin/Skin.h"
 #include "messages/SavedMessagesCommands.h"
@@ -40,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
@@ -345,6 +350,13 @@ void Form1::createFeatures()
     connect(m_notifier, &DesktopNotifier::activated, this, &Form1::showNewReplies);
     buildScheduleMenu();
 
+    // Spelling in the subject and the message box; off until load() has
+    // read the settings.
+    m_spelling = new ComposerSpelling(makeSpellChecker(), this);
+    m_messageSpelling = new SpellingHighlighter(txtMessage, m_spelling);
+    m_subjectSpelling = new SubjectSpelling(txtSubject, m_spelling);
+    m_spellingMenu = new SpellingMenu(toolsMenu, m_spelling);
+
     connect(Command1, &QToolButton::clicked, this, &Form1::websiteRequested);
     connect(aboutMenuItem[0], &QAction::triggered, this, &Form1::helpRequested);
     connect(mnuAboutItem[0], &QAction::triggered, this, &Form1::aboutRequested);
@@ -488,6 +500,8 @@ void Form1::load()
 
     loadTemplates();
     updateInterface();
+    // Before the draft comes in, so that its first screen is checked at once.
+    m_spelling->loadSettings(QLocale::system().name());
     restoreComposer();
     m_schedule->loadSetting();
     for (QAction *action : std::as_const(scheduleMenuItems))

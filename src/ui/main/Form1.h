@@ -29,6 +29,10 @@ class QTabBar;
 class QToolButton;
 class QWebEngineView;
 class StatusBar1;
+class ComposerSpelling;
+class SpellingHighlighter;
+class SpellingMenu;
+class SubjectSpelling;
 
 // The main window: the hub that lays out the panes, connects the commands
 // and runs start-up and shutdown. Each pane builds its own controls; the
@@ -70,6 +74,9 @@ public:
     ForumsPane *forumsPane() const { return Frame4; }
     ScheduledReplyChecks *scheduledReplyChecks() const { return m_schedule; }
     DesktopNotifier *notifier() const { return m_notifier; }
+    ComposerSpelling *spelling() const { return m_spelling; }
+    SpellingMenu *spellingMenu() const { return m_spellingMenu; }
+    SubjectSpelling *subjectSpelling() const { return m_subjectSpelling; }
 
     // The text of the notification after a scheduled check found new replies.
     static QString newRepliesNotificationText(int count);
@@ -181,6 +188,10 @@ private:
     TemplateEditorCommands *m_templateEditor = nullptr;
     ScheduledReplyChecks *m_schedule = nullptr;
     DesktopNotifier *m_notifier = nullptr;
+    ComposerSpelling *m_spelling = nullptr;
+    SpellingHighlighter *m_messageSpelling = nullptr;
+    SubjectSpelling *m_subjectSpelling = nullptr;
+    SpellingMenu *m_spellingMenu = nullptr;
     SaveFailureNotice m_settingsSaveNotice;
     QStringList m_startupNotices;
     // Data files that existed but could not be read at start-up, with the
