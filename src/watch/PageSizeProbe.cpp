@@ -8,6 +8,8 @@
 #include <QSslSocket>
 #include <QUrl>
 
+#include <limits>
+
 namespace {
 
 // Head bytes are read through this buffer; body bytes are only counted.
@@ -50,10 +52,20 @@ bool PageSizeProbe::isBusy() const
 
 void PageSizeProbe::start(const QString &address)
 {
+    m_address = address;
+    m_pagesDone = 0;
+    m_total = 0;
+    m_pagesFetched.clear();
+    startPage(address);
+}
+
+void PageSizeProbe::startPage(const QString &pageAddress)
+{
     dropSocket();
     ++m_requestNumber;
-    m_address = address;
-    const ProbeAddress target = splitProbeAddress(address);
+    m_pageAddress = pageAddress;
+    m_nextPage.reset(pageAddress);
+    const ProbeAddress target = splitProbeAddress(pageAddress);
     m_request = probeRequestText(target, cookieValueFor(target));
     m_requestWritten = 0;
     m_meter.reset();
@@ -149,7 +161,16 @@ void PageSizeProbe::finishWithFailure(const QString &message, const QString &rea
     // The request is over before anyone hears of it, so a handler that shows
     // a modal box or starts the next request finds the probe idle.
     dropSocket();
-    Q_EMIT failed(message, reason);
+    if (m_pagesDone == 0) {
+        Q_EMIT failed(message, reason);
+        return;
+    }
+    // A later page of the thread failed: say which, since the thread's own
+    // address is the one listed.
+    const QString page = QStringLiteral("page ") + QString::number(m_pagesDone + 1) + QStringLiteral(" of the thread, ")
+        + m_pageAddress;
+    Q_EMIT failed(message + QStringLiteral("\r\n(") + page + QLatin1Char(')'),
+                  reason + QStringLiteral(" (") + page + QLatin1Char(')'));
 }
 
 void PageSizeProbe::onInactivityTimer()
@@ -211,12 +232,18 @@ void PageSizeProbe::readAvailable()
         const qint64 got = readSome(m_readBuffer.data(), readChunkSize);
         if (got <= 0)
             return;
+        const QByteArrayView chunk(m_readBuffer.constData(), got);
         if (m_meter.headerDone()) {
             m_meter.countBody(got);
+            if (!m_nextPage.settled())
+                m_nextPage.feed(chunk);
         } else {
-            m_meter.feed(QByteArrayView(m_readBuffer.constData(), got));
+            m_meter.feed(chunk);
             if (m_meter.headTooLong())
                 return;
+            // The body's first bytes came with the end of the head.
+            if (m_meter.headerDone())
+                m_nextPage.feed(chunk.last(qMin<qsizetype>(got, m_meter.received())));
         }
     }
 }
@@ -269,7 +296,15 @@ void PageSizeProbe::onTlsDisconnected()
 
 void PageSizeProbe::onDisconnected()
 {
-    const qint32 size = m_meter.received();
+    m_total += m_meter.received();
+    ++m_pagesDone;
+    m_pagesFetched.append(m_pageAddress);
+    // A page whose head never ended has no body to follow links from.
+    const QString next = m_meter.headerDone() ? m_nextPage.nextPageAddress() : QString();
+    if (!next.isEmpty() && m_pagesDone < m_pageLimit && !m_pagesFetched.contains(next)) {
+        startPage(next);
+        return;
+    }
     dropSocket();
-    Q_EMIT completed(size);
+    Q_EMIT completed(static_cast<qint32>(qMin<qint64>(m_total, std::numeric_limits<qint32>::max())));
 }

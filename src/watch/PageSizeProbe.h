@@ -1,6 +1,7 @@
 #pragma once
 
 #include "watch/LazyTimeout.h"
+#include "watch/NextPageFinder.h"
 #include "watch/ProbeRequest.h"
 #include "watch/ResponseMeter.h"
 
@@ -13,6 +14,7 @@
 #include <QSslCertificate>
 #include <QSslError>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 
@@ -27,6 +29,12 @@ class QSslSocket;
 // goes over plain TCP. One request at a time: starting another abandons the
 // one in flight, which then reports nothing.
 //
+// A thread that runs onto more pages is measured with them: when a page
+// links to the thread's next page (see NextPageFinder), that page is fetched
+// the same way after it, on the same site, with its own cookies and time
+// limits, up to pageLimit pages in all, and the size reported is the sum of
+// the pages' bodies. A page without such a link ends the measurement.
+//
 // A request that hears nothing from the server for the inactivity limit, or
 // whose response head runs past a megabyte without ending, fails.
 //
@@ -37,6 +45,8 @@ class PageSizeProbe : public QObject
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds defaultInactivityLimit{60000};
+    // The watched page and the pages after it measured in one request.
+    static constexpr int defaultPageLimit = 10;
 
     // Plain http always goes to port 80 in the program; tests pass a loopback
     // server's port. An https address names its own port or uses 443.
@@ -53,10 +63,16 @@ public:
     bool isBusy() const;
     // The address of the last request started.
     QString address() const { return m_address; }
+    // The page of it being fetched now (a later page of the thread, or the
+    // address itself).
+    QString pageAddress() const { return m_pageAddress; }
+    // Pages measured so far in this request.
+    int pagesMeasured() const { return m_pagesDone; }
     quint16 remotePort() const { return m_remotePort; }
 
     void setInactivityLimit(std::chrono::milliseconds limit) { m_inactivityLimit = limit; }
     std::chrono::milliseconds inactivityLimit() const { return m_inactivityLimit; }
+    void setPageLimit(int pages) { m_pageLimit = qMax(1, pages); }
     // The authorities a TLS server's certificate must chain to; empty (the
     // default) means the system's trust store.
     void setTrustedAuthorities(const QList<QSslCertificate> &authorities) { m_authorities = authorities; }
@@ -69,13 +85,15 @@ Q_SIGNALS:
     void stageChanged(const QString &text);
     // The amount received (third status panel); empty when a request starts.
     void progressChanged(const QString &text);
-    // The server closed the connection: the page's body size.
+    // The server closed the connection of the last page: the body size of
+    // the page (with the thread's later pages, the sum of their sizes).
     void completed(qint32 size);
     // The request ended without a result. The message is the message box's
     // text; the reason says the same on one line, for a list of failures.
     void failed(const QString &message, const QString &reason);
 
 private:
+    void startPage(const QString &pageAddress);
     void startTls(const ProbeAddress &target);
     void onConnected();
     void onBytesWritten(qint64 count);
@@ -99,6 +117,12 @@ private:
     PlainTcpConnection *m_plain;
     QSslSocket *m_tlsSocket = nullptr;
     QString m_address;
+    QString m_pageAddress;
+    int m_pagesDone = 0;
+    qint64 m_total = 0;
+    QStringList m_pagesFetched;
+    int m_pageLimit = defaultPageLimit;
+    NextPageFinder m_nextPage;
     // Tells a handler that a new request was started while it emitted.
     quint64 m_requestNumber = 0;
     QByteArray m_request;

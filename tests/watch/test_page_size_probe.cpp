@@ -6,6 +6,8 @@
 #include "watch/PageSizeProbe.h"
 
 #include <QElapsedTimer>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -46,6 +48,9 @@ private Q_SLOTS:
     void inactivityLimit_data();
     void inactivityLimit();
     void endlessHeadFails();
+    void measuresTheThreadsLaterPages_data();
+    void measuresTheThreadsLaterPages();
+    void laterPageThatFailsFailsTheThread();
 };
 
 void TestPageSizeProbe::sendsTheRequestAndReportsStages_data()
@@ -387,6 +392,109 @@ void TestPageSizeProbe::endlessHeadFails()
     QVERIFY(sent < 8 * ResponseMeter::maxHeadBytes);
     QCOMPARE(completed.count(), 0);
     QVERIFY(!probe.isBusy());
+}
+
+namespace {
+
+// A thread page: a body of about the given size whose pagination links to
+// next (nothing when empty), as a forum writes it.
+QByteArray threadPage(int size, const QByteArray &next)
+{
+    QByteArray body = "<html><body><div class=\"pagination\">";
+    if (!next.isEmpty())
+        body += "<a href=\"" + next + "\" class=\"pagination_next\">Next &raquo;</a>";
+    body += "</div>";
+    body += pageBody(qMax<qsizetype>(0, size - body.size()));
+    return pageResponse(body);
+}
+
+qint32 bodySize(const QByteArray &response)
+{
+    return qint32(response.size() - (response.indexOf(crlf2) + 4));
+}
+
+} // namespace
+
+void TestPageSizeProbe::measuresTheThreadsLaterPages_data()
+{
+    // Page n of the thread /t links to the path in column n (none when empty).
+    QTest::addColumn<QList<QByteArray>>("links");
+    QTest::addColumn<int>("pagesFetched");
+
+    QTest::newRow("one page") << QList<QByteArray>{""} << 1;
+    QTest::newRow("three pages") << QList<QByteArray>{"/t?page=2", "/t?page=3", ""} << 3;
+    // A link back to a page already measured ends the thread there.
+    QTest::newRow("last page links back") << QList<QByteArray>{"/t?page=2", "/t"} << 2;
+    QTest::newRow("relative links with entities")
+        << QList<QByteArray>{"t?page=2&amp;x=1", "t?page=3&amp;x=1", ""} << 3;
+    QList<QByteArray> endless;
+    for (int n = 2; n <= 30; ++n)
+        endless.append("/t?page=" + QByteArray::number(n));
+    QTest::newRow("more pages than the limit") << endless << PageSizeProbe::defaultPageLimit;
+}
+
+// The watched page and the pages after it are measured one after the other,
+// each with the login cookie, and the size is their sum; a thread without a
+// next page is measured as one page.
+void TestPageSizeProbe::measuresTheThreadsLaterPages()
+{
+    QFETCH(QList<QByteArray>, links);
+    QFETCH(int, pagesFetched);
+
+    RawHttpServer server;
+    QList<QByteArray> paths{"/t"};
+    QList<qint32> sizes;
+    for (int n = 0; n < links.size(); ++n) {
+        const QByteArray response = threadPage(1000 + 100 * n, links.at(n));
+        server.setResponse(paths.at(n), response);
+        sizes.append(bodySize(response));
+        QByteArray next = links.at(n);
+        next.replace("&amp;", "&");
+        if (!next.isEmpty() && !next.startsWith('/'))
+            next.prepend('/');
+        paths.append(next);
+    }
+    QNetworkCookieJar jar;
+    jar.setCookiesFromUrl({QNetworkCookie("session", "s3cr3t")}, QUrl(QStringLiteral("http://127.0.0.1/")));
+    PageSizeProbe probe(server.port());
+    probe.setCookieJar(&jar);
+    QSignalSpy stages(&probe, &PageSizeProbe::stageChanged);
+
+    const ProbeOutcome outcome = probeToTheEnd(probe, QStringLiteral("http://127.0.0.1/t"));
+    qint32 expected = 0;
+    for (int n = 0; n < pagesFetched; ++n)
+        expected += sizes.at(n);
+    QCOMPARE(outcome.failure, QString());
+    QCOMPARE(outcome.size.value_or(-1), expected);
+    QCOMPARE(server.requestedPaths(), paths.first(pagesFetched));
+    for (const QByteArray &request : server.requests())
+        QVERIFY2(request.contains("\r\nCookie: session=s3cr3t\r\n"), request.constData());
+    QCOMPARE(texts(stages).count(QStringLiteral("Connecting to the web server")), pagesFetched);
+    QCOMPARE(probe.address(), QStringLiteral("http://127.0.0.1/t"));
+    QCOMPARE(probe.pagesMeasured(), pagesFetched);
+    QVERIFY(!probe.isBusy());
+}
+
+// A later page that cannot be fetched fails the whole thread (a part of it
+// would look like a page that shrank), and the failure names that page.
+void TestPageSizeProbe::laterPageThatFailsFailsTheThread()
+{
+    RawHttpServer server;
+    server.setResponse("/t", threadPage(2000, "/t?page=2"));
+    server.setResponse("/t?page=2", "HTTP/1.1 200 OK\r\nX-Pad: " + QByteArray(2 * 1024 * 1024, 'h'));
+    PageSizeProbe probe(server.port());
+    QSignalSpy completed(&probe, &PageSizeProbe::completed);
+    QSignalSpy failed(&probe, &PageSizeProbe::failed);
+    probe.start(QStringLiteral("http://127.0.0.1/t"));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
+    QCOMPARE(failed.at(0).at(1).toString(),
+             QStringLiteral("The response head did not end within 1 MiB (Error #: -1) "
+                            "(page 2 of the thread, http://127.0.0.1/t?page=2)"));
+    QCOMPARE(failed.at(0).at(0).toString(),
+             QStringLiteral("Error occurred.\r\nError #: -1\r\nThe response head did not end within 1 MiB\r\n"
+                            "(page 2 of the thread, http://127.0.0.1/t?page=2)"));
+    QCOMPARE(completed.count(), 0);
+    QCOMPARE(probe.address(), QStringLiteral("http://127.0.0.1/t"));
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestPageSizeProbe)

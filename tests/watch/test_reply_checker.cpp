@@ -62,6 +62,8 @@ private Q_SLOTS:
     void newRunWhileWaitingStartsOver();
     void stopEndsTheRun();
     void postAddedDuringTheRunIsChecked();
+    void repliesOnLaterPagesAreFound_data();
+    void repliesOnLaterPagesAreFound();
 };
 
 void TestReplyChecker::emptyListFinishesAtOnce()
@@ -272,6 +274,49 @@ void TestReplyChecker::stopEndsTheRun()
     QCOMPARE(run.finished.count(), 0);
     QCOMPARE(stopped.count(), 1);
     QCOMPARE(server.requestedPaths(), (QList<QByteArray>{postPath(1), postPath(2)}));
+}
+
+void TestReplyChecker::repliesOnLaterPagesAreFound_data()
+{
+    // The thread's pages now: body sizes, each page but the last linking to
+    // the next. The size stored when it was watched was 3000 (two pages).
+    QTest::addColumn<QList<int>>("pages");
+    QTest::addColumn<bool>("listed");
+
+    QTest::newRow("unchanged") << QList<int>{2000, 1000} << false;
+    QTest::newRow("second page grew by 500") << QList<int>{2000, 1500} << false;
+    QTest::newRow("second page grew by 501") << QList<int>{2000, 1501} << true;
+    QTest::newRow("a third page of 600") << QList<int>{2000, 1000, 600} << true;
+    QTest::newRow("a third page of 400") << QList<int>{2000, 1000, 400} << false;
+}
+
+// A thread whose replies went on to later pages: the total of its pages is
+// compared with the total stored.
+void TestReplyChecker::repliesOnLaterPagesAreFound()
+{
+    QFETCH(QList<int>, pages);
+    QFETCH(bool, listed);
+
+    RawHttpServer server;
+    for (int n = 0; n < pages.size(); ++n) {
+        const QByteArray link = n + 1 < pages.size()
+            ? "<link rel=\"next\" href=\"/thread/1?page=" + QByteArray::number(n + 2) + "\">"
+            : QByteArray();
+        QByteArray body = link + pageBody(pages.at(n) - link.size());
+        server.setResponse(n == 0 ? postPath(1) : postPath(1) + "?page=" + QByteArray::number(n + 1),
+                           pageResponse(body));
+    }
+    server.setResponse(postPath(2), pageResponse(pageBody(10)));
+    StringWatchLists lists({post(1), post(2)}, {QStringLiteral("3000"), QStringLiteral("10")});
+    ReplyChecker checker(lists, server.port());
+    RunRecord run(checker);
+    checker.startReplyCheck();
+    QTRY_COMPARE(run.finished.count(), 1);
+    QCOMPARE(server.requestedPaths().size(), pages.size() + 1);
+    QCOMPARE(texts(run.found), listed ? QStringList{post(1)} : QStringList{});
+    QCOMPARE(run.failed.count(), 0);
+    // One number per thread, never changed by a run.
+    QCOMPARE(lists.sizes, (QStringList{QStringLiteral("3000"), QStringLiteral("10")}));
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestReplyChecker)
