@@ -1,0 +1,169 @@
+// Replies that go on to a thread's next page are found, on the real forums of
+// the forum kit (MyBB and NodeBB on loopback): a fresh topic with three posts
+// per page is watched while it fills one page, then three replies by another
+// member go to page 2 and the next check reports the thread.
+#include "TestMain.h"
+
+#include "watch/PageSizeProbe.h"
+#include "watch/ReplyChecker.h"
+#include "watch/StringWatchLists.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <optional>
+
+namespace {
+
+struct Forums {
+    QString work;
+    QString kit;
+    QHash<QString, QString> bases; // forum name -> base address
+};
+
+Forums readForums()
+{
+    Forums forums;
+    forums.work = qEnvironmentVariable("QUORVANT_FORUMS_WORK");
+    QFile kit(forums.work + QStringLiteral("/kit"));
+    QFile lines(forums.work + QStringLiteral("/forums.jsonl"));
+    if (forums.work.isEmpty() || !kit.open(QIODevice::ReadOnly) || !lines.open(QIODevice::ReadOnly))
+        return forums;
+    forums.kit = QString::fromLocal8Bit(kit.readAll()).trimmed();
+    while (!lines.atEnd()) {
+        const QJsonObject forum = QJsonDocument::fromJson(lines.readLine()).object();
+        forums.bases.insert(forum.value(QLatin1String("forum")).toString(), forum.value(QLatin1String("base")).toString());
+    }
+    return forums;
+}
+
+// forumctl.py's output, or nothing when it failed.
+std::optional<QString> forumctl(const Forums &forums, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("python3"), QStringList{forums.kit + QStringLiteral("/forumctl.py"),
+                                                         QStringLiteral("--work"), forums.work}
+                                                 + arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning() << "forumctl" << arguments << "failed:" << process.readAllStandardError();
+        return std::nullopt;
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Where the browser ends up for an address that the forum redirects (NodeBB
+// sends /topic/N on to /topic/N/its-title): the Location of one GET.
+QString redirectedAddress(const QString &address)
+{
+    const QUrl url(address);
+    QTcpSocket socket;
+    socket.connectToHost(url.host(), quint16(url.port(80)));
+    if (!socket.waitForConnected(10000))
+        return address;
+    socket.write("GET " + url.path(QUrl::FullyEncoded).toUtf8() + " HTTP/1.1\r\nHost: " + url.host().toUtf8()
+                 + "\r\nConnection: close\r\n\r\n");
+    QByteArray head;
+    while (!head.contains("\r\n\r\n") && socket.waitForReadyRead(10000))
+        head += socket.readAll();
+    for (const QByteArray &line : head.left(head.indexOf("\r\n\r\n")).split('\n')) {
+        if (line.toLower().startsWith("location:"))
+            return url.resolved(QUrl(QString::fromUtf8(line.mid(9).trimmed()))).toString();
+    }
+    return address;
+}
+
+} // namespace
+
+class TestForumPages : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void repliesOnTheNextPageAreFound_data();
+    void repliesOnTheNextPageAreFound();
+
+private:
+    Forums m_forums;
+};
+
+void TestForumPages::initTestCase()
+{
+    m_forums = readForums();
+    if (m_forums.bases.size() < 2)
+        QSKIP("The forum kit's forums are not running (no forums.jsonl in QUORVANT_FORUMS_WORK)");
+}
+
+void TestForumPages::cleanupTestCase()
+{
+    // The engines' own posts per page again, for the tests after this one.
+    if (m_forums.bases.contains(QStringLiteral("mybb")))
+        forumctl(m_forums, {QStringLiteral("ppp"), QStringLiteral("mybb"), QStringLiteral("10")});
+    if (m_forums.bases.contains(QStringLiteral("nodebb")))
+        forumctl(m_forums, {QStringLiteral("ppp"), QStringLiteral("nodebb"), QStringLiteral("20")});
+}
+
+void TestForumPages::repliesOnTheNextPageAreFound_data()
+{
+    QTest::addColumn<QString>("forum");
+    QTest::addColumn<QString>("topicPath");
+
+    QTest::newRow("MyBB") << "mybb" << "showthread.php?tid=%1";
+    QTest::newRow("NodeBB") << "nodebb" << "topic/%1";
+}
+
+void TestForumPages::repliesOnTheNextPageAreFound()
+{
+    QFETCH(QString, forum);
+    QFETCH(QString, topicPath);
+
+    const QString tid = forumctl(m_forums, {QStringLiteral("newtopic"), forum, QStringLiteral("Replies on later pages"),
+                                            QStringLiteral("The first post of a topic that runs onto page 2.")})
+                            .value_or(QString());
+    QVERIFY(!tid.isEmpty());
+    QVERIFY(forumctl(m_forums, {QStringLiteral("ppp"), forum, QStringLiteral("3")}));
+    const auto reply = [&](int n) {
+        return forumctl(m_forums, {QStringLiteral("reply"), forum,
+                                   QStringLiteral("Reply number %1 by another member in topic %2.").arg(n).arg(tid),
+                                   QStringLiteral("--tid"), tid})
+            .has_value();
+    };
+    // Page 1 full: the topic and two replies.
+    QVERIFY(reply(1));
+    QVERIFY(reply(2));
+    const QString thread = redirectedAddress(m_forums.bases.value(forum) + topicPath.arg(tid));
+
+    // Watched now: the first check records the size of the one page.
+    StringWatchLists lists({thread}, {QStringLiteral("0")});
+    ReplyChecker checker(lists);
+    QSignalSpy finished(&checker, &ReplyChecker::finished);
+    QSignalSpy found(&checker, &ReplyChecker::newReplyFound);
+    checker.startReplyCheck();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QCOMPARE(finished.at(0).at(1).value<QList<ReplyCheckFailure>>(), QList<ReplyCheckFailure>{});
+    QCOMPARE(checker.probe()->pagesMeasured(), 1);
+    QVERIFY2(lists.sizes.at(0).toInt() > 1000, qPrintable(lists.sizes.at(0)));
+
+    // Nothing new: nothing reported.
+    checker.startReplyCheck();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 60000);
+    QCOMPARE(found.count(), 0);
+
+    // Three replies, all on page 2.
+    for (int n = 3; n <= 5; ++n)
+        QVERIFY(reply(n));
+    checker.startReplyCheck();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 60000);
+    QCOMPARE(finished.at(2).at(1).value<QList<ReplyCheckFailure>>(), QList<ReplyCheckFailure>{});
+    QCOMPARE(checker.probe()->pagesMeasured(), 2);
+    QCOMPARE(found.count(), 1);
+    QCOMPARE(found.at(0).at(0).toString(), thread);
+}
+
+QUORVANT_TEST_GUILESS_MAIN(TestForumPages)
+#include "test_forum_pages.moc"
