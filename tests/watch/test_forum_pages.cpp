@@ -8,6 +8,7 @@
 #include "watch/ReplyChecker.h"
 #include "watch/StringWatchLists.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -122,14 +123,18 @@ void TestForumPages::repliesOnTheNextPageAreFound()
     QFETCH(QString, forum);
     QFETCH(QString, topicPath);
 
-    const QString tid = forumctl(m_forums, {QStringLiteral("newtopic"), forum, QStringLiteral("Replies on later pages"),
-                                            QStringLiteral("The first post of a topic that runs onto page 2.")})
+    // Every run posts texts of its own: MyBB takes a text posted before by the
+    // same member for a double post and drops it.
+    const QString run = QString::number(QDateTime::currentMSecsSinceEpoch());
+    const QString tid = forumctl(m_forums, {QStringLiteral("newtopic"), forum,
+                                            QStringLiteral("Replies on later pages ") + run,
+                                            QStringLiteral("The first post of a topic that runs onto page 2, run ") + run})
                             .value_or(QString());
     QVERIFY(!tid.isEmpty());
     QVERIFY(forumctl(m_forums, {QStringLiteral("ppp"), forum, QStringLiteral("3")}));
     const auto reply = [&](int n) {
         return forumctl(m_forums, {QStringLiteral("reply"), forum,
-                                   QStringLiteral("Reply number %1 by another member in topic %2.").arg(n).arg(tid),
+                                   QStringLiteral("Reply number %1 by another member, run %2.").arg(n).arg(run),
                                    QStringLiteral("--tid"), tid})
             .has_value();
     };
