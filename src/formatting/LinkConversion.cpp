@@ -3,10 +3,13 @@
 #include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
 
+#include <QChar>
 #include <QStringView>
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,118 +17,163 @@
 
 namespace {
 
-// Both passes run in one walk over the text, writing each output character
-// once. The web pass is the producer: it cuts its result into pieces (plain
-// stretches of the text, the link parts, the two copies of each address)
-// without building it. The e-mail pass consumes those pieces as if they were
-// the web pass's text: it copies them to the output until it meets an "@",
-// finds the start of that address in what it has already written and its end
-// in the pieces that follow, and rewrites the address in place at the end of
-// the output. A web link without any "@" in its parts or its address is
-// written whole, which is the usual case.
+// One walk over the text. It jumps from one character that can begin
+// something to the next (":" of a scheme, "@" of an e-mail address, "[" and
+// "<" of the user's own markup), decides there, and copies the plain stretch
+// before each link in one piece. Every search that could be repeated from
+// later and later places (a closing tag, the end of an HTML tag) remembers its
+// last answer, so that no character is looked at more than a few times.
 
-constexpr char16_t cr = u'\r';
-constexpr char16_t lf = u'\n';
-
-bool isTerminator(char16_t c)
+bool isAsciiLetter(char16_t c)
 {
-    return c == cr || c == lf || c == u'?' || c == u',' || c == u'!' || c == u' ';
+    return (c | 0x20) >= u'a' && (c | 0x20) <= u'z';
 }
 
-bool isStartBoundary(char16_t c)
+bool isLetterOrDigit(char16_t c)
 {
-    return c == cr || c == lf || c == u' ';
+    if (c < 0x80)
+        return isAsciiLetter(c) || (c >= u'0' && c <= u'9');
+    return QChar::isLetterOrNumber(c);
 }
 
-// Index of the first terminator in d[from, to), or -1. Eight units at a time
-// where the processor allows: an address is some forty characters long.
-qsizetype findTerminator(const char16_t *d, qsizetype from, qsizetype to)
+bool isSpace(char16_t c)
 {
-    qsizetype j = from;
-#if defined(__SSE2__)
-    const __m128i crs = _mm_set1_epi16(short(cr));
-    const __m128i lfs = _mm_set1_epi16(short(lf));
-    const __m128i questions = _mm_set1_epi16(short(u'?'));
-    const __m128i commas = _mm_set1_epi16(short(u','));
-    const __m128i bangs = _mm_set1_epi16(short(u'!'));
-    const __m128i spaces = _mm_set1_epi16(short(u' '));
-    for (; j + 8 <= to; j += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j));
-        const __m128i hits = _mm_or_si128(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, crs), _mm_cmpeq_epi16(units, lfs)),
-                         _mm_or_si128(_mm_cmpeq_epi16(units, questions), _mm_cmpeq_epi16(units, commas))),
-            _mm_or_si128(_mm_cmpeq_epi16(units, bangs), _mm_cmpeq_epi16(units, spaces)));
-        if (const int mask = _mm_movemask_epi8(hits))
-            return j + (__builtin_ctz(unsigned(mask)) >> 1);
+    return QChar::isSpace(c);
+}
+
+// Characters that end a sentence or a clause: written right after an address,
+// they belong to the text.
+bool isTrailingPunctuation(char16_t c)
+{
+    switch (c) {
+    case u'.': case u',': case u':': case u';': case u'!': case u'?': case u'*': case u'_': case u'~':
+    case u'"': case u'\'': case u'>':
+    case u'\u00AB': case u'\u00BB': case u'\u2018': case u'\u2019': case u'\u201C': case u'\u201D':
+    case u'\u2026': case u'\u3001': case u'\u3002': case u'\u3009': case u'\u300B': case u'\u300D':
+    case u'\u300F': case u'\u3011': case u'\uFF01': case u'\uFF09': case u'\uFF0C': case u'\uFF0E':
+    case u'\uFF1A': case u'\uFF1B': case u'\uFF1F': case u'\uFF3D': case u'\uFF5D':
+        return true;
+    default:
+        return false;
     }
-#endif
-    for (; j < to; ++j) {
-        const char16_t c = d[j];
-        // Every terminator is at most "?" (63): one test passes over letters.
-        if (c <= u'?' && isTerminator(c))
-            return j;
-    }
-    return -1;
 }
 
-// Index of the first colon in d[from, to), or -1: where each web address is
-// looked for. Inline, eight units at a time: the stretch between two
-// addresses is short, and a library call's setup cost as much as the scan.
-qsizetype findColon(const char16_t *d, qsizetype from, qsizetype to)
+bool isLocalPartChar(char16_t c)
+{
+    return isLetterOrDigit(c) || c == u'.' || c == u'_' || c == u'%' || c == u'+' || c == u'-';
+}
+
+bool isDomainChar(char16_t c)
+{
+    return isLetterOrDigit(c) || c == u'-' || c == u'.';
+}
+
+char16_t foldAscii(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
+
+// Whether lower (ASCII, lower case) is written at d[at], letter case ignored.
+bool matchesAt(const char16_t *d, qsizetype n, qsizetype at, QLatin1StringView lower)
+{
+    if (at < 0 || at + lower.size() > n)
+        return false;
+    for (qsizetype k = 0; k < lower.size(); ++k) {
+        if (foldAscii(d[at + k]) != char16_t(lower[k].unicode()))
+            return false;
+    }
+    return true;
+}
+
+// Index of the first ":", "@", "[" or "<" in d[from, n), or n.
+qsizetype findCandidate(const char16_t *d, qsizetype from, qsizetype n)
 {
     qsizetype j = from;
 #if defined(__SSE2__)
     const __m128i colons = _mm_set1_epi16(short(u':'));
-    for (; j + 16 <= to; j += 16) {
-        const __m128i first = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j)), colons);
-        const __m128i second =
-            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j + 8)), colons);
-        const unsigned mask = unsigned(_mm_movemask_epi8(first)) | (unsigned(_mm_movemask_epi8(second)) << 16);
-        if (mask)
-            return j + (__builtin_ctz(mask) >> 1);
+    const __m128i ats = _mm_set1_epi16(short(u'@'));
+    const __m128i brackets = _mm_set1_epi16(short(u'['));
+    const __m128i angles = _mm_set1_epi16(short(u'<'));
+    for (; j + 8 <= n; j += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, colons), _mm_cmpeq_epi16(units, ats)),
+                                          _mm_or_si128(_mm_cmpeq_epi16(units, brackets), _mm_cmpeq_epi16(units, angles)));
+        if (const int mask = _mm_movemask_epi8(hits))
+            return j + (__builtin_ctz(unsigned(mask)) >> 1);
     }
 #endif
-    for (; j < to; ++j) {
-        if (d[j] == u':')
+    for (; j < n; ++j) {
+        const char16_t c = d[j];
+        if (c == u':' || c == u'@' || c == u'[' || c == u'<')
             return j;
     }
-    return -1;
+    return n;
 }
 
-// Only ASCII letters fold: c | 0x20 maps exactly 'H' and 'h' onto 'h', and no
-// other 16-bit unit.
-bool isHttpAt(const char16_t *d, qsizetype at)
+// Index of the first white space or "<" in d[from, n), or n: where a web
+// address ends at the latest.
+qsizetype findAddressEnd(const char16_t *d, qsizetype from, qsizetype n)
 {
-    return (d[at] | 0x20) == u'h' && (d[at + 1] | 0x20) == u't' && (d[at + 2] | 0x20) == u't'
-        && (d[at + 3] | 0x20) == u'p';
+    qsizetype j = from;
+#if defined(__SSE2__)
+    // A unit up to the space, "<" or one beyond ASCII is looked at alone.
+    const __m128i bias = _mm_set1_epi16(short(0x8000));
+    const __m128i belowExclamation = _mm_set1_epi16(short(0x21 ^ 0x8000));
+    const __m128i aboveAscii = _mm_set1_epi16(short(0x7F ^ 0x8000));
+    const __m128i angles = _mm_set1_epi16(short(u'<'));
+    for (; j + 8 <= n; j += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j));
+        const __m128i biased = _mm_xor_si128(units, bias);
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmplt_epi16(biased, belowExclamation), _mm_cmpgt_epi16(biased, aboveAscii)),
+            _mm_cmpeq_epi16(units, angles));
+        if (_mm_movemask_epi8(hits))
+            break;
+    }
+#endif
+    for (; j < n; ++j) {
+        const char16_t c = d[j];
+        if (c == u'<' || (c <= 0x20 && isSpace(c)) || (c > 0x7F && isSpace(c)))
+            return j;
+    }
+    return n;
 }
 
-struct WebAddress {
-    qsizetype start = -1; // where the scheme begins
-    qsizetype end = 0;    // after the terminator the address took in (or the end of the text, less a final period)
-    qsizetype shownEnd = 0; // end without the line break that ended it
+// A search for one ASCII needle (letter case ignored) asked again and again
+// from places further on: the last answer is kept while it still holds.
+class RememberedSearch
+{
+public:
+    explicit RememberedSearch(QLatin1StringView lowerNeedle)
+        : m_needle(lowerNeedle)
+    {
+    }
+
+    qsizetype find(const char16_t *d, qsizetype n, qsizetype from)
+    {
+        if (m_from >= 0 && from >= m_from && (m_found < 0 || m_found >= from))
+            return m_found;
+        m_from = from;
+        m_found = -1;
+        const char16_t first = char16_t(m_needle[0].unicode());
+        for (qsizetype at = from; at + m_needle.size() <= n; ++at) {
+            if (foldAscii(d[at]) == first && matchesAt(d, n, at, m_needle)) {
+                m_found = at;
+                break;
+            }
+        }
+        return m_found;
+    }
+
+private:
+    QLatin1StringView m_needle;
+    qsizetype m_from = -1;
+    qsizetype m_found = -1;
 };
 
-// Copies n units. The link parts and addresses are short: up to sixteen
-// units are moved with two overlapping fixed-size copies, which the compiler
-// writes inline, instead of a call.
-inline void copyUnits(char16_t *to, const char16_t *from, qsizetype n)
-{
-    if (n >= 8 && n <= 16) {
-        std::memcpy(to, from, 16);
-        std::memcpy(to + n - 8, from + n - 8, 16);
-    } else if (n >= 4 && n < 8) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 4, from + n - 4, 8);
-    } else if (n < 4) {
-        for (qsizetype i = 0; i < n; ++i)
-            to[i] = from[i];
-    } else {
-        std::memcpy(to, from, size_t(n) * sizeof(char16_t));
-    }
-}
-
-// The growing output: written through a pointer, grown by doubling.
+// The growing output: written through a pointer, grown by doubling. The link
+// parts and addresses are short, and a call per piece cost as much as the
+// copying.
 class Output
 {
 public:
@@ -133,40 +181,24 @@ public:
     {
         m_text.resize(capacity);
         m_begin = reinterpret_cast<char16_t *>(m_text.data());
-        m_size = 0;
         m_capacity = capacity;
     }
 
-    qsizetype size() const { return m_size; }
-    char16_t at(qsizetype i) const { return m_begin[i]; }
-    char16_t *data() { return m_begin; }
-
-    void reserveMore(qsizetype more)
-    {
-        if (m_capacity - m_size < more)
-            grow(more);
-    }
     void put(const char16_t *d, qsizetype n)
     {
-        reserveMore(n);
-        putUnchecked(d, n);
-    }
-    void put(QStringView text) { put(reinterpret_cast<const char16_t *>(text.data()), text.size()); }
-    // Only after reserveMore() made the room.
-    void putUnchecked(const char16_t *d, qsizetype n)
-    {
-        copyUnits(m_begin + m_size, d, n);
+        if (m_capacity - m_size < n)
+            grow(n);
+        if (n <= 16) {
+            for (qsizetype i = 0; i < n; ++i)
+                m_begin[m_size + i] = d[i];
+        } else {
+            std::memcpy(m_begin + m_size, d, size_t(n) * sizeof(char16_t));
+        }
         m_size += n;
     }
-    void putUnchecked(QStringView text)
-    {
-        putUnchecked(reinterpret_cast<const char16_t *>(text.data()), text.size());
-    }
-    void setSize(qsizetype size) { m_size = size; }
+    void put(QStringView text) { put(reinterpret_cast<const char16_t *>(text.data()), text.size()); }
+    void put(char16_t c) { put(&c, 1); }
 
-    // The room stays with the result: squeezing it would hand a large block
-    // back to the system, and the next conversion would pay again for fresh
-    // pages.
     QString take()
     {
         m_text.resize(m_size);
@@ -190,272 +222,317 @@ private:
     qsizetype m_capacity = 0;
 };
 
-// A piece of the web pass's result.
-struct Piece {
-    const char16_t *data;
-    qsizetype size;
-    // Position of data[0] in the text, or -1 for a link part.
-    qsizetype textStart;
-    // The web pass's result after this piece has at least this many
-    // characters, and exactly this many when fewer than seven are left.
-    qsizetype after;
+struct Span {
+    qsizetype start = -1;
+    qsizetype end = -1;
+    // An "https://" address while only "http://" ones are linked: found, so
+    // that nothing in it is taken for something else, but left as typed.
+    bool leftAlone = false;
+    bool found() const { return start >= 0; }
 };
 
 class Conversion
 {
 public:
-    Conversion(QStringView text, QStringView linkOpen01, QStringView linkOpen02, QStringView linkClose01,
-               QStringView mailCall01, LinkSchemes schemes)
+    Conversion(QStringView text, const LinkForms &forms, LinkSchemes schemes)
         : m_in(reinterpret_cast<const char16_t *>(text.data()))
         , m_n(text.size())
         , m_https(schemes == LinkSchemes::HttpAndHttps)
-        , m_open(linkOpen01)
-        , m_middle(linkOpen02)
-        , m_close(linkClose01)
-        , m_mailCall(mailCall01)
-        , m_partsHaveAt(linkOpen01.contains(u'@') || linkOpen02.contains(u'@') || linkClose01.contains(u'@'))
-        , m_out(0)
+        , m_forms(forms)
     {
     }
 
     // The text itself (shared, not copied) when it has nothing to convert.
     QString run(const QString &text)
     {
-        WebAddress web = nextWebAddress();
-        if (web.start < 0 && textAt(0) == m_n)
-            return text;
-        m_out = Output(m_n * 3 + 64);
-        while (web.start >= 0) {
-            const qsizetype shown = web.shownEnd - web.start;
-            const qsizetype linkLength = m_open.size() + m_middle.size() + m_close.size() + 2 * shown;
-            const qsizetype rest = m_n - web.end;
-            consume({m_in + m_search, web.start - m_search, m_search, linkLength + rest});
-            if (m_mailDone || (!m_scanning && !m_partsHaveAt && textAt(web.start) >= web.shownEnd)) {
-                // Nothing in this link can start or end an e-mail address.
-                m_out.reserveMore(linkLength);
-                m_out.putUnchecked(m_open);
-                m_out.putUnchecked(m_in + web.start, shown);
-                m_out.putUnchecked(m_middle);
-                m_out.putUnchecked(m_in + web.start, shown);
-                m_out.putUnchecked(m_close);
-                m_w += linkLength;
+        qsizetype pos = 0;
+        while ((pos = findCandidate(m_in, pos, m_n)) < m_n) {
+            const char16_t c = m_in[pos];
+            if (c == u'[' || c == u'<') {
+                const qsizetype end = c == u'[' ? bbCodeLinkEnd(pos) : htmlMarkupEnd(pos);
+                if (end > pos) {
+                    pos = m_floor = end;
+                    continue;
+                }
+            } else if (c == u':') {
+                const Span web = webAddressAround(pos);
+                if (web.found()) {
+                    if (web.leftAlone)
+                        m_floor = web.end;
+                    else
+                        writeWebLink(web);
+                    pos = web.end;
+                    continue;
+                }
             } else {
-                qsizetype after = linkLength;
-                const auto part = [&](QStringView text, qsizetype textStart) {
-                    after -= text.size();
-                    consume({reinterpret_cast<const char16_t *>(text.data()), text.size(), textStart, after + rest});
-                };
-                part(m_open, -1);
-                part(QStringView(m_in + web.start, shown), web.start);
-                part(m_middle, -1);
-                part(QStringView(m_in + web.start, shown), web.start);
-                part(m_close, -1);
+                const Span mail = mailAddressAround(pos);
+                if (mail.found()) {
+                    writeMailLink(mail);
+                    pos = mail.end;
+                    continue;
+                }
             }
-            m_search = web.end;
-            m_webFirstRound = false;
-            web = nextWebAddress();
+            ++pos;
         }
-        consume({m_in + m_search, m_n - m_search, m_search, 0});
-        finish();
-        return m_out.take();
+        if (!m_out)
+            return text;
+        m_out->put(m_in + m_written, m_n - m_written);
+        return m_out->take();
     }
 
 private:
-    // ---- the web pass
+    // ---- the user's own markup
 
-    // The next web address at or after m_search, while the pass goes on: it
-    // goes on while the position after the search position lies before the
-    // last character (at the first round, while the text has two characters).
-    WebAddress nextWebAddress()
+    // After "[url]" or "[url=", "[email", "[img" and "[link": the end of
+    // the closing tag, or of the opening tag when there is no closing one;
+    // pos when "[" starts none of them.
+    qsizetype bbCodeLinkEnd(qsizetype pos)
     {
-        if (!(m_webFirstRound ? 1 < m_n : m_search + 2 < m_n))
+        static constexpr QLatin1StringView names[] = {QLatin1StringView("url"), QLatin1StringView("email"),
+                                                      QLatin1StringView("img"), QLatin1StringView("link")};
+        for (size_t k = 0; k < std::size(names); ++k) {
+            const qsizetype after = pos + 1 + names[k].size();
+            if (!matchesAt(m_in, m_n, pos + 1, names[k]) || after >= m_n
+                || (m_in[after] != u']' && m_in[after] != u'='))
+                continue;
+            const qsizetype closing = m_closingTags[k].find(m_in, m_n, after);
+            if (closing >= 0)
+                return closing + names[k].size() + 3;
+            const qsizetype bracket = m_closeBracket.find(m_in, m_n, after);
+            return bracket >= 0 ? bracket + 1 : pos;
+        }
+        return pos;
+    }
+
+    // An HTML tag (a "<", a name, then white space, ">" or "/") ends at its
+    // ">", unless a "<" or a line break comes first; an <a> element runs on
+    // to the end of its "</a>". pos when "<" starts no tag.
+    qsizetype htmlMarkupEnd(qsizetype pos)
+    {
+        qsizetype k = pos + 1;
+        if (k >= m_n || !isAsciiLetter(m_in[k]))
+            return pos;
+        while (k < m_n && m_in[k] < 0x80 && isLetterOrDigit(m_in[k]))
+            ++k;
+        if (k >= m_n || !(isSpace(m_in[k]) || m_in[k] == u'>' || m_in[k] == u'/'))
+            return pos;
+        const qsizetype close = m_tagEnd.find(m_in, m_n, k);
+        if (close < 0)
+            return pos;
+        for (qsizetype j = k; j < close; ++j) {
+            if (m_in[j] == u'<' || m_in[j] == u'\r' || m_in[j] == u'\n')
+                return pos;
+        }
+        if (k == pos + 2 && (m_in[pos + 1] | 0x20) == u'a') {
+            const qsizetype end = m_anchorEnd.find(m_in, m_n, close + 1);
+            if (end >= 0)
+                return end + 4;
+        }
+        return close + 1;
+    }
+
+    // ---- web addresses
+
+    // The web address whose scheme ends in the colon at colon, if any.
+    Span webAddressAround(qsizetype colon)
+    {
+        if (colon + 2 >= m_n || m_in[colon + 1] != u'/' || m_in[colon + 2] != u'/')
             return {};
-        // Looks for the colon (a vectorised search) and checks the letters
-        // around it.
-        for (qsizetype colon = m_search + 4; colon + 3 <= m_n; ++colon) {
-            colon = findColon(m_in, colon, m_n);
-            if (colon < 0 || colon + 3 > m_n)
-                return {};
-            if (m_in[colon + 1] != u'/' || m_in[colon + 2] != u'/')
-                continue;
-            qsizetype start = -1;
-            if (isHttpAt(m_in, colon - 4))
-                start = colon - 4;
-            else if (m_https && colon - 5 >= m_search && (m_in[colon - 1] | 0x20) == u's'
-                     && isHttpAt(m_in, colon - 5))
-                start = colon - 5;
-            if (start < 0)
-                continue;
-            // The scan for the end starts on the second slash.
-            const qsizetype t = findTerminator(m_in, colon + 2, m_n);
-            WebAddress web;
-            web.start = start;
-            if (t >= 0) {
-                web.end = t + 1;
-                web.shownEnd = (m_in[t] == cr || m_in[t] == lf) ? t : t + 1;
+        qsizetype start = -1;
+        if (colon - 4 >= m_floor && matchesAt(m_in, m_n, colon - 4, QLatin1StringView("http")))
+            start = colon - 4;
+        else if (colon - 5 >= m_floor && matchesAt(m_in, m_n, colon - 5, QLatin1StringView("https")))
+            start = colon - 5;
+        if (start < 0 || (start > 0 && isLetterOrDigit(m_in[start - 1])) || followsLinkAttribute(start))
+            return {};
+        const qsizetype host = colon + 3;
+        qsizetype end = findAddressEnd(m_in, host, m_n);
+        end = withoutTrailingPunctuation(start, host, end);
+        if (end == host)
+            return {};
+        return {start, end, colon - start == 5 && !m_https};
+    }
+
+    // href=, href=", href=', src= ... right before start.
+    bool followsLinkAttribute(qsizetype start) const
+    {
+        qsizetype q = start;
+        if (q > 0 && (m_in[q - 1] == u'"' || m_in[q - 1] == u'\''))
+            --q;
+        if (q == 0 || m_in[q - 1] != u'=')
+            return false;
+        return matchesAt(m_in, m_n, q - 5, QLatin1StringView("href"))
+            || matchesAt(m_in, m_n, q - 4, QLatin1StringView("src"));
+    }
+
+    qsizetype withoutTrailingPunctuation(qsizetype start, qsizetype host, qsizetype end) const
+    {
+        int round = 0, square = 0, curly = 0; // openings less closings
+        for (qsizetype j = start; j < end; ++j) {
+            switch (m_in[j]) {
+            case u'(': ++round; break;
+            case u')': --round; break;
+            case u'[': ++square; break;
+            case u']': --square; break;
+            case u'{': ++curly; break;
+            case u'}': --curly; break;
+            default: break;
+            }
+        }
+        while (end > host) {
+            const char16_t c = m_in[end - 1];
+            if (isTrailingPunctuation(c)) {
+                --end;
+            } else if (c == u')' && round < 0) {
+                ++round, --end;
+            } else if (c == u']' && square < 0) {
+                ++square, --end;
+            } else if (c == u'}' && curly < 0) {
+                ++curly, --end;
             } else {
-                web.end = web.shownEnd = m_in[m_n - 1] == u'.' ? m_n - 1 : m_n;
+                break;
             }
-            return web;
         }
-        return {};
+        return end;
     }
 
-    // First "@" of the text at or after from (m_n when none). Remembers the
-    // last answer, so that the text is searched once however often it asks.
-    qsizetype textAt(qsizetype from)
+    // ---- e-mail addresses
+
+    Span mailAddressAround(qsizetype at)
     {
-        if (from >= m_atFrom && from <= m_atFound)
-            return m_atFound;
-        if (from < m_atFrom) {
-            // The second copy of an address: only its own characters are new.
-            const qsizetype at = QStringView(m_in + from, m_atFrom - from).indexOf(u'@');
-            return at >= 0 ? from + at : m_atFound;
-        }
-        const qsizetype at = QStringView(m_in, m_n).indexOf(u'@', from);
-        m_atFrom = from;
-        m_atFound = at >= 0 ? at : m_n;
-        return m_atFound;
+        qsizetype start = at;
+        while (start > m_floor && isLocalPartChar(m_in[start - 1]))
+            --start;
+        while (start < at && m_in[start] == u'.')
+            ++start;
+        if (start == at)
+            return {};
+        qsizetype end = at + 1;
+        while (end < m_n && isDomainChar(m_in[end]))
+            ++end;
+        while (end > at + 1 && (m_in[end - 1] == u'.' || m_in[end - 1] == u'-'))
+            --end;
+        if (end == at + 1 || m_in[at + 1] == u'.')
+            return {};
+        if (!std::any_of(m_in + at + 1, m_in + end, [](char16_t c) { return c == u'.'; }))
+            return {};
+        return {start, end};
     }
 
-    qsizetype firstAt(const Piece &piece, qsizetype from)
+    // ---- writing
+
+    Output &out()
     {
-        if (piece.textStart >= 0) {
-            const qsizetype at = textAt(piece.textStart + from) - piece.textStart;
-            return at < piece.size ? at : -1;
-        }
-        const qsizetype at = QStringView(piece.data + from, piece.size - from).indexOf(u'@');
-        return at < 0 ? -1 : from + at;
+        if (!m_out)
+            m_out.emplace(m_n + m_n / 2 + 64);
+        return *m_out;
     }
 
-    // ---- the e-mail pass
-
-    void consume(const Piece &piece)
+    void writeTextUpTo(qsizetype end)
     {
-        qsizetype i = 0;
-        while (i < piece.size) {
-            if (m_mailDone) {
-                m_out.put(piece.data + i, piece.size - i);
-                m_w += piece.size - i;
-                return;
-            }
-            if (!m_scanning) {
-                const qsizetype at = firstAt(piece, i);
-                if (at < 0) {
-                    m_out.put(piece.data + i, piece.size - i);
-                    m_w += piece.size - i;
-                    return;
-                }
-                m_out.put(piece.data + i, at - i);
-                m_w += at - i;
-                i = at;
-                // The pass goes on while the position after the search
-                // position lies before the last character.
-                const qsizetype fromSearch = (m_w - m_mailSearch) + (piece.size - i) + piece.after;
-                if (fromSearch < (m_mailFirstRound ? 2 : 3)) {
-                    m_mailDone = true;
-                    continue;
-                }
-                // The address begins after the nearest space or line break
-                // before the "@", but not before the search position.
-                qsizetype b = m_out.size();
-                while (b > m_mailSearchOut && !isStartBoundary(m_out.at(b - 1)))
-                    --b;
-                m_addressOut = b;
-                m_scanning = true;
-            }
-            const qsizetype t = findTerminator(piece.data, i, piece.size);
-            if (t < 0) {
-                m_out.put(piece.data + i, piece.size - i);
-                m_w += piece.size - i;
-                return;
-            }
-            m_out.put(piece.data + i, t + 1 - i);
-            m_w += t + 1 - i;
-            i = t + 1;
-            writeMailLink(m_out.size());
-        }
+        out().put(m_in + m_written, end - m_written);
+        m_written = end;
     }
 
-    // The end of the text: an address still open runs to it, less a final
-    // period.
-    void finish()
+    void writeWebLink(const Span &web)
     {
-        if (!m_scanning)
-            return;
-        const qsizetype end = m_out.size();
-        if (m_out.at(end - 1) == u'.') {
-            writeMailLink(end - 1);
-            m_out.put(u".");
-        } else {
-            writeMailLink(end);
-        }
+        writeTextUpTo(web.start);
+        Output &o = out();
+        o.put(m_forms.webOpen);
+        writeLinkTarget(web);
+        o.put(m_forms.webMiddle);
+        o.put(m_in + web.start, web.end - web.start);
+        o.put(m_forms.webClose);
+        m_written = m_floor = web.end;
     }
 
-    // Rewrites the address written at [m_addressOut, end) (end is the end of
-    // the output, or one before it) as a link. Only its last character can be
-    // a line break: the scans stop at both.
-    void writeMailLink(qsizetype end)
+    // The first copy of a web address: the characters that would end an
+    // attribute or a tag, or open or close a BBCode tag, percent-encoded
+    // ("[" and "]" only after the host, where an IPv6 address has them).
+    void writeLinkTarget(const Span &web)
     {
-        const qsizetype b = m_addressOut;
-        qsizetype shown = end - b;
-        if (shown > 0 && (m_out.at(end - 1) == cr || m_out.at(end - 1) == lf))
-            --shown;
-        const qsizetype lead = m_open.size() + m_mailCall.size();
-        // Room first: growing keeps only what lies before the size.
-        m_out.reserveMore(lead + shown + m_middle.size() + m_close.size());
-        m_out.setSize(b);
-        char16_t *o = m_out.data();
-        std::memmove(o + b + lead, o + b, size_t(shown) * sizeof(char16_t));
-        m_out.put(m_open);
-        m_out.put(m_mailCall);
-        m_out.setSize(b + lead + shown);
-        m_out.put(m_middle);
-        m_out.put(m_out.data() + b + lead, shown);
-        m_out.put(m_close);
-        m_scanning = false;
-        m_mailFirstRound = false;
-        m_mailSearch = m_w;
-        m_mailSearchOut = m_out.size();
+        Output &o = out();
+        bool inHost = true;
+        qsizetype from = web.start;
+        const qsizetype host = web.start + (m_in[web.start + 4] == u':' ? 7 : 8);
+        for (qsizetype j = host; j < web.end; ++j) {
+            const char16_t c = m_in[j];
+            if (c == u'/' || c == u'?' || c == u'#')
+                inHost = false;
+            const bool encode = c == u'\'' || c == u'"' || c == u'<' || c == u'>' || c == u'\\'
+                || (!inHost && (c == u'[' || c == u']'));
+            if (!encode)
+                continue;
+            o.put(m_in + from, j - from);
+            static constexpr char16_t hex[] = u"0123456789ABCDEF";
+            const char16_t escape[] = {u'%', hex[c >> 4], hex[c & 15]};
+            o.put(escape, 3);
+            from = j + 1;
+        }
+        o.put(m_in + from, web.end - from);
+    }
+
+    void writeMailLink(const Span &mail)
+    {
+        writeTextUpTo(mail.start);
+        Output &o = out();
+        o.put(m_forms.mailOpen);
+        o.put(m_in + mail.start, mail.end - mail.start);
+        o.put(m_forms.mailMiddle);
+        o.put(m_in + mail.start, mail.end - mail.start);
+        o.put(m_forms.mailClose);
+        m_written = m_floor = mail.end;
     }
 
     const char16_t *m_in;
     const qsizetype m_n;
+    // Whether "https://" addresses are linked.
     const bool m_https;
-    const QStringView m_open;
-    const QStringView m_middle;
-    const QStringView m_close;
-    const QStringView m_mailCall;
-    const bool m_partsHaveAt;
-    Output m_out;
+    const LinkForms &m_forms;
+    std::optional<Output> m_out;
+    // The text before this is written.
+    qsizetype m_written = 0;
+    // Nothing starts before this: the end of the last link or of the user's
+    // last markup.
+    qsizetype m_floor = 0;
 
-    // Web pass: where the next search starts, in the text.
-    qsizetype m_search = 0;
-    bool m_webFirstRound = true;
-
-    // "@" search in the text: none in [m_atFrom, m_atFound).
-    qsizetype m_atFrom = 0;
-    qsizetype m_atFound = -1;
-
-    // E-mail pass: characters of the web pass's result consumed so far, and
-    // its search position there and in the output.
-    qsizetype m_w = 0;
-    qsizetype m_mailSearch = 0;
-    qsizetype m_mailSearchOut = 0;
-    bool m_mailFirstRound = true;
-    bool m_mailDone = false;
-    // Between an "@" and the end of its address: where the address begins in
-    // the output.
-    bool m_scanning = false;
-    qsizetype m_addressOut = 0;
+    RememberedSearch m_closingTags[4] = {RememberedSearch(QLatin1StringView("[/url]")),
+                                         RememberedSearch(QLatin1StringView("[/email]")),
+                                         RememberedSearch(QLatin1StringView("[/img]")),
+                                         RememberedSearch(QLatin1StringView("[/link]"))};
+    RememberedSearch m_closeBracket{QLatin1StringView("]")};
+    RememberedSearch m_tagEnd{QLatin1StringView(">")};
+    RememberedSearch m_anchorEnd{QLatin1StringView("</a>")};
 };
 
 } // namespace
 
+LinkForms linkFormsOf(const QString &linkOpen01, const QString &linkOpen02, const QString &linkClose01,
+                      const QString &mailCall01)
+{
+    return {linkOpen01, linkOpen02, linkClose01, linkOpen01 + mailCall01, linkOpen02, linkClose01};
+}
+
+LinkForms linkFormsOf(const Template &entry)
+{
+    LinkForms forms = linkFormsOf(entry.LinkOpen01, entry.LinkOpen02, entry.LinkClose01, entry.MailCall01);
+    if (!entry.MailOpen01.isEmpty() || !entry.MailOpen02.isEmpty() || !entry.MailClose01.isEmpty()) {
+        forms.mailOpen = entry.MailOpen01;
+        forms.mailMiddle = entry.MailOpen02;
+        forms.mailClose = entry.MailClose01;
+    }
+    return forms;
+}
+
+QString convertLinks(const QString &text, const LinkForms &forms, LinkSchemes schemes)
+{
+    return Conversion(text, forms, schemes).run(text);
+}
+
 QString convertLinks(const QString &text, const QString &linkOpen01, const QString &linkOpen02,
                      const QString &linkClose01, const QString &mailCall01, LinkSchemes schemes)
 {
-    return Conversion(text, linkOpen01, linkOpen02, linkClose01, mailCall01, schemes).run(text);
+    return convertLinks(text, linkFormsOf(linkOpen01, linkOpen02, linkClose01, mailCall01), schemes);
 }
 
 QString convertMessage(const QString &text, const QString &selectorText, const TemplateTable &table,
@@ -464,13 +541,12 @@ QString convertMessage(const QString &text, const QString &selectorText, const T
     const int slot = templateSlotNamed(selectorText, table);
     if (slot < 0)
         return text;
-    const Template &entry = table[size_t(slot)];
-    return convertLinks(text, entry.LinkOpen01, entry.LinkOpen02, entry.LinkClose01, entry.MailCall01, schemes);
+    return convertLinks(text, linkFormsOf(table[size_t(slot)]), schemes);
 }
 
 LinkSchemes linkSchemesSetting()
 {
-    return readSetting(SettingsKeys::dataSection, SettingsKeys::linkHttps, QStringLiteral("0")) == QLatin1String("1")
+    return readSetting(SettingsKeys::dataSection, SettingsKeys::linkHttps, QStringLiteral("1")) == QLatin1String("1")
         ? LinkSchemes::HttpAndHttps
         : LinkSchemes::Http;
 }

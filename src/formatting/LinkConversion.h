@@ -8,19 +8,52 @@
 // those written with "https://" (the prefix in any letter case either way).
 enum class LinkSchemes { Http, HttpAndHttps };
 
-// Rewrites every web address starting with "http://" (any letter case), then
-// every e-mail address of the result, as a link made of the given parts:
-//   web:    linkOpen01 U linkOpen02 U linkClose01
-//   e-mail: linkOpen01 mailCall01 A linkOpen02 A linkClose01
-// An address runs up to and including the first CR, LF, "?", ",", "!" or
-// space (a CR or LF taken in this way is dropped from it); a period that is
-// the very last character of the text stays outside. An e-mail address starts
-// after the nearest space, CR or LF before its "@", but never before the end
-// of the previous link. The e-mail addresses are looked for in the text the
-// web addresses were already converted in, markup included. Nothing else in
-// the text changes. With LinkSchemes::HttpAndHttps an address starting with
-// "https://" is converted the same way (its scan for the end starts on its
-// second slash too). Runs in time linear in the text's length.
+// How one dialect writes its two kinds of link: a web address U as
+// webOpen U' webMiddle U webClose, an e-mail address A as
+// mailOpen A mailMiddle A mailClose. U' is U with the characters that could
+// end the link target early written percent-encoded; the second copy is the
+// address as typed.
+struct LinkForms {
+    QString webOpen;
+    QString webMiddle;
+    QString webClose;
+    QString mailOpen;
+    QString mailMiddle;
+    QString mailClose;
+};
+
+// The forms a template writes. A template whose own e-mail form is empty
+// (all three parts) writes an e-mail address as it always has:
+// LinkOpen01 MailCall01 A LinkOpen02 A LinkClose01.
+LinkForms linkFormsOf(const Template &entry);
+LinkForms linkFormsOf(const QString &linkOpen01, const QString &linkOpen02, const QString &linkClose01,
+                      const QString &mailCall01);
+
+// Rewrites every web address starting with "http://" (any letter case; also
+// "https://" with LinkSchemes::HttpAndHttps) and every e-mail address of text
+// as a link. Everything else, the characters around each address included,
+// passes through as typed: taking the added markup away gives text back.
+//
+// A web address starts at its scheme, unless a letter or digit comes right
+// before it, it follows href= or src= (with or without a quote), or it lies in
+// markup the user wrote: a [url], [email], [img] or [link] tag up to its
+// closing tag, an HTML tag, or an <a> element up to its </a>. It runs up to
+// the first white space or "<"; then trailing punctuation that ends a
+// sentence or a clause goes back to the text (. , : ; ! ? * _ ~ > and
+// quotes, their full-width forms, and a closing ")", "]" or "}" the address
+// holds more of than of its opening bracket). Queries and fragments belong to
+// the address.
+//
+// An e-mail address is a local part of letters, digits and . _ % + -
+// (leading periods left out), an "@" and a domain of letters, digits, "-"
+// and "." that holds a dot (trailing periods and hyphens left out). Nothing
+// inside a web address or the user's markup is taken for one.
+//
+// Runs in time linear in the text's length.
+QString convertLinks(const QString &text, const LinkForms &forms, LinkSchemes schemes = LinkSchemes::Http);
+
+// The same with a template's four link parts and its e-mail written in the
+// form of those parts.
 QString convertLinks(const QString &text, const QString &linkOpen01, const QString &linkOpen02,
                      const QString &linkClose01, const QString &mailCall01,
                      LinkSchemes schemes = LinkSchemes::Http);
@@ -32,8 +65,8 @@ QString convertMessage(const QString &text, const QString &selectorText,
                        const TemplateTable &table = templateTable(), LinkSchemes schemes = LinkSchemes::Http);
 
 // "Also link https:// addresses" of the template editor, kept in section
-// "data" under "linkHttps": "1" when ticked; cleared when missing (the
-// default) or anything else.
+// "data" under "linkHttps": "1" ticked, anything else cleared; ticked while
+// the settings hold no value for it yet.
 LinkSchemes linkSchemesSetting();
 void saveLinkSchemesSetting(LinkSchemes schemes);
 

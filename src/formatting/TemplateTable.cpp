@@ -10,7 +10,7 @@ constexpr std::array<const char *, templateSlotCount> slotPrefixes = {
     "html", "ubb", "ez", "cust01", "cust02", "cust03", "cust04", "cust05"};
 
 constexpr std::array<const char *, templateFieldCount> fieldSuffixes = {
-    "Name", "LinkOpen01", "LinkOpen02", "LinkClose01", "MailCall01"};
+    "Name", "LinkOpen01", "LinkOpen02", "LinkClose01", "MailCall01", "MailOpen01", "MailOpen02", "MailClose01"};
 
 QString *fieldPointer(Template &entry, int field)
 {
@@ -20,6 +20,9 @@ QString *fieldPointer(Template &entry, int field)
     case 2: return &entry.LinkOpen02;
     case 3: return &entry.LinkClose01;
     case 4: return &entry.MailCall01;
+    case 5: return &entry.MailOpen01;
+    case 6: return &entry.MailOpen02;
+    case 7: return &entry.MailClose01;
     default: return nullptr;
     }
 }
@@ -38,7 +41,8 @@ TemplateTable defaultTemplateTable()
     table[0] = {QStringLiteral("html"), QStringLiteral("<a href='"), QStringLiteral("'>"),
                 QStringLiteral("</a>"), QStringLiteral("mailto:")};
     table[1] = {QStringLiteral("ubb"), QStringLiteral("[url="), QStringLiteral("]"),
-                QStringLiteral("[/url]"), QStringLiteral("mailto:")};
+                QStringLiteral("[/url]"), QStringLiteral("mailto:"), QStringLiteral("[email="),
+                QStringLiteral("]"), QStringLiteral("[/email]")};
     table[2] = {QStringLiteral("ezboard"), QStringLiteral("[link="), QStringLiteral("]"),
                 QStringLiteral("[/link]"), QStringLiteral("mailto:")};
     return table;
@@ -59,6 +63,9 @@ QString templateField(const Template &entry, int field)
     case 2: return entry.LinkOpen02;
     case 3: return entry.LinkClose01;
     case 4: return entry.MailCall01;
+    case 5: return entry.MailOpen01;
+    case 6: return entry.MailOpen02;
+    case 7: return entry.MailClose01;
     default: return {};
     }
 }

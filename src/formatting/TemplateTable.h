@@ -7,7 +7,8 @@
 
 // How one markup dialect writes a link. A web address U is written as
 // LinkOpen01 U LinkOpen02 U LinkClose01, an e-mail address A as
-// LinkOpen01 MailCall01 A LinkOpen02 A LinkClose01. An empty Name marks a
+// MailOpen01 A MailOpen02 A MailClose01, or, while those three are all empty,
+// as LinkOpen01 MailCall01 A LinkOpen02 A LinkClose01. An empty Name marks a
 // free slot.
 struct Template {
     QString Name;
@@ -15,6 +16,9 @@ struct Template {
     QString LinkOpen02;
     QString LinkClose01;
     QString MailCall01;
+    QString MailOpen01 = {};
+    QString MailOpen02 = {};
+    QString MailClose01 = {};
 
     friend bool operator==(const Template &, const Template &) = default;
 };
@@ -22,20 +26,25 @@ struct Template {
 // Slots: html, ubb, ez, cust01..cust05. The slot order is the editor's row
 // order and the order in which names are matched.
 inline constexpr int templateSlotCount = 8;
-// Fields in the order Name, LinkOpen01, LinkOpen02, LinkClose01, MailCall01:
-// the order of the settings keys and of the editor's columns.
-inline constexpr int templateFieldCount = 5;
+// Fields in the order Name, LinkOpen01, LinkOpen02, LinkClose01, MailCall01,
+// MailOpen01, MailOpen02, MailClose01: the order of the settings keys and of
+// the editor's columns.
+inline constexpr int templateFieldCount = 8;
 
 using TemplateTable = std::array<Template, templateSlotCount>;
 
 // The one process-wide table (starts empty; loadTemplates fills it).
 TemplateTable &templateTable();
 
-// The built-in dialects and five empty custom slots.
+// The built-in dialects and five empty custom slots. Of the built-in ones
+// only ubb has an e-mail form of its own ([email=A]A[/email], which BBCode
+// forums show as a mail link); html and ezboard write theirs with mailto: in
+// their web form.
 TemplateTable defaultTemplateTable();
 
 // The settings key of one field of one slot, e.g. (2, 0) -> "ezName",
-// (3, 4) -> "cust01MailCall01". Empty for a slot or field out of range.
+// (3, 4) -> "cust01MailCall01", (1, 5) -> "ubbMailOpen01". Empty for a slot
+// or field out of range.
 QString templateSettingsKey(int slot, int field);
 
 // Field access by index (field order as above), for the editor's grid.
@@ -48,7 +57,7 @@ void setTemplateField(Template &entry, int field, const QString &value);
 // so a cleared built-in template stays cleared.
 void loadTemplates();
 
-// Writes all 40 keys of templateTable() to section "data", empty values
+// Writes all 64 keys of templateTable() to section "data", empty values
 // included.
 void saveTemplates();
 

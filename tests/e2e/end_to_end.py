@@ -46,8 +46,8 @@ BODY_LINES = [
 BODY = "\r\n".join(BODY_LINES)
 EXPECTED_MESSAGE = (
     "Hello forum friends\r\n"
-    "See <a href='http://127.0.0.1/docs '>http://127.0.0.1/docs </a>for the details.\r\n"
-    "Questions to <a href='mailto:someone@example.com '>someone@example.com </a>please.\r\n\r\n"
+    "See <a href='http://127.0.0.1/docs'>http://127.0.0.1/docs</a> for the details.\r\n"
+    "Questions to <a href='mailto:someone@example.com'>someone@example.com</a> please.\r\n\r\n"
 )
 
 POSTING_PAGE = """<html><head><title>Post a reply</title></head><body>

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void settingsKeys_data();
     void settingsKeys();
     void firstRunGivesDefaults();
+    void storeWithoutEmailFormsLoads();
     void storedEmptyValueBeatsDefault();
     void selectorEntries_data();
     void selectorEntries();
@@ -94,7 +95,10 @@ void TestTemplateTable::settingsKeys_data()
     QTest::newRow("cust05 mail") << 7 << 4 << QStringLiteral("cust05MailCall01");
     QTest::newRow("slot out of range") << 8 << 0 << QString();
     QTest::newRow("negative field") << 0 << -1 << QString();
-    QTest::newRow("field out of range") << 0 << 5 << QString();
+    QTest::newRow("ubb e-mail open") << 1 << 5 << QStringLiteral("ubbMailOpen01");
+    QTest::newRow("cust03 e-mail middle") << 5 << 6 << QStringLiteral("cust03MailOpen02");
+    QTest::newRow("ezboard e-mail end") << 2 << 7 << QStringLiteral("ezMailClose01");
+    QTest::newRow("field out of range") << 0 << 8 << QString();
 }
 
 void TestTemplateTable::settingsKeys()
@@ -109,7 +113,7 @@ void TestTemplateTable::settingsKeys()
         for (int f = 0; f < templateFieldCount; ++f)
             keys.insert(templateSettingsKey(s, f));
     }
-    QCOMPARE(keys.size(), 40);
+    QCOMPARE(keys.size(), 64);
 }
 
 void TestTemplateTable::firstRunGivesDefaults()
@@ -120,7 +124,8 @@ void TestTemplateTable::firstRunGivesDefaults()
     QCOMPARE(table[0], (Template{QStringLiteral("html"), QStringLiteral("<a href='"), QStringLiteral("'>"),
                                  QStringLiteral("</a>"), QStringLiteral("mailto:")}));
     QCOMPARE(table[1], (Template{QStringLiteral("ubb"), QStringLiteral("[url="), QStringLiteral("]"),
-                                 QStringLiteral("[/url]"), QStringLiteral("mailto:")}));
+                                 QStringLiteral("[/url]"), QStringLiteral("mailto:"), QStringLiteral("[email="),
+                                 QStringLiteral("]"), QStringLiteral("[/email]")}));
     QCOMPARE(table[2], (Template{QStringLiteral("ezboard"), QStringLiteral("[link="), QStringLiteral("]"),
                                  QStringLiteral("[/link]"), QStringLiteral("mailto:")}));
     for (int slot = 3; slot < templateSlotCount; ++slot)
@@ -132,6 +137,34 @@ void TestTemplateTable::firstRunGivesDefaults()
                           QStringLiteral("ezboard")}));
     // Loading writes nothing.
     QVERIFY(settingsFile().allKeys().isEmpty());
+}
+
+// A store written before templates had an e-mail form of their own holds
+// the first five fields of each slot only: its values load as they were, and
+// the e-mail forms take their defaults (ubb's own, empty elsewhere, which
+// writes an e-mail address in the template's web form as before).
+void TestTemplateTable::storeWithoutEmailFormsLoads()
+{
+    TemplateTable old = trickyTable();
+    QSettings writer = settingsFile();
+    for (int slot = 0; slot < templateSlotCount; ++slot) {
+        for (int field = 0; field < 5; ++field)
+            writer.setValue(dataSection + QLatin1Char('/') + templateSettingsKey(slot, field),
+                            templateField(old[size_t(slot)], field));
+    }
+    writer.sync();
+
+    loadTemplates();
+    const TemplateTable defaults = defaultTemplateTable();
+    for (int slot = 0; slot < templateSlotCount; ++slot) {
+        for (int field = 0; field < templateFieldCount; ++field) {
+            const QString expected = field < 5 ? templateField(old[size_t(slot)], field)
+                                               : templateField(defaults[size_t(slot)], field);
+            QCOMPARE(templateField(templateTable()[size_t(slot)], field), expected);
+        }
+    }
+    QCOMPARE(templateTable()[1].MailOpen01, QStringLiteral("[email="));
+    QCOMPARE(templateTable()[0].MailOpen01, QString());
 }
 
 void TestTemplateTable::storedEmptyValueBeatsDefault()
@@ -229,11 +262,11 @@ void TestTemplateTable::saveThenLoadReproducesTable()
     templateTable() = table;
     saveTemplates();
 
-    // All 40 keys are on disk, empty ones included, with the values as given.
+    // All 64 keys are on disk, empty ones included, with the values as given.
     QSettings file = settingsFile();
     QCOMPARE(file.childGroups(), QStringList{dataSection});
     file.beginGroup(dataSection);
-    QCOMPARE(file.childKeys().size(), 40);
+    QCOMPARE(file.childKeys().size(), 64);
     for (int slot = 0; slot < templateSlotCount; ++slot) {
         for (int field = 0; field < templateFieldCount; ++field) {
             const QString key = templateSettingsKey(slot, field);

@@ -81,7 +81,7 @@ const QStringList readerLines = {
     u"last line"_qs,
 };
 const QStringList readerLinks = {
-    u"http://example.com/forum? | http://example.com/forum?"_qs,
+    u"http://example.com/forum?id=5 | http://example.com/forum?id=5"_qs,
     u"mailto:info@example.com | info@example.com"_qs,
     u"http://example.org/ | http://example.org/"_qs,
 };
@@ -244,11 +244,9 @@ void TestEditorFill::forumReceivesTheMessage()
         const QVariant links = evaluateInPage(
             m_view, u"JSON.stringify(Array.from(document.querySelectorAll('#post a')).map(function (a) {"
                     " return a.getAttribute('href') + ' | ' + a.textContent.trim(); }))"_qs);
-        // An empty query is the same address: TinyMCE drops the "?" the
-        // conversion leaves at the end of the first link.
         QStringList linkList;
         for (const QJsonValue &link : QJsonDocument::fromJson(links.toString().toUtf8()).array())
-            linkList.append(link.toString().replace(u"forum | "_qs, u"forum? | "_qs));
+            linkList.append(link.toString());
         QCOMPARE(linkList, readerLinks);
     }
 

@@ -29,7 +29,13 @@ constexpr std::array<ColumnPlace, templateFieldCount> columnPlaces{{
     {"Label3", "Link Middle", "txtLinkOpen02", 2880},
     {"Label4", "Link End", "txtLinkClose", 4200},
     {"Label5", "Email", "txtMailCall", 5520},
+    {"Label15", "Email Open", "txtMailOpen01", 6840},
+    {"Label16", "Email Middle", "txtMailOpen02", 8160},
+    {"Label17", "Email End", "txtMailClose", 9480},
 }};
+
+// The "del" buttons' column, right of the last boxes.
+constexpr int delLeft = 10800;
 
 constexpr int columnWidth = 1215;
 constexpr int headerTop = 1320;
@@ -64,7 +70,7 @@ frmCustom::frmCustom(QWidget *parent)
     setWindowTitle(QStringLiteral("Custom Message Templates"));
     setFont(windowFont());
     // Taller than the grid and its two controls need, for the https box below them.
-    setFixedSize(twipsRect(0, 0, 7695, 5235).size());
+    setFixedSize(twipsRect(0, 0, delLeft + 795 + 60, 5235).size());
 
     Label6 = makeNamedLabel(this, "Label6", helpText, twipsRect(120, 120, 6495, 975));
     Label6->setWordWrap(true);
@@ -91,7 +97,7 @@ frmCustom::frmCustom(QWidget *parent)
         auto *del = new QPushButton(QStringLiteral("del"), this);
         del->setObjectName(elementName("cmdDel", row));
         del->setAccessibleName(QStringLiteral("del ") + number);
-        del->setGeometry(twipsRect(6840, rowTop(row), 795, boxHeight));
+        del->setGeometry(twipsRect(delLeft, rowTop(row), 795, boxHeight));
         connect(del, &QPushButton::clicked, this, [this, row] { cmdDelClick(row); });
         cmdDel[row] = del;
     }
@@ -156,8 +162,14 @@ frmCustom::TextColumn &frmCustom::column(int field)
         return txtLinkOpen02;
     case 3:
         return txtLinkClose;
-    default:
+    case 4:
         return txtMailCall;
+    case 5:
+        return txtMailOpen01;
+    case 6:
+        return txtMailOpen02;
+    default:
+        return txtMailClose;
     }
 }
 

@@ -34,8 +34,9 @@ public:
     void storeTemplateRows();
 
     QLabel *Label6 = nullptr;
-    // Column headers "Name" ... "Email" (Label1 ... Label5) and the row
-    // numbers "1" ... "8" (Label7 ... Label14).
+    // Column headers "Name" ... "Email" (Label1 ... Label5), "Email Open",
+    // "Email Middle", "Email End" (Label15 ... Label17) and the row numbers
+    // "1" ... "8" (Label7 ... Label14).
     std::array<QLabel *, templateFieldCount> columnHeaders{};
     std::array<QLabel *, rowCount> rowNumbers{};
     TextColumn txtName{};
@@ -43,6 +44,9 @@ public:
     TextColumn txtLinkOpen02{};
     TextColumn txtLinkClose{};
     TextColumn txtMailCall{};
+    TextColumn txtMailOpen01{};
+    TextColumn txtMailOpen02{};
+    TextColumn txtMailClose{};
     std::array<QPushButton *, rowCount> cmdDel{};
     QCheckBox *Check1 = nullptr;
     // "Also link https:// addresses": shown as stored, stored by "Save and
@@ -51,16 +55,16 @@ public:
     QPushButton *Command1 = nullptr;
 
     // The grid's column for a template field (Name, LinkOpen01, LinkOpen02,
-    // LinkClose01, MailCall01).
+    // LinkClose01, MailCall01, MailOpen01, MailOpen02, MailClose01).
     TextColumn &column(int field);
 
 public Q_SLOTS:
     // Unlocks (ticked) or locks (cleared) the link boxes and "del" of the
     // built-in rows; their names stay locked.
     void Check1Click();
-    // Empties the five boxes of the row.
+    // Empties the eight boxes of the row.
     void cmdDelClick(int index);
-    // "Save and Close": stores the rows, saves the 40 settings and the https
+    // "Save and Close": stores the rows, saves the 64 settings and the https
     // box, hides.
     void Command1Click();
 

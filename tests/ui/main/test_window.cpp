@@ -462,7 +462,7 @@ private Q_SLOTS:
         window->cmdPreview->click();
         QTRY_COMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.at(0).text,
-                 QStringLiteral("see <a href='http://x.example/a '>http://x.example/a </a>now\r\n\r\n"));
+                 QStringLiteral("see <a href='http://x.example/a'>http://x.example/a</a> now\r\n\r\n"));
     }
 
     void everyOutputPathConvertsWithTheTypedSelectorText_data()
@@ -473,8 +473,8 @@ private Q_SLOTS:
         QTest::newRow("a first letter is not completed") << u"u"_s << unchanged;
         QTest::newRow("capitals are not corrected") << u"HTML"_s << unchanged;
         QTest::newRow("a name typed in full") << u"html"_s
-                                              << u"go <a href='http://a.b '>http://a.b </a>now\r\n\r\n"_s;
-        QTest::newRow("another name") << u"ubb"_s << u"go [url=http://a.b ]http://a.b [/url]now\r\n\r\n"_s;
+                                              << u"go <a href='http://a.b'>http://a.b</a> now\r\n\r\n"_s;
+        QTest::newRow("another name") << u"ubb"_s << u"go [url=http://a.b]http://a.b[/url] now\r\n\r\n"_s;
         QTest::newRow("emptied selector") << QString() << unchanged;
     }
     void everyOutputPathConvertsWithTheTypedSelectorText()
@@ -566,7 +566,7 @@ private Q_SLOTS:
         window->cmdPreview->click();
         QTRY_COMPARE(m_boxes.size(), 1);
         const MessageBoxRequest request = m_boxes.at(0);
-        QCOMPARE(request.text, QStringLiteral("see <a href='http://a.example/x'>http://a.example/x</a>\n<b>second line</b>\r\n\r\n"));
+        QCOMPARE(request.text, QStringLiteral("see <a href='http://a.example/x'>http://a.example/x</a>\r\n<b>second line</b>\r\n\r\n"));
 
         // The box the user would see: its label shows the tags and every line.
         const std::unique_ptr<QDialog> box = createMessageBox(window.get(), request);

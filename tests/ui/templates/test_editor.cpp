@@ -94,13 +94,18 @@ void TestTemplateEditor::firstOpeningShowsTheTable()
     QVERIFY(!editor->Check1->isChecked());
 
     QCOMPARE(rowTexts(0), QStringList({QStringLiteral("html"), QStringLiteral("<a href='"), QStringLiteral("'>"),
-                                       QStringLiteral("</a>"), QStringLiteral("mailto:")}));
+                                       QStringLiteral("</a>"), QStringLiteral("mailto:"), QString(), QString(),
+                                       QString()}));
     QCOMPARE(rowTexts(1), QStringList({QStringLiteral("ubb"), QStringLiteral("[url="), QStringLiteral("]"),
-                                       QStringLiteral("[/url]"), QStringLiteral("mailto:")}));
+                                       QStringLiteral("[/url]"), QStringLiteral("mailto:"), QStringLiteral("[email="),
+                                       QStringLiteral("]"), QStringLiteral("[/email]")}));
     QCOMPARE(rowTexts(2), QStringList({QStringLiteral("ezboard"), QStringLiteral("[link="), QStringLiteral("]"),
-                                       QStringLiteral("[/link]"), QStringLiteral("mailto:")}));
-    const QStringList headers{QStringLiteral("Name"), QStringLiteral("Link Open"), QStringLiteral("Link Middle"),
-                              QStringLiteral("Link End"), QStringLiteral("Email")};
+                                       QStringLiteral("[/link]"), QStringLiteral("mailto:"), QString(), QString(),
+                                       QString()}));
+    const QStringList headers{QStringLiteral("Name"),       QStringLiteral("Link Open"),
+                              QStringLiteral("Link Middle"), QStringLiteral("Link End"),
+                              QStringLiteral("Email"),       QStringLiteral("Email Open"),
+                              QStringLiteral("Email Middle"), QStringLiteral("Email End")};
     for (int row = 0; row < frmCustom::rowCount; ++row) {
         const bool builtIn = row < frmCustom::builtInRowCount;
         if (!builtIn)
@@ -218,9 +223,12 @@ void TestTemplateEditor::linkHttpsBox_data()
     QTest::addColumn<bool>("saveAndClose");   // otherwise the close box
     QTest::addColumn<bool>("linkedAfter");
 
-    QTest::newRow("cleared by default, saved unchanged") << QString() << false << false << true << false;
-    QTest::newRow("ticked and saved") << QString() << false << true << true << true;
-    QTest::newRow("ticked, then the close box") << QString() << false << true << false << false;
+    // Almost every address is https now: ticked until the user clears it.
+    QTest::newRow("ticked by default, saved unchanged") << QString() << true << false << true << true;
+    QTest::newRow("cleared and saved") << QString() << true << true << true << false;
+    QTest::newRow("cleared, then the close box") << QString() << true << true << false << true;
+    QTest::newRow("stored cleared, shown cleared") << QStringLiteral("0") << false << false << true << false;
+    QTest::newRow("stored cleared, ticked, then the close box") << QStringLiteral("0") << false << true << false << false;
     QTest::newRow("stored ticked, shown ticked") << QStringLiteral("1") << true << false << true << true;
     QTest::newRow("stored ticked, cleared and saved") << QStringLiteral("1") << true << true << true << false;
 }
@@ -254,7 +262,7 @@ void TestTemplateEditor::linkHttpsBox()
     QCOMPARE(linkSchemesSetting() == LinkSchemes::HttpAndHttps, linkedAfter);
     const QString text = QStringLiteral("see https://a.example now");
     const QString converted = convertMessage(text, QStringLiteral("html"), templateTable(), linkSchemesSetting());
-    QCOMPARE(converted, linkedAfter ? QStringLiteral("see <a href='https://a.example '>https://a.example </a>now")
+    QCOMPARE(converted, linkedAfter ? QStringLiteral("see <a href='https://a.example'>https://a.example</a> now")
                                     : text);
 }
 
