@@ -9,12 +9,11 @@ packages=(
     fonts-dejavu-core
     xvfb xauth xdotool libx11-dev
     at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0 python3-xlib
-    clang libclang-rt-14-dev
+    clang libclang-rt-dev
     desktop-file-utils appstream
     qtkeychain-qt6-dev gnome-keyring dbus
     dpkg-dev fakeroot lintian
     qt6-wayland weston
-    ckeditor
     openssl libssl-dev curl
     libenchant-2-dev hunspell-en-us
 )
@@ -38,9 +37,10 @@ fi
 # The web editors that the auto-insert tests serve on their loopback forum
 # pages, at fixed versions, into one folder outside the checkout (the tests
 # find it there; QUORVANT_WEB_EDITORS_DIR moves it, for setup and build alike).
-# CKEditor 4 comes from Debian's "ckeditor" above.
+# CKEditor 4 comes from npm as well: Debian 13 no longer packages it, and
+# 4.22.1 is the last 4.x that makes an editor without a licence key.
 editors_dir="${QUORVANT_WEB_EDITORS_DIR:-/opt/quorvant-web-editors}"
-editors=(sceditor@3.2.1 tinymce@6.8.5 @ckeditor/ckeditor5-build-classic@44.3.0)
+editors=(sceditor@3.2.1 tinymce@6.8.5 @ckeditor/ckeditor5-build-classic@44.3.0 ckeditor4@4.22.1)
 if [ "$(cat "$editors_dir/installed" 2>/dev/null)" != "${editors[*]}" ]; then
     echo "Installing the web editors for the tests into $editors_dir"
     sudo_cmd=()

@@ -55,8 +55,6 @@ QString webEditorsFolder()
         + u"/node_modules"_qs;
 }
 
-const QString ckeditor4Folder = u"/usr/share/javascript/ckeditor"_qs;
-
 // The composer's body: a greeting line for the posted-message check, links
 // that the conversion ends with "?" and with a space, an e-mail address, a
 // link that ends its line, markup the user typed, runs of spaces, non-ASCII
@@ -132,9 +130,9 @@ void TestEditorFill::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(webEditorsFolder() + u"/tinymce/tinymce.min.js"_qs),
              "the web editors are missing: run scripts/setup.sh");
-    QVERIFY2(QFileInfo::exists(ckeditor4Folder + u"/ckeditor.js"_qs), "CKEditor 4 is missing: run scripts/setup.sh");
+    QVERIFY2(QFileInfo::exists(webEditorsFolder() + u"/ckeditor4/ckeditor.js"_qs),
+             "CKEditor 4 is missing: run scripts/setup.sh");
     m_server.serveFolder(u"/npm/"_qs, webEditorsFolder());
-    m_server.serveFolder(u"/ckeditor/"_qs, ckeditor4Folder);
 
     // The forum shows the post it received: HTML as it is (a forum that takes
     // HTML), BBCode as text with its line breaks.
@@ -162,9 +160,10 @@ void TestEditorFill::initTestCase()
                      page(sceditorHead + "<script src=\"/npm/sceditor/minified/formats/xhtml.js\"></script>",
                           postingForm("/post-html") + QByteArray(sceditorCreate).replace("%1", "xhtml")));
     m_server.setPage(u"/ckeditor4"_qs,
-                     page("<script src=\"/ckeditor/ckeditor.js\"></script>",
+                     page("<script src=\"/npm/ckeditor4/ckeditor.js\"></script>",
                           postingForm("/post-html")
-                              + "<script>CKEDITOR.replace('message');\n"
+                              // (No look-up of the newest version: the only network is loopback.)
+                              + "<script>CKEDITOR.replace('message', { versionCheck: false });\n"
                                 "CKEDITOR.on('instanceReady', function () { window.editorReady = true; });</script>"));
     m_server.setPage(u"/ckeditor5"_qs,
                      page("<script src=\"/npm/@ckeditor/ckeditor5-build-classic/build/ckeditor.js\"></script>",
