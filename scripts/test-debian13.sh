@@ -3,6 +3,11 @@
 # Debian 13 system folder made with debootstrap, on the commit checked out
 # here (changes not committed yet are not part of the run). Needs root.
 #
+#   scripts/test-debian13.sh [command...]
+#
+# runs the command instead, in the project's folder inside (for example
+# 'cd build && ctest -R e2e'), after the same preparation.
+#
 # The system folder is kept ($QUORVANT_DEBIAN13_DIR, by default
 # /var/cache/quorvant/debian13) with the packages, the web editors, ccache and
 # the build inside it, so a second run only brings the new commit over and
@@ -100,4 +105,8 @@ git -C "$project" checkout -q --force --detach FETCH_HEAD
 git -C "$project" clean -q -fdx -e /build -e /build-asan -e /build-fuzz
 echo "Running scripts/test.sh on Debian 13 at $(git -C "$project" rev-parse --short HEAD)"
 
-in_root bash -c 'cd /root/q && scripts/test.sh'
+if [ $# -gt 0 ]; then
+    in_root bash -c "cd /root/q && $*"
+else
+    in_root bash -c 'cd /root/q && scripts/test.sh'
+fi

@@ -156,15 +156,18 @@ def children(node):
 
 
 def find(root, role, name=None, description=None, skip_web=True):
-    """Breadth-first search for a node by role name, accessible name and
-    description; the web page's own tree is not searched."""
+    """Breadth-first search for a node by role, accessible name and
+    description; the web page's own tree is not searched. Roles are compared
+    as the values pyatspi names (pyatspi.ROLE_PUSH_BUTTON), never by their
+    names: those are display texts that change between versions (Debian 13
+    reads a push button as "button")."""
     queue = [root]
     while queue:
         node = queue.pop(0)
         if node is None:
             continue
         try:
-            node_role, node_name = node.getRoleName(), node.name
+            node_role, node_name = node.getRole(), node.name
         except Exception:
             continue
         if node_role == role and (name is None or node_name == name) and \
@@ -203,7 +206,7 @@ def top_window(role, title):
     for app in children(desktop):
         if app is not None and app.name and app.name.lower() == "quorvant":
             for window in children(app):
-                if window is not None and window.getRoleName() == role and window.name == title:
+                if window is not None and window.getRole() == role and window.name == title:
                     return window
     return None
 
@@ -215,14 +218,14 @@ def alert_saying(text):
         if app is None or not app.name or app.name.lower() != "quorvant":
             continue
         for window in children(app):
-            if window is not None and window.getRoleName() == "alert" and \
+            if window is not None and window.getRole() == pyatspi.ROLE_ALERT and \
                     any(text in label.name for label in labels(window)):
                 return window
     return None
 
 
 def main_window():
-    return top_window("frame", MAIN_TITLE)
+    return top_window(pyatspi.ROLE_FRAME, MAIN_TITLE)
 
 
 def labels(root):
@@ -231,7 +234,7 @@ def labels(root):
     while queue:
         node = queue.pop(0)
         try:
-            if node.getRoleName() == "label":
+            if node.getRole() == pyatspi.ROLE_LABEL:
                 found.append(node)
         except Exception:
             continue
@@ -240,11 +243,11 @@ def labels(root):
 
 
 def status(window, panel):
-    return find(window, "label", description=panel).name
+    return find(window, pyatspi.ROLE_LABEL, description=panel).name
 
 
 def list_items(window, name):
-    return [item.name for item in children(find(window, "list", name))]
+    return [item.name for item in children(find(window, pyatspi.ROLE_LIST, name))]
 
 
 def exposed_texts(root):
@@ -337,7 +340,7 @@ def run(program):
                               stderr=subprocess.DEVNULL)
     try:
         refusal = wait_for("the second copy's message", lambda: alert_saying("Quorvant is already running."))
-        press(require(refusal, "push button", "OK"))
+        press(require(refusal, pyatspi.ROLE_PUSH_BUTTON, "OK"))
         if second.wait(timeout=30) != 0:
             fail("the second copy ended with code %d" % second.returncode)
     finally:
@@ -347,12 +350,12 @@ def run(program):
         fail("the first copy ended when the second one started")
 
     # Compose.
-    set_text(require(window, "text", "Subject"), SUBJECT)
-    set_text(require(window, "text", "Message"), BODY)
+    set_text(require(window, pyatspi.ROLE_TEXT, "Subject"), SUBJECT)
+    set_text(require(window, pyatspi.ROLE_TEXT, "Message"), BODY)
     # On Linux a combo box's accessible name is its current text; the one
     # format selector is found by its role.
-    combo = require(window, "combo box")
-    wait_for("the format list", lambda: len(children(find(combo, "list"))) >= 4)
+    combo = require(window, pyatspi.ROLE_COMBO_BOX)
+    wait_for("the format list", lambda: len(children(find(combo, pyatspi.ROLE_LIST))) >= 4)
     # As a keyboard user picks an entry: focus the selector, one step down.
     # (There is no window manager to give the window the keyboard focus.)
     subprocess.run(["xdotool", "search", "--name", MAIN_TITLE, "windowfocus", "--sync"], check=True,
@@ -360,40 +363,40 @@ def run(program):
     x, y, width, height = combo.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     subprocess.run(["xdotool", "mousemove", str(x + 8), str(y + height // 2), "click", "1"], check=True)
     wait_for("the selector to have the focus",
-             lambda: find(combo, "text").getState().contains(pyatspi.STATE_FOCUSED))
+             lambda: find(combo, pyatspi.ROLE_TEXT).getState().contains(pyatspi.STATE_FOCUSED))
     subprocess.run(["xdotool", "key", "Down"], check=True)
     wait_for("html chosen", lambda: combo.name == "html")
 
     # Preview through its picture button: the press returns at once (a press
     # that waited for the modal box would time out here), and the box reads
     # like any dialog: the converted message as text, then "OK".
-    press(require(window, "push button", "Preview"))
-    box = wait_for("the preview box", lambda: top_window("alert", "message preview"))
+    press(require(window, pyatspi.ROLE_PUSH_BUTTON, "Preview"))
+    box = wait_for("the preview box", lambda: top_window(pyatspi.ROLE_ALERT, "message preview"))
     shown = wait_for("the preview text", lambda: [label.name for label in labels(box)
                                                   if "Hello forum friends" in label.name])
     for part in ("http://127.0.0.1/docs", "someone@example.com", "Questions to"):
         if part not in shown[0]:
             fail("the preview box reads %r, without %r" % (shown[0], part))
-    press(require(box, "push button", "OK"))
-    wait_for("the preview box to close", lambda: top_window("alert", "message preview") is None)
+    press(require(box, pyatspi.ROLE_PUSH_BUTTON, "OK"))
+    wait_for("the preview box to close", lambda: top_window(pyatspi.ROLE_ALERT, "message preview") is None)
 
     # Open the posting page by typing its address and pressing Go.
-    set_text(require(window, "text", "URL"), "http://127.0.0.1/post")
-    press(require(window, "push button", "Go"))
+    set_text(require(window, pyatspi.ROLE_TEXT, "URL"), "http://127.0.0.1/post")
+    press(require(window, pyatspi.ROLE_PUSH_BUTTON, "Go"))
     # The start page already reads "Complete": the posting page is loaded
     # once the forum has served it and the load has completed after that.
     wait_for("the forum to serve the posting page", lambda: FORUM.posting_page_views > 0)
     wait_for("the posting page", lambda: status(window, "Status") == "Complete"
-             and text_of(find(window, "text", "URL")) == "http://127.0.0.1/post")
+             and text_of(find(window, pyatspi.ROLE_TEXT, "URL")) == "http://127.0.0.1/post")
 
     # Auto-insert: the page submits itself when its message box changes.
-    press(require(window, "push button", "Auto-Insert"))
+    press(require(window, pyatspi.ROLE_PUSH_BUTTON, "Auto-Insert"))
     wait_for("the forum to receive the post", lambda: FORUM.posts)
     if FORUM.posts[0] != EXPECTED_MESSAGE:
         fail("the page received %r, expected %r" % (FORUM.posts[0], EXPECTED_MESSAGE))
 
     # The thank-you page shows the message: it is watched by itself.
-    press(require(window, "page tab", "Your Posts"))
+    press(require(window, pyatspi.ROLE_PAGE_TAB, "Your Posts"))
     watched = wait_for("the thread on the watch list", lambda: list_items(window, "Watched posts"))
     if watched != ["http://127.0.0.1/thread"]:
         fail("watched posts are %r" % watched)
@@ -403,8 +406,8 @@ def run(program):
     # Others reply; the check finds the thread grown.
     with FORUM.lock:
         FORUM.replies = 2
-    tools = require(window, "menu item", "Tools")
-    press(find(tools, "menu item", "Check Replies"))
+    tools = require(window, pyatspi.ROLE_MENU_ITEM, "Tools")
+    press(find(tools, pyatspi.ROLE_MENU_ITEM, "Check Replies"))
     final = wait_for("the check run to finish", lambda: status(window, "Status").startswith("finished - ")
                      and status(window, "Status"))
     if final != "finished - 1 new replies found":
@@ -415,12 +418,12 @@ def run(program):
 
     # The forum gets a login. Everything the window exposes to an
     # accessibility client holds the user name but never the password.
-    press(require(window, "page tab", "Your Forums"))
-    press(require(window, "push button", "Add Current URL"))
+    press(require(window, pyatspi.ROLE_PAGE_TAB, "Your Forums"))
+    press(require(window, pyatspi.ROLE_PUSH_BUTTON, "Add Current URL"))
     wait_for("the forum on the list", lambda: list_items(window, "Your forums"))
-    set_text(require(window, "text", "Username"), LOGIN_NAME)
-    password_box = wait_for("the password box", lambda: find(window, "password text", "Password")
-                            or find(window, "text", "Password"))
+    set_text(require(window, pyatspi.ROLE_TEXT, "Username"), LOGIN_NAME)
+    password_box = wait_for("the password box", lambda: find(window, pyatspi.ROLE_PASSWORD_TEXT, "Password")
+                            or find(window, pyatspi.ROLE_TEXT, "Password"))
     set_text(password_box, LOGIN_PASSWORD)
     wait_for("the login saved", lambda: (LOGIN_NAME + "|").encode() in read_file("posts2.txt")
              and not read_file("posts2.txt").rstrip().endswith(b"|"))
