@@ -10,13 +10,17 @@
 // - a record list written with encodeRecordList reads back as the same
 //   records (empty and single-space lines skipped, as the readers do), but
 //   for a U+FEFF at the very start of the file, which reads as a byte-order
-//   mark.
+//   mark;
+// - the size limits check finds the same lines: the text fits limits of
+//   exactly its size, longest line and line count, and none a step below.
 
 #include "FuzzSupport.h"
 
 #include "app/FileIo.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -59,6 +63,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                      qlonglong(lines.size()), qlonglong(expected.size()));
         FUZZ_CHECK(lines == expected);
     }
+
+    QByteArray rewritten = bytes;
+    rewritten.replace("\r\n", "\n").replace('\r', '\n');
+    QList<QByteArray> byteLines = rewritten.isEmpty() ? QList<QByteArray>() : rewritten.split('\n');
+    if (rewritten.endsWith('\n'))
+        byteLines.removeLast();
+    qsizetype longest = 0;
+    for (const QByteArray &line : std::as_const(byteLines))
+        longest = std::max(longest, line.size());
+    const TextFileLimits exact{qint64(bytes.size()), longest, byteLines.size()};
+    FUZZ_CHECK(textLimitProblem(bytes, exact).isEmpty());
+    if (longest > 0)
+        FUZZ_CHECK(!textLimitProblem(bytes, {exact.maxBytes, longest - 1, exact.maxLines}).isEmpty());
+    if (!byteLines.isEmpty())
+        FUZZ_CHECK(!textLimitProblem(bytes, {exact.maxBytes, longest, exact.maxLines - 1}).isEmpty());
+    if (!bytes.isEmpty())
+        FUZZ_CHECK(!textLimitProblem(bytes, {exact.maxBytes - 1, longest, exact.maxLines}).isEmpty());
 
     FUZZ_CHECK(writeFileAtomically(path, bytes).ok);
     const DataFileRead<QStringList> read = readTextFileLines(path);

@@ -103,7 +103,7 @@ fi
 git -C "$project" fetch -q "$checkout" HEAD
 git -C "$project" checkout -q --force --detach FETCH_HEAD
 git -C "$project" clean -q -fdx -e /build -e /build-asan -e /build-fuzz
-echo "Running scripts/test.sh on Debian 13 at $(git -C "$project" rev-parse --short HEAD)"
+echo "Running ${*:-scripts/test.sh} on Debian 13 at $(git -C "$project" rev-parse --short HEAD)"
 
 if [ $# -gt 0 ]; then
     in_root bash -c "cd /root/q && $*"

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -35,6 +36,20 @@ QString refusalFor(const struct stat &info)
     if (info.st_uid != ::geteuid())
         return QStringLiteral("it belongs to another user");
     return {};
+}
+
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= (qint64(1) << 20) && bytes % (qint64(1) << 20) == 0)
+        return QString::number(bytes >> 20) + QStringLiteral(" MiB");
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return QString::number(bytes >> 10) + QStringLiteral(" KiB");
+    return QString::number(bytes) + QStringLiteral(" bytes");
+}
+
+QString tooLargeReason(qint64 maxBytes)
+{
+    return QStringLiteral("it is larger than %1, far more than Quorvant keeps in it").arg(sizeText(maxBytes));
 }
 
 QString withFileName(const QString &path, const QString &reason)
@@ -226,7 +241,7 @@ FileResult writeFileAtomically(const QString &path, const QByteArray &contents, 
     return writeFilesAtomically({{path, contents}}, privateToUser);
 }
 
-DataFileRead<QByteArray> readRegularFile(const QString &path)
+DataFileRead<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
 {
     DataFileRead<QByteArray> result;
     result.ok = false;
@@ -257,6 +272,11 @@ DataFileRead<QByteArray> readRegularFile(const QString &path)
         ::close(fd);
         return result;
     }
+    if (maxBytes >= 0 && info.st_size > maxBytes) {
+        result.error = tooLargeReason(maxBytes);
+        ::close(fd);
+        return result;
+    }
     QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size) + 1);
     char buffer[65536];
@@ -272,6 +292,11 @@ DataFileRead<QByteArray> readRegularFile(const QString &path)
         if (n == 0)
             break;
         bytes.append(buffer, n);
+        if (maxBytes >= 0 && bytes.size() > maxBytes) {
+            result.error = tooLargeReason(maxBytes);
+            ::close(fd);
+            return result;
+        }
     }
     ::close(fd);
     result.ok = true;
@@ -333,13 +358,51 @@ QStringList splitTextLines(QStringView text)
     return lines;
 }
 
-DataFileRead<QStringList> readTextFileLines(const QString &path)
+QString textLimitProblem(QByteArrayView bytes, const TextFileLimits &limits)
 {
-    const DataFileRead<QByteArray> file = readRegularFile(path);
+    if (bytes.size() > limits.maxBytes)
+        return tooLargeReason(limits.maxBytes);
+    const char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+    qsizetype lines = 0;
+    // The next CR is looked for again only once it is passed, so a file
+    // without any stays one pass.
+    const char *cr = nullptr;
+    for (const char *start = begin; start < end;) {
+        if (!cr || cr < start) {
+            cr = static_cast<const char *>(std::memchr(start, '\r', size_t(end - start)));
+            if (!cr)
+                cr = end;
+        }
+        const auto *lf = static_cast<const char *>(std::memchr(start, '\n', size_t(cr - start)));
+        const char *lineEnd = lf ? lf : cr;
+        if (lineEnd - start > limits.maxLineBytes)
+            return QStringLiteral("a line in it is longer than %1, far more than Quorvant ever writes there")
+                .arg(sizeText(limits.maxLineBytes));
+        if (++lines > limits.maxLines)
+            return QStringLiteral("it has more than %1 lines, far more than Quorvant keeps in it")
+                .arg(QLocale(QLocale::English).toString(qlonglong(limits.maxLines)));
+        if (lineEnd == end)
+            break;
+        start = lineEnd + (*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n' ? 2 : 1);
+    }
+    return {};
+}
+
+DataFileRead<QStringList> readTextFileLines(const QString &path, const TextFileLimits &limits)
+{
+    const DataFileRead<QByteArray> file = readRegularFile(path, limits.maxBytes);
     DataFileRead<QStringList> result;
     static_cast<FileResult &>(result) = file;
-    if (file.ok)
-        result.contents = splitTextLines(QString::fromUtf8(file.contents));
+    if (!file.ok)
+        return result;
+    const QString problem = textLimitProblem(file.contents, limits);
+    if (!problem.isEmpty()) {
+        result.ok = false;
+        result.error = problem;
+        return result;
+    }
+    result.contents = splitTextLines(QString::fromUtf8(file.contents));
     return result;
 }
 

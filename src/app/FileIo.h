@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -62,14 +63,33 @@ QString refusedFileReason(const QString &path);
 
 // Reads a whole data file without ever blocking or following a link: a named
 // pipe, a link or another user's file is refused with the reason. Not ok when
-// the file is missing, refused or unreadable.
-DataFileRead<QByteArray> readRegularFile(const QString &path);
+// the file is missing, refused or unreadable, or (when maxBytes is given)
+// larger than maxBytes: such a file is refused before a byte is read, and
+// one that grows past it while it is read is refused too.
+DataFileRead<QByteArray> readRegularFile(const QString &path, qint64 maxBytes = -1);
+
+// Far beyond any list or message a person keeps: a data file that is
+// larger, has a longer line or more lines is refused and left as it is,
+// rather than read at the cost of minutes and gigabytes (a list of
+// 250,000 records, a saved message of 8 MiB, written the program's way,
+// still fit).
+struct TextFileLimits {
+    qint64 maxBytes = qint64(64) << 20;
+    qsizetype maxLineBytes = qsizetype(8) << 20;
+    qsizetype maxLines = 500'000;
+};
+
+// Why text of this size, line length and line count is beyond the limits
+// ("it is larger than 64 MiB, ..."); empty when it fits. Lines end as
+// splitTextLines ends them. Looks at the bytes only, in one pass.
+QString textLimitProblem(QByteArrayView bytes, const TextFileLimits &limits = {});
 
 // Reads a whole data file (as readRegularFile) and splits it at CR LF, lone
 // CR or lone LF into every line, empty ones included, without line ends.
 // Invalid UTF-8 is replaced, never fatal; a last line without a line end is
-// kept.
-DataFileRead<QStringList> readTextFileLines(const QString &path);
+// kept. A file beyond the limits is not ok, with the reason; one larger than
+// maxBytes is not even read.
+DataFileRead<QStringList> readTextFileLines(const QString &path, const TextFileLimits &limits = {});
 
 // Splits text into lines the same way (no trailing empty line for a final
 // line end).

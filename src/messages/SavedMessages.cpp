@@ -71,7 +71,14 @@ FileResult saveMessage(const QString &bodyCrLf, const QString &subject)
     const DataFileRead<QStringList> read = readExistingLines(path);
     if (!read.ok)
         return read;
-    return writeFileAtomically(path, savedMessagesWithRecord(read.contents, encodeMessageRecord(bodyCrLf, subject)));
+    const QByteArray saved = savedMessagesWithRecord(read.contents, encodeMessageRecord(bodyCrLf, subject));
+    // A file the next Load would refuse is never written.
+    const QString problem = textLimitProblem(saved);
+    if (!problem.isEmpty())
+        return FileResult::failed(QStringLiteral("with it the file of saved messages would be too large (%1); it is "
+                                                 "left as it is")
+                                      .arg(problem));
+    return writeFileAtomically(path, saved);
 }
 
 FileResult deleteSavedMessage(const QString &entry)

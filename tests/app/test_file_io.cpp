@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,6 +207,55 @@ private Q_SLOTS:
 
         QCOMPARE(stateOf(path), before);
         QCOMPARE(stateOf(elsewhere), targetBefore);
+    }
+
+    // Text beyond the limits is refused in one pass over its bytes; the
+    // lines are counted the way the reader splits them (the oracle here).
+    void textBeyondTheLimitsIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("refusal");
+        const QString tooLong = u"a line in it is longer than 16 bytes, far more than Quorvant ever writes there"_s;
+        const QString tooMany = u"it has more than 4 lines, far more than Quorvant keeps in it"_s;
+        QTest::newRow("lines of 16 bytes") << QByteArray("0123456789abcdef\r\n0123456789abcdef") << QString();
+        QTest::newRow("17 bytes before CR LF") << QByteArray("ab\r\n0123456789abcdefX\r\n") << tooLong;
+        QTest::newRow("17 bytes before a lone CR") << QByteArray("0123456789abcdefX\rab") << tooLong;
+        QTest::newRow("17 bytes before a lone LF") << QByteArray("ab\n0123456789abcdefX\nab") << tooLong;
+        QTest::newRow("17 bytes, last line") << QByteArray("ab\n0123456789abcdefX") << tooLong;
+        QTest::newRow("a lone CR ends a line") << QByteArray("01234\r0123456789abcdef") << QString();
+        QTest::newRow("4 lines with a final line end") << QByteArray("a\r\n\r\nb\r\n\r\n") << QString();
+        QTest::newRow("5 lines") << QByteArray("a\r\n\r\nb\r\n\r\nc") << tooMany;
+        QTest::newRow("5 empty lines, CR and LF") << QByteArray("\r\r\n\n\r\n\r") << tooMany;
+        QTest::newRow("4 empty lines, CR and LF") << QByteArray("\r\r\n\n\r\n") << QString();
+        QTest::newRow("64 bytes") << QByteArray(QByteArray(16, 'x') + "\r\n").repeated(3) + QByteArray(10, 'x') << QString();
+        QTest::newRow("65 bytes") << QByteArray(65, '\n')
+                                  << u"it is larger than 64 bytes, far more than Quorvant keeps in it"_s;
+    }
+    void textBeyondTheLimitsIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, refusal);
+        const TextFileLimits limits{64, 16, 4};
+        QCOMPARE(textLimitProblem(bytes, limits), refusal);
+
+        const QStringList lines = ::splitTextLines(QString::fromLatin1(bytes));
+        const bool fits = bytes.size() <= limits.maxBytes && lines.size() <= limits.maxLines
+            && std::all_of(lines.cbegin(), lines.cend(), [&](const QString &line) { return line.size() <= limits.maxLineBytes; });
+        QCOMPARE(refusal.isEmpty(), fits);
+
+        // The reader refuses the same file and says why; the file stays.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"posts.txt"_s);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+        const DataFileRead<QStringList> read = readTextFileLines(path, limits);
+        QCOMPARE(read.ok, fits);
+        QCOMPARE(read.error, refusal);
+        QCOMPARE(read.contents, fits ? lines : QStringList());
+        QCOMPARE(stateOf(path).bytes, bytes);
     }
 
     void missingFileIsMissing()

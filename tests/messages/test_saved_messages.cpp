@@ -6,6 +6,8 @@
 #include "messages/SavedMessages.h"
 
 #include <QFile>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace {
@@ -45,6 +47,9 @@ private Q_SLOTS:
     void missingFile();
     void savingDropsBlankLines();
     void unwritableFolderKeepsTheFile();
+    void hugeFileIsRefusedAndKept_data();
+    void hugeFileIsRefusedAndKept();
+    void messageTooLargeToLoadIsNotSaved();
 
 private:
     QString m_path;
@@ -201,6 +206,68 @@ void TestSavedMessages::unwritableFolderKeepsTheFile()
     }
     QCOMPARE(fileBytes(m_path), before);
     QCOMPARE(readSavedMessages().contents, QStringList({QStringLiteral("kept|1")}));
+}
+
+// Files far beyond any real use are refused at once, with the reason, and
+// neither a Save nor a delete writes over them.
+void TestSavedMessages::hugeFileIsRefusedAndKept_data()
+{
+    QTest::addColumn<qint64>("lineBytes");
+    QTest::addColumn<qint64>("fileBytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a 50 MB line") << qint64(50'000'000) << qint64(50'000'002)
+                                  << "a line in it is longer than 8 MiB, far more than Quorvant ever writes there";
+    // Sparse: the test itself writes only its first line.
+    QTest::newRow("200 MB") << qint64(10) << qint64(200'000'000)
+                            << "it is larger than 64 MiB, far more than Quorvant keeps in it";
+}
+
+void TestSavedMessages::hugeFileIsRefusedAndKept()
+{
+    QFETCH(qint64, lineBytes);
+    QFETCH(qint64, fileBytes);
+    QFETCH(QString, reason);
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray line = QByteArray(lineBytes, 'x') + "\r\n";
+        QCOMPARE(file.write(line), line.size());
+        QVERIFY(file.resize(fileBytes));
+    }
+    const QDateTime written = QFileInfo(m_path).lastModified();
+
+    QElapsedTimer took;
+    took.start();
+    const DataFileRead<QStringList> read = readSavedMessages();
+    QVERIFY(!read.ok);
+    QCOMPARE(read.error, reason);
+    QVERIFY(read.contents.isEmpty());
+    const FileResult saved = saveMessage(QStringLiteral("new"), QStringLiteral("1"));
+    QVERIFY(!saved.ok);
+    QCOMPARE(saved.error, reason);
+    QVERIFY(!deleteSavedMessage(QStringLiteral("x")).ok);
+    // Three refusals of a 50 MB file, in well under the seconds a read and
+    // split of it took.
+    QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+
+    QCOMPARE(QFileInfo(m_path).size(), fileBytes);
+    QCOMPARE(QFileInfo(m_path).lastModified(), written);
+    QFile::remove(m_path);
+}
+
+void TestSavedMessages::messageTooLargeToLoadIsNotSaved()
+{
+    const QByteArray before("kept|1\r\n");
+    writeBytes(m_path, before);
+    const FileResult saved = saveMessage(QString(9 << 20, u'x'), QStringLiteral("2"));
+    QVERIFY(!saved.ok);
+    QCOMPARE(saved.error, QStringLiteral("with it the file of saved messages would be too large (a line in it is "
+                                         "longer than 8 MiB, far more than Quorvant ever writes there); it is left "
+                                         "as it is"));
+    QCOMPARE(fileBytes(m_path), before);
+    // Up to the limit it is kept as any other message.
+    QCOMPARE(saveMessage(QString(4 << 20, u'x'), QStringLiteral("3")).error, QString());
+    QCOMPARE(readSavedMessages().contents.size(), 2);
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestSavedMessages)

@@ -35,6 +35,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -617,6 +618,48 @@ private Q_SLOTS:
         QCOMPARE(itemsOf(window->lstPosts).size(), 2);
         QCOMPARE(loginsOf(window->forumsPane()), QStringList{u"me|secret-pw"_s});
         QVERIFY(m_boxes.isEmpty());
+    }
+
+    // A list file far beyond any real use (a million records) is refused at
+    // start-up with a message, at once rather than after minutes and
+    // gigabytes, and neither a change nor the shutdown writes over it.
+    void hugeListFileIsRefusedAndKept_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("record");
+        QTest::newRow("forums") << u"posts2.txt"_s << u"http://forum%1.example/|user|pw"_s;
+        QTest::newRow("watched posts") << u"posts.txt"_s << u"http://forum.example/t%1"_s;
+    }
+    void hugeListFileIsRefusedAndKept()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, record);
+        QByteArray huge;
+        huge.reserve(40 << 20);
+        for (int i = 0; i < 1'000'000; ++i)
+            huge += record.arg(i).toUtf8() + "\r\n\r\n";
+        writeDataFile(name, huge);
+        // The sizes belong with the refused posts: they are kept as well.
+        const bool watchList = name == u"posts.txt"_s;
+        if (watchList)
+            writeDataFile(u"sizes.txt"_s, "5\r\n\r\n");
+        {
+            QElapsedTimer took;
+            took.start();
+            auto window = startProgram(&m_processEnds);
+            QVERIFY2(took.elapsed() < 15000, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(m_boxes.size(), 1);
+            QCOMPARE(m_boxes.at(0).text, u"These data files could not be read and will be left as they are:\r\n"_s + name
+                         + u": it has more than 500,000 lines, far more than Quorvant keeps in it"_s);
+            QCOMPARE(window->lstPosts2->count(), 0);
+            QCOMPARE(window->lstPosts->count(), 0);
+            window->Frame3->saveWatchList();
+            window->forumsPane()->saveLogins();
+            window->close();
+        }
+        QVERIFY(fileContents(name) == huge);
+        if (watchList)
+            QCOMPARE(fileContents(u"sizes.txt"_s), QByteArray("5\r\n\r\n"));
     }
 
     void loginEditedByKeyboardIsSavedAndPasted()
