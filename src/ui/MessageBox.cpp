@@ -5,7 +5,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,10 +56,52 @@ std::unique_ptr<QDialog> createScrollingBox(QWidget *parent, const MessageBoxReq
     return dialog;
 }
 
+// The text above, the entries in a list below it; the list scrolls, the
+// box keeps a size that fits the screen.
+std::unique_ptr<QDialog> createListBox(QWidget *parent, const MessageBoxRequest &request)
+{
+    auto dialog = std::make_unique<QDialog>(parent);
+    dialog->setWindowTitle(request.title);
+    auto *layout = new QVBoxLayout(dialog.get());
+    auto *top = new QHBoxLayout;
+    if (request.icon != QMessageBox::NoIcon) {
+        auto *icon = new QLabel(dialog.get());
+        const int size = dialog->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, dialog.get());
+        icon->setPixmap(QMessageBox::standardIcon(request.icon).scaled(size, size, Qt::KeepAspectRatio,
+                                                                        Qt::SmoothTransformation));
+        icon->setAlignment(Qt::AlignTop);
+        top->addWidget(icon);
+    }
+    auto *text = new QLabel(request.text, dialog.get());
+    text->setObjectName(QStringLiteral("messageText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    top->addWidget(text, 1);
+    layout->addLayout(top);
+    auto *list = new QListWidget(dialog.get());
+    list->setObjectName(QStringLiteral("messageItems"));
+    list->setAccessibleName(request.text);
+    list->setUniformItemSizes(true);
+    list->setWordWrap(false);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->addItems(request.items);
+    layout->addWidget(list, 1);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog.get());
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+    layout->addWidget(buttons);
+    QSize size(560, 420);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dialog->resize(size);
+    return dialog;
+}
+
 } // namespace
 
 std::unique_ptr<QDialog> createMessageBox(QWidget *parent, const MessageBoxRequest &request)
 {
+    if (!request.items.isEmpty())
+        return createListBox(parent, request);
     if (request.text.size() > longTextLimit || request.text.count(QLatin1Char('\n')) > longTextLineLimit)
         return createScrollingBox(parent, request);
     auto box = std::make_unique<QMessageBox>(request.icon, request.title, request.text, QMessageBox::Ok, parent);
@@ -66,6 +114,17 @@ std::unique_ptr<QDialog> createMessageBox(QWidget *parent, const MessageBoxReque
 void showMessageBox(QWidget *parent, const QString &text, const QString &title, QMessageBox::Icon icon)
 {
     MessageBoxRequest request{text, titleOrDefault(title), icon};
+    if (handler()) {
+        handler()(request);
+        return;
+    }
+    createMessageBox(parent, request)->exec();
+}
+
+void showMessageBoxWithList(QWidget *parent, const QString &text, const QStringList &items, const QString &title,
+                            QMessageBox::Icon icon)
+{
+    MessageBoxRequest request{text, titleOrDefault(title), icon, items};
     if (handler()) {
         handler()(request);
         return;

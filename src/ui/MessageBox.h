@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -15,12 +16,19 @@ struct MessageBoxRequest {
     QString text;
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    // Entries shown below the text, one each in a list that scrolls (a
+    // check run's failures): however many there are, the box fits the screen.
+    QStringList items;
 };
 
 // Shows a modal box with a single OK button. An empty title means the
 // application's title ("Quorvant").
 void showMessageBox(QWidget *parent, const QString &text, const QString &title = {},
                     QMessageBox::Icon icon = QMessageBox::NoIcon);
+
+// The same with a list of entries below the text.
+void showMessageBoxWithList(QWidget *parent, const QString &text, const QStringList &items, const QString &title = {},
+                            QMessageBox::Icon icon = QMessageBox::NoIcon);
 
 // The box showMessageBox runs for a request (made but not shown). Its text is
 // plain: markup in it is shown as typed, line breaks are kept.

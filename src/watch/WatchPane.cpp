@@ -257,12 +257,14 @@ void WatchPane::showCheckFailures(const QList<ReplyCheckFailure> &failures)
 {
     if (failures.isEmpty())
         return;
+    // One entry each in a list that scrolls: a run of a thousand failures
+    // stays one box that fits the screen.
     QStringList entries;
+    entries.reserve(failures.size());
     for (const ReplyCheckFailure &failure : failures)
-        entries.append(failure.address + QStringLiteral("\r\n") + failure.reason);
-    showMessageBox(window(),
-                   QStringLiteral("These posts could not be checked:\r\n\r\n") + entries.join(QStringLiteral("\r\n\r\n")),
-                   QStringLiteral("Error"), QMessageBox::Warning);
+        entries.append(failure.address + QStringLiteral(" - ") + failure.reason);
+    showMessageBoxWithList(window(), QStringLiteral("These posts could not be checked:"), entries,
+                           QStringLiteral("Error"), QMessageBox::Warning);
 }
 
 void WatchPane::listNewReply(const QString &address)

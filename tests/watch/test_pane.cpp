@@ -14,12 +14,16 @@
 #include "app/DataFolder.h"
 #include "ui/MessageBox.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 
@@ -130,6 +134,7 @@ private Q_SLOTS:
     void sizeFollowsItsPostWhenTheListChanges();
     void failedProbeShowsTheErrorBox_data();
     void failedProbeShowsTheErrorBox();
+    void thousandFailuresFitTheScreen();
     void removeWatch_data();
     void removeWatch();
     void clicksShowAndOpenEntries_data();
@@ -279,18 +284,20 @@ void TestWatchPane::failedProbeShowsTheErrorBox_data()
 {
     QTest::addColumn<bool>("checkRun");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Watch This Post") << false << "Error occurred.\r\nError #: 0\r\nConnection refused";
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("Watch This Post") << false << "Error occurred.\r\nError #: 0\r\nConnection refused"
+                                     << QStringList();
     // A check run goes on past every failed post and lists them in one box.
-    QTest::newRow("check run") << true
-                               << "These posts could not be checked:\r\n\r\n"
-                                  "http://127.0.0.1/a\r\nConnection refused (Error #: 0)\r\n\r\n"
-                                  "http://127.0.0.1/b\r\nConnection refused (Error #: 0)";
+    QTest::newRow("check run") << true << "These posts could not be checked:"
+                               << QStringList{u"http://127.0.0.1/a - Connection refused (Error #: 0)"_qs,
+                                              u"http://127.0.0.1/b - Connection refused (Error #: 0)"_qs};
 }
 
 void TestWatchPane::failedProbeShowsTheErrorBox()
 {
     QFETCH(bool, checkRun);
     QFETCH(QString, text);
+    QFETCH(QStringList, items);
 
     PaneFixture f(RawHttpServer::closedPort());
     f.setLists({page("a"), page("b")}, {QStringLiteral("10"), QStringLiteral("20")});
@@ -303,6 +310,7 @@ void TestWatchPane::failedProbeShowsTheErrorBox()
     QCOMPARE(f.boxes.at(0).title, QStringLiteral("Error"));
     QCOMPARE(f.boxes.at(0).icon, QMessageBox::Warning);
     QCOMPARE(f.boxes.at(0).text, text);
+    QCOMPARE(f.boxes.at(0).items, items);
     if (checkRun) {
         QCOMPARE(f.panel(1).last(), QStringLiteral("finished - 0 new replies found"));
         QCOMPARE(itemsOf(f.lstPosts), (QStringList{page("a"), page("b")}));
@@ -313,6 +321,37 @@ void TestWatchPane::failedProbeShowsTheErrorBox()
         QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("0")}));
     }
     QVERIFY(!f.panel(2).contains(QStringLiteral("Response completed")));
+}
+
+// A run where a thousand posts fail ends in one box that fits the screen,
+// its failures one each in a list that scrolls, every one of them there.
+void TestWatchPane::thousandFailuresFitTheScreen()
+{
+    QStringList posts;
+    for (int i = 0; i < 1000; ++i)
+        posts.append(page("t") + QString::number(i));
+    PaneFixture f(RawHttpServer::closedPort());
+    f.setLists(posts, QStringList(posts.size(), QStringLiteral("10")));
+    f.pane->startReplyCheck();
+    QTRY_COMPARE_WITH_TIMEOUT(f.boxes.size(), 1, 60000);
+    QCOMPARE(f.boxes.at(0).items.size(), 1000);
+
+    const std::unique_ptr<QDialog> box = createMessageBox(f.window, f.boxes.at(0));
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    const QRect screen = box->screen()->availableGeometry();
+    QVERIFY2(box->frameGeometry().height() <= screen.height(), qPrintable(QString::number(box->height())));
+    QVERIFY(box->sizeHint().height() <= screen.height());
+    auto *list = box->findChild<QListWidget *>(QStringLiteral("messageItems"));
+    QVERIFY(list);
+    QCOMPARE(list->count(), 1000);
+    QCOMPARE(list->item(999)->text(), page("t999") + u" - Connection refused (Error #: 0)"_qs);
+    // The list, not the box, holds the rest: it scrolls.
+    QVERIFY(list->verticalScrollBar()->maximum() > 0);
+    list->scrollToBottom();
+    QVERIFY(list->visualItemRect(list->item(999)).bottom() <= list->viewport()->height());
+    auto *buttons = box->findChild<QDialogButtonBox *>();
+    QVERIFY(buttons && buttons->button(QDialogButtonBox::Ok)->isVisible());
 }
 
 void TestWatchPane::removeWatch_data()
