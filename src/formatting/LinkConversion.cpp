@@ -24,12 +24,12 @@ namespace {
 // later and later places (a closing tag, the end of an HTML tag) remembers its
 // last answer, so that no character is looked at more than a few times.
 
-bool isAsciiLetter(char16_t c)
+inline bool isAsciiLetter(char16_t c)
 {
     return (c | 0x20) >= u'a' && (c | 0x20) <= u'z';
 }
 
-bool isLetterOrDigit(char16_t c)
+inline bool isLetterOrDigit(char16_t c)
 {
     if (c < 0x80)
         return isAsciiLetter(c) || (c >= u'0' && c <= u'9');
@@ -58,12 +58,12 @@ bool isTrailingPunctuation(char16_t c)
     }
 }
 
-bool isLocalPartChar(char16_t c)
+inline bool isLocalPartChar(char16_t c)
 {
     return isLetterOrDigit(c) || c == u'.' || c == u'_' || c == u'%' || c == u'+' || c == u'-';
 }
 
-bool isDomainChar(char16_t c)
+inline bool isDomainChar(char16_t c)
 {
     return isLetterOrDigit(c) || c == u'-' || c == u'.';
 }
@@ -94,12 +94,19 @@ qsizetype findCandidate(const char16_t *d, qsizetype from, qsizetype n)
     const __m128i ats = _mm_set1_epi16(short(u'@'));
     const __m128i brackets = _mm_set1_epi16(short(u'['));
     const __m128i angles = _mm_set1_epi16(short(u'<'));
+    const auto hits = [&](const char16_t *at) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        return unsigned(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, colons), _mm_cmpeq_epi16(units, ats)),
+                         _mm_or_si128(_mm_cmpeq_epi16(units, brackets), _mm_cmpeq_epi16(units, angles)))));
+    };
+    for (; j + 16 <= n; j += 16) {
+        if (const unsigned mask = hits(d + j) | (hits(d + j + 8) << 16))
+            return j + (__builtin_ctz(mask) >> 1);
+    }
     for (; j + 8 <= n; j += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, colons), _mm_cmpeq_epi16(units, ats)),
-                                          _mm_or_si128(_mm_cmpeq_epi16(units, brackets), _mm_cmpeq_epi16(units, angles)));
-        if (const int mask = _mm_movemask_epi8(hits))
-            return j + (__builtin_ctz(unsigned(mask)) >> 1);
+        if (const unsigned mask = hits(d + j))
+            return j + (__builtin_ctz(mask) >> 1);
     }
 #endif
     for (; j < n; ++j) {
@@ -110,13 +117,45 @@ qsizetype findCandidate(const char16_t *d, qsizetype from, qsizetype n)
     return n;
 }
 
-// Index of the first white space or "<" in d[from, n), or n: where a web
-// address ends at the latest.
-qsizetype findAddressEnd(const char16_t *d, qsizetype from, qsizetype n)
+// The characters a link target encodes, or whose balance decides where an
+// address ends: brackets, quotes, ">" and the backslash (and "|", which lies
+// between the braces). Most addresses hold none.
+inline bool isBracketOrQuote(char16_t c)
 {
+    switch (c) {
+    case u'(': case u')': case u'[': case u'\\': case u']': case u'{': case u'|': case u'}':
+    case u'"': case u'\'': case u'>':
+        return true;
+    default:
+        return false;
+    }
+}
+
+#if defined(__SSE2__)
+inline __m128i bracketsAndQuotes(__m128i units)
+{
+    // Ranges "(" to ")", "[" to "]" and "{" to "}", and three characters.
+    const auto inRange = [](__m128i units, short low, short width) {
+        const __m128i offset = _mm_sub_epi16(units, _mm_set1_epi16(low));
+        return _mm_cmpeq_epi16(_mm_subs_epu16(offset, _mm_set1_epi16(short(width - 1))), _mm_setzero_si128());
+    };
+    return _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(inRange(units, u'(', 2), inRange(units, u'[', 3)), inRange(units, u'{', 3)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(short(u'"'))),
+                                  _mm_cmpeq_epi16(units, _mm_set1_epi16(short(u'\'')))),
+                     _mm_cmpeq_epi16(units, _mm_set1_epi16(short(u'>')))));
+}
+#endif
+
+// Index of the first white space or "<" in d[from, n), or n: where a web
+// address ends at the latest. *special tells whether a bracket or a quote
+// (isBracketOrQuote) comes before it.
+qsizetype findAddressEnd(const char16_t *d, qsizetype from, qsizetype n, bool *special)
+{
+    bool seen = false;
     qsizetype j = from;
 #if defined(__SSE2__)
-    // A unit up to the space, "<" or one beyond ASCII is looked at alone.
+    // A unit up to the space, "<" or one beyond ASCII may end the address.
     const __m128i bias = _mm_set1_epi16(short(0x8000));
     const __m128i belowExclamation = _mm_set1_epi16(short(0x21 ^ 0x8000));
     const __m128i aboveAscii = _mm_set1_epi16(short(0x7F ^ 0x8000));
@@ -124,19 +163,30 @@ qsizetype findAddressEnd(const char16_t *d, qsizetype from, qsizetype n)
     for (; j + 8 <= n; j += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j));
         const __m128i biased = _mm_xor_si128(units, bias);
-        const __m128i hits = _mm_or_si128(
+        unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(
             _mm_or_si128(_mm_cmplt_epi16(biased, belowExclamation), _mm_cmpgt_epi16(biased, aboveAscii)),
-            _mm_cmpeq_epi16(units, angles));
-        if (_mm_movemask_epi8(hits))
-            break;
+            _mm_cmpeq_epi16(units, angles))));
+        const unsigned specials = unsigned(_mm_movemask_epi8(bracketsAndQuotes(units)));
+        while (stops) {
+            const int bit = __builtin_ctz(stops);
+            const char16_t c = d[j + bit / 2];
+            if (c == u'<' || isSpace(c)) {
+                *special = seen || (specials & ((1u << bit) - 1)) != 0;
+                return j + bit / 2;
+            }
+            stops &= ~(3u << bit);
+        }
+        seen = seen || specials != 0;
     }
 #endif
     for (; j < n; ++j) {
         const char16_t c = d[j];
         if (c == u'<' || (c <= 0x20 && isSpace(c)) || (c > 0x7F && isSpace(c)))
-            return j;
+            break;
+        seen = seen || isBracketOrQuote(c);
     }
-    return n;
+    *special = seen;
+    return j;
 }
 
 // A search for one ASCII needle (letter case ignored) asked again and again
@@ -184,15 +234,24 @@ public:
         m_capacity = capacity;
     }
 
-    void put(const char16_t *d, qsizetype n)
+    [[gnu::always_inline]] void put(const char16_t *d, qsizetype n)
     {
-        if (m_capacity - m_size < n)
+        if (m_capacity - m_size < n) [[unlikely]]
             grow(n);
-        if (n <= 16) {
+        char16_t *to = m_begin + m_size;
+        // Two overlapping fixed-size copies, which the compiler writes
+        // inline, for the short pieces.
+        if (n >= 8 && n <= 16) {
+            std::memcpy(to, d, 16);
+            std::memcpy(to + n - 8, d + n - 8, 16);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(to, d, 8);
+            std::memcpy(to + n - 4, d + n - 4, 8);
+        } else if (n < 4) {
             for (qsizetype i = 0; i < n; ++i)
-                m_begin[m_size + i] = d[i];
+                to[i] = d[i];
         } else {
-            std::memcpy(m_begin + m_size, d, size_t(n) * sizeof(char16_t));
+            std::memcpy(to, d, size_t(n) * sizeof(char16_t));
         }
         m_size += n;
     }
@@ -228,6 +287,8 @@ struct Span {
     // An "https://" address while only "http://" ones are linked: found, so
     // that nothing in it is taken for something else, but left as typed.
     bool leftAlone = false;
+    // Holds no character its link target encodes.
+    bool plain = false;
     bool found() const { return start >= 0; }
 };
 
@@ -346,11 +407,12 @@ private:
         if (start < 0 || (start > 0 && isLetterOrDigit(m_in[start - 1])) || followsLinkAttribute(start))
             return {};
         const qsizetype host = colon + 3;
-        qsizetype end = findAddressEnd(m_in, host, m_n);
-        end = withoutTrailingPunctuation(start, host, end);
+        bool special = false;
+        qsizetype end = findAddressEnd(m_in, host, m_n, &special);
+        end = withoutTrailingPunctuation(start, host, end, !special);
         if (end == host)
             return {};
-        return {start, end, colon - start == 5 && !m_https};
+        return {start, end, colon - start == 5 && !m_https, !special};
     }
 
     // href=, href=", href=', src= ... right before start.
@@ -365,10 +427,11 @@ private:
             || matchesAt(m_in, m_n, q - 4, QLatin1StringView("src"));
     }
 
-    qsizetype withoutTrailingPunctuation(qsizetype start, qsizetype host, qsizetype end) const
+    // plain: the address holds no bracket, so none needs counting.
+    qsizetype withoutTrailingPunctuation(qsizetype start, qsizetype host, qsizetype end, bool plain) const
     {
         int round = 0, square = 0, curly = 0; // openings less closings
-        for (qsizetype j = start; j < end; ++j) {
+        for (qsizetype j = plain ? end : start; j < end; ++j) {
             switch (m_in[j]) {
             case u'(': ++round; break;
             case u')': --round; break;
@@ -424,7 +487,7 @@ private:
     Output &out()
     {
         if (!m_out)
-            m_out.emplace(m_n + m_n / 2 + 64);
+            m_out.emplace(2 * m_n + 64);
         return *m_out;
     }
 
@@ -452,6 +515,10 @@ private:
     void writeLinkTarget(const Span &web)
     {
         Output &o = out();
+        if (web.plain) {
+            o.put(m_in + web.start, web.end - web.start);
+            return;
+        }
         bool inHost = true;
         qsizetype from = web.start;
         const qsizetype host = web.start + (m_in[web.start + 4] == u':' ? 7 : 8);
