@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -58,14 +59,28 @@ bool isTrailingPunctuation(char16_t c)
     }
 }
 
+// What an e-mail address is made of, for the ASCII characters: bit 1 the
+// local part, bit 2 the domain.
+constexpr auto mailCharClasses = [] {
+    std::array<unsigned char, 128> classes{};
+    for (int c = 0; c < 128; ++c) {
+        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (letterOrDigit || c == '.' || c == '_' || c == '%' || c == '+' || c == '-')
+            classes[size_t(c)] |= 1;
+        if (letterOrDigit || c == '.' || c == '-')
+            classes[size_t(c)] |= 2;
+    }
+    return classes;
+}();
+
 inline bool isLocalPartChar(char16_t c)
 {
-    return isLetterOrDigit(c) || c == u'.' || c == u'_' || c == u'%' || c == u'+' || c == u'-';
+    return c < 0x80 ? (mailCharClasses[c] & 1) != 0 : QChar::isLetterOrNumber(c);
 }
 
 inline bool isDomainChar(char16_t c)
 {
-    return isLetterOrDigit(c) || c == u'-' || c == u'.';
+    return c < 0x80 ? (mailCharClasses[c] & 2) != 0 : QChar::isLetterOrNumber(c);
 }
 
 char16_t foldAscii(char16_t c)
@@ -236,8 +251,24 @@ public:
 
     [[gnu::always_inline]] void put(const char16_t *d, qsizetype n)
     {
+        reserve(n);
+        putUnchecked(d, n);
+    }
+    void put(QStringView text) { put(reinterpret_cast<const char16_t *>(text.data()), text.size()); }
+    void put(char16_t c) { put(&c, 1); }
+
+    [[gnu::always_inline]] void reserve(qsizetype n)
+    {
         if (m_capacity - m_size < n) [[unlikely]]
             grow(n);
+    }
+    void putUnchecked(QStringView text)
+    {
+        putUnchecked(reinterpret_cast<const char16_t *>(text.data()), text.size());
+    }
+    // Only after reserve() made the room.
+    [[gnu::always_inline]] void putUnchecked(const char16_t *d, qsizetype n)
+    {
         char16_t *to = m_begin + m_size;
         // Two overlapping fixed-size copies, which the compiler writes
         // inline, for the short pieces.
@@ -255,8 +286,6 @@ public:
         }
         m_size += n;
     }
-    void put(QStringView text) { put(reinterpret_cast<const char16_t *>(text.data()), text.size()); }
-    void put(char16_t c) { put(&c, 1); }
 
     QString take()
     {
@@ -300,6 +329,7 @@ public:
         , m_n(text.size())
         , m_https(schemes == LinkSchemes::HttpAndHttps)
         , m_forms(forms)
+        , m_webPartsLength(forms.webOpen.size() + forms.webMiddle.size() + forms.webClose.size())
     {
     }
 
@@ -471,13 +501,16 @@ private:
         if (start == at)
             return {};
         qsizetype end = at + 1;
-        while (end < m_n && isDomainChar(m_in[end]))
-            ++end;
+        qsizetype firstDot = -1;
+        for (; end < m_n && isDomainChar(m_in[end]); ++end) {
+            if (firstDot < 0 && m_in[end] == u'.')
+                firstDot = end;
+        }
         while (end > at + 1 && (m_in[end - 1] == u'.' || m_in[end - 1] == u'-'))
             --end;
-        if (end == at + 1 || m_in[at + 1] == u'.')
-            return {};
-        if (!std::any_of(m_in + at + 1, m_in + end, [](char16_t c) { return c == u'.'; }))
+        // A dot in what is left (trailing ones are gone), not its first
+        // character.
+        if (firstDot <= at + 1 || firstDot >= end)
             return {};
         return {start, end};
     }
@@ -499,13 +532,25 @@ private:
 
     void writeWebLink(const Span &web)
     {
-        writeTextUpTo(web.start);
         Output &o = out();
-        o.put(m_forms.webOpen);
-        writeLinkTarget(web);
-        o.put(m_forms.webMiddle);
-        o.put(m_in + web.start, web.end - web.start);
-        o.put(m_forms.webClose);
+        const qsizetype length = web.end - web.start;
+        if (web.plain) {
+            // The usual link: room for all of it at once, then plain copies.
+            o.reserve(web.start - m_written + m_webPartsLength + 2 * length);
+            o.putUnchecked(m_in + m_written, web.start - m_written);
+            o.putUnchecked(m_forms.webOpen);
+            o.putUnchecked(m_in + web.start, length);
+            o.putUnchecked(m_forms.webMiddle);
+            o.putUnchecked(m_in + web.start, length);
+            o.putUnchecked(m_forms.webClose);
+        } else {
+            writeTextUpTo(web.start);
+            o.put(m_forms.webOpen);
+            writeLinkTarget(web);
+            o.put(m_forms.webMiddle);
+            o.put(m_in + web.start, length);
+            o.put(m_forms.webClose);
+        }
         m_written = m_floor = web.end;
     }
 
@@ -556,6 +601,7 @@ private:
     // Whether "https://" addresses are linked.
     const bool m_https;
     const LinkForms &m_forms;
+    const qsizetype m_webPartsLength;
     std::optional<Output> m_out;
     // The text before this is written.
     qsizetype m_written = 0;
