@@ -73,3 +73,22 @@ int selectorListIndex(int currentIndex, const QString &currentEntryText, const Q
 {
     return currentIndex >= 0 && currentEntryText == shownText ? currentIndex : -1;
 }
+
+qsizetype characterCount(QStringView text)
+{
+    qsizetype count = text.size();
+    for (const QChar ch : text) {
+        if (ch.isLowSurrogate())
+            --count;
+    }
+    return count;
+}
+
+QString lengthInViewText(qsizetype messageCharacters, qsizetype subjectCharacters)
+{
+    const auto characters = [](qsizetype count) {
+        return count == 1 ? QStringLiteral("1 character") : QStringLiteral("%1 characters").arg(count);
+    };
+    return QStringLiteral("Length as sent: ") + characters(messageCharacters) + QStringLiteral("\nSubject: ")
+        + characters(subjectCharacters);
+}

@@ -37,3 +37,12 @@ int restoredSelectorIndex(const QString &storedConvert, int entryCount);
 // position (-1 for none) while it shows that entry's text, -1 once the user
 // typed a text of their own (even one that matches another entry).
 int selectorListIndex(int currentIndex, const QString &currentEntryText, const QString &shownText);
+
+// The length of a text as a forum counts it: in characters, a character
+// outside the Basic Multilingual Plane (an emoji) being one, each CR and LF
+// one.
+qsizetype characterCount(QStringView text);
+
+// The quiet line under the message box: the outgoing text's length as it
+// leaves the program (converted, with CR LF line breaks) and the subject's.
+QString lengthInViewText(qsizetype messageCharacters, qsizetype subjectCharacters);

@@ -49,6 +49,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
 
@@ -163,6 +164,7 @@ void Form1::buildMessageEditor(QWidget *client)
     txtSubject = Frame1->txtSubject;
     Label7 = Frame1->Label7;
     txtMessage = Frame1->txtMessage;
+    lblLength = Frame1->lblLength;
 }
 
 void Form1::buildTabArea(QWidget *client)
@@ -292,6 +294,23 @@ void Form1::connectComposer()
     connect(txtSubject, &QLineEdit::textChanged, this, [](const QString &text) {
         writeSetting(SettingsKeys::dataSection, SettingsKeys::lastSubject, text);
     });
+
+    // The length as sent follows the text and the format a moment after the
+    // last change: converting a long message on every keystroke would slow
+    // typing down.
+    m_lengthUpdate = new QTimer(this);
+    m_lengthUpdate->setSingleShot(true);
+    m_lengthUpdate->setInterval(150);
+    connect(m_lengthUpdate, &QTimer::timeout, this, &Form1::updateLengthInView);
+    const auto later = [this] { m_lengthUpdate->start(); };
+    connect(txtMessage, &QPlainTextEdit::textChanged, m_lengthUpdate, later);
+    connect(txtSubject, &QLineEdit::textChanged, m_lengthUpdate, later);
+    connect(cmbConvert, &QComboBox::currentTextChanged, m_lengthUpdate, later);
+}
+
+void Form1::updateLengthInView()
+{
+    lblLength->setText(lengthInViewText(characterCount(convertedOutgoingText()), characterCount(txtSubject->text())));
 }
 
 void Form1::createFeatures()
@@ -341,6 +360,9 @@ void Form1::createFeatures()
     connect(cmdOptions, &QToolButton::clicked, m_templateEditor, &TemplateEditorCommands::cmdOptionsClick,
             Qt::QueuedConnection);
     connect(m_templateEditor, &TemplateEditorCommands::templatesChanged, this, &Form1::updateInterface);
+    // The templates and the https rule change what the message becomes.
+    connect(m_templateEditor, &TemplateEditorCommands::templatesChanged, m_lengthUpdate,
+            qOverload<>(&QTimer::start));
 
     m_schedule = new ScheduledReplyChecks(Frame3->replyChecker(), [this] { Frame3->startReplyCheck(); }, this);
     m_notifier = new DesktopNotifier(this);

@@ -26,6 +26,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTabBar;
+class QTimer;
 class QToolButton;
 class QWebEngineView;
 class StatusBar1;
@@ -100,6 +101,7 @@ public:
     QLabel *Label7 = nullptr;
     ComposerTextEdit *txtMessage = nullptr;
     std::array<QPushButton *, 4> cmdPaste{};
+    QLabel *lblLength = nullptr;
 
     // The two-tab area.
     QTabBar *TabStrip2 = nullptr;
@@ -181,6 +183,7 @@ private:
     void restoreComposer();
     void reportStartupFileProblems();
     void showSettingsSaveResult(const QString &error);
+    void updateLengthInView();
 
     PasteCommands *m_paste = nullptr;
     AutoInsert *m_autoInsert = nullptr;
@@ -188,6 +191,7 @@ private:
     TemplateEditorCommands *m_templateEditor = nullptr;
     ScheduledReplyChecks *m_schedule = nullptr;
     DesktopNotifier *m_notifier = nullptr;
+    QTimer *m_lengthUpdate = nullptr;
     ComposerSpelling *m_spelling = nullptr;
     SpellingHighlighter *m_messageSpelling = nullptr;
     SubjectSpelling *m_subjectSpelling = nullptr;

@@ -40,6 +40,12 @@ MessageEditor::MessageEditor(QWidget *parent)
 
     cmdPaste3 = makeButton(this, "cmdPaste3", "Paste Message", twipsRect(120, 2640, 3495, 375),
                            "Click within the message area on the form you want to paste into, then click here.");
+
+    lblLength = makeLabel(this, "lblLength", "", twipsRect(120, 3060, 3495, 480), Qt::AlignLeft | Qt::AlignTop);
+    // Its text changes with every edit: the skin leaves it without a twin.
+    lblLength->setProperty("skinNoTwin", true);
+    // Read out as its current text (a name would hide it).
+    lblLength->setAccessibleDescription(QStringLiteral("Length of the message and the subject as sent"));
 }
 
 QString MessageEditor::messageBody() const

@@ -26,4 +26,6 @@ public:
     QLabel *Label7 = nullptr;
     ComposerTextEdit *txtMessage = nullptr;
     QPushButton *cmdPaste3 = nullptr; // "Paste Message"
+    // The message's and the subject's length as sent; the window fills it in.
+    QLabel *lblLength = nullptr;
 };

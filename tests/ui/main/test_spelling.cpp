@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -181,12 +182,17 @@ private Q_SLOTS:
         QFETCH(bool, markedInNextRun);
         const QString body = QStringLiteral("a ") + word + QStringLiteral(" here");
         m_window->setMessageBody(body);
+        // Marks are no change of the text: nothing that follows the text
+        // (the draft, the length) hears of them.
+        QSignalSpy textChanges(m_window->txtMessage, &QPlainTextEdit::textChanged);
         QTRY_COMPARE(underlinedWords(m_window->txtMessage), QStringList{word});
         QMenu *menu = messageMenuAt(m_window->txtMessage, word);
         QVERIFY(menu);
         actionNamed(menu, entry)->trigger();
         closeMenu(menu);
         QTRY_COMPARE(underlinedWords(m_window->txtMessage), QStringList{});
+        QCOMPARE(textChanges.count(), 0);
+        QVERIFY(!m_window->txtMessage->document()->isUndoAvailable());
 
         start();
         m_window->setMessageBody(body);
