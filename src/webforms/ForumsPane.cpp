@@ -6,7 +6,9 @@
 #include "ui/Twips.h"
 #include "ui/main/MainWindowLayout.h"
 #include "ui/skin/SkinnedLabel.h"
+#include "webforms/PasswordKeyring.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -43,6 +45,10 @@ ForumsPane::ForumsPane(const QString &keyFilePath, QWidget *parent, PasswordProt
     setObjectName(QStringLiteral("Frame4"));
     buildControls();
     connectControls();
+    if (keyPlace == PasswordProtector::KeyPlace::Keyring) {
+        m_keyring = new PasswordKeyring(m_protector, this);
+        connect(m_keyring, &PasswordKeyring::changed, this, &ForumsPane::keyringChanged);
+    }
 }
 
 void ForumsPane::buildControls()
@@ -78,6 +84,14 @@ void ForumsPane::buildControls()
     cmdPaste2 = makeButton(this, "cmdPaste2", "Paste", twipsRect(2880, 885, 615, 315),
                            "Click within the Password field on the form you want to paste into, then click here.");
     cmdPaste2->setAccessibleName(QStringLiteral("Paste Password"));
+
+    lblKeyNote = new QLabel(this);
+    lblKeyNote->setObjectName(QStringLiteral("lblKeyNote"));
+    lblKeyNote->setGeometry(twipsRect(60, 1190, 3435, 190));
+    lblKeyNote->setWordWrap(true);
+    // A note that comes and goes, not a designed caption: no skinned twin.
+    lblKeyNote->setProperty("skinNoTwin", true);
+    lblKeyNote->hide();
 
     lstPosts2 = makeList(this, "lstPosts2", "Your forums", twipsRect(60, MainDesign::lstPosts2Top, 3435, 600));
     lstPosts2->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -124,6 +138,10 @@ void ForumsPane::connectControls()
 
 ForumsPane::LoadReport ForumsPane::loadLogins()
 {
+    // Asked first: without a keyring on the bus the key file is the key
+    // from the start, and the report below is final.
+    if (m_keyring)
+        m_keyring->start();
     LoginFileRead read = readLoginFile(loginFilePath(), m_protector);
     m_fileUnreadable = !read.ok;
     m_readError = read.error;
@@ -136,19 +154,16 @@ ForumsPane::LoadReport ForumsPane::loadLogins()
     m_logins.reserve(read.contents.forums.size());
     for (ForumLogin &forum : read.contents.forums) {
         addresses.append(forum.address);
-        m_logins.append({std::exchange(forum.login, QString()), forum.protectedPassword});
+        m_logins.append({std::exchange(forum.login, QString()), forum.protectedPassword, forum.writtenPassword});
     }
     lstPosts2->addItems(addresses);
     m_changingList = false;
 
-    // A key file not yet moved into a locked keyring still opens everything.
-    const int unopened = read.contents.unopenedPasswords;
-    const bool keyringLocked = m_protector.keyringLocked() && unopened > 0;
-    m_keyringLockedSaid = keyringLocked;
+    const bool keyringAsked = m_keyring && m_protector.keyringState() == PasswordProtector::KeyringState::Asking;
+    const int unopened = keyringAsked ? 0 : read.contents.unopenedPasswords;
     LoadReport report;
     static_cast<FileResult &>(report) = read;
     report.unopenedPasswords = unopened;
-    report.keyringLocked = keyringLocked;
     report.keyProblem = unopened > 0 ? m_protector.keyProblem() : QString();
     return report;
 }
@@ -216,18 +231,9 @@ bool ForumsPane::saveLogins()
             StoredLogin &stored = m_logins[row];
             if (!records.at(row).protectedPassword.isEmpty() && stored.protectedPassword.isEmpty())
                 stored.protectedPassword = records.at(row).protectedPassword;
+            if (result.ok)
+                stored.writtenPassword = records.at(row).writtenPassword;
         }
-    }
-    // Saves that need no key succeed while the keyring stays locked; only
-    // an open keyring ends what was said.
-    if (result.ok && !m_protector.keyringLocked())
-        m_keyringLockedSaid = false;
-    if (result.number == LoginSaveError::PasswordKey && m_protector.keyringLocked()) {
-        // The file keeps what it held; the typed password waits in memory
-        // until the keyring opens.
-        if (m_keyringLockedSaid)
-            return false;
-        m_keyringLockedSaid = true;
     }
     // Saving runs on every keystroke: a lasting failure is shown once, then
     // kept in the status bar until a save works again.
@@ -245,7 +251,107 @@ bool ForumsPane::saveLogins()
     case SaveFailureNotice::Show::Nothing:
         break;
     }
+    if (m_keyring) {
+        updateKeyNote();
+        if (result.ok && result.waitingPasswords > 0)
+            m_keyring->keyNeeded();
+    }
     return result.ok;
+}
+
+int ForumsPane::waitingPasswords() const
+{
+    int waiting = 0;
+    for (const StoredLogin &stored : m_logins)
+        waiting += stored.protectedPassword.isEmpty() && !loginPassword(stored.login).isEmpty() ? 1 : 0;
+    return waiting;
+}
+
+int ForumsPane::closedPasswords() const
+{
+    int closed = 0;
+    for (const StoredLogin &stored : m_logins)
+        closed += !stored.protectedPassword.isEmpty() && loginPassword(stored.login).isEmpty() ? 1 : 0;
+    return closed;
+}
+
+void ForumsPane::updateKeyNote()
+{
+    using State = PasswordProtector::KeyringState;
+    const bool waiting = waitingPasswords() > 0;
+    const int closed = closedPasswords();
+    switch (m_protector.keyringState()) {
+    case State::Asking:
+    case State::Empty:
+        if (waiting)
+            return showKeyNote(QStringLiteral("Waiting for the keyring: passwords are not saved yet."),
+                               PasswordProtector::keyringAskingText());
+        break;
+    case State::Refused:
+        if (waiting || closed > 0)
+            return showKeyNote(QStringLiteral("Keyring locked: passwords are kept for this session only."),
+                               PasswordProtector::keyringLockedText());
+        break;
+    case State::Absent:
+        // Passwords that stay closed were reported at start-up.
+        if (waiting)
+            return showKeyNote(QStringLiteral("Keyring not running: passwords are kept for this session only."),
+                               PasswordProtector::keyringAwayText());
+        break;
+    case State::Open:
+        break;
+    }
+    if (closed > 0 && m_protector.keyringState() != State::Absent
+        && m_protector.keyringState() != State::Asking)
+        return showKeyNote(QStringLiteral("Some saved passwords could not be opened."),
+                           unopenedPasswordsText(closed, m_protector.keyProblem()));
+    showKeyNote({}, {});
+}
+
+void ForumsPane::showKeyNote(const QString &shortText, const QString &text)
+{
+    if (m_keyNote == shortText && lblKeyNote->toolTip() == text)
+        return;
+    m_keyNote = shortText;
+    lblKeyNote->setText(shortText);
+    lblKeyNote->setToolTip(text);
+    lblKeyNote->setVisible(!shortText.isEmpty());
+    if (!text.isEmpty())
+        showResult(text);
+}
+
+void ForumsPane::keyringChanged()
+{
+    using State = PasswordProtector::KeyringState;
+    const State state = m_protector.keyringState();
+    if (state == State::Asking || m_wiped)
+        return;
+    // Passwords the keyring's key opens are filled in; a field with a new
+    // password typed meanwhile has no sealed field left to open.
+    const int selected = selectedRow();
+    for (int row = 0; row < m_logins.size(); ++row) {
+        StoredLogin &stored = m_logins[row];
+        if (stored.protectedPassword.isEmpty() || !loginPassword(stored.login).isEmpty())
+            continue;
+        const PasswordProtector::OpenedField opened = m_protector.open(stored.protectedPassword);
+        if (opened.kind != PasswordProtector::FieldKind::Opened)
+            continue;
+        const QString userName = loginUserName(stored.login);
+        wipe(stored.login);
+        stored.login = makeLogin(userName, opened.password);
+        if (row == selected) {
+            m_fillingBoxes = true;
+            txtPassword->setText(opened.password);
+            m_fillingBoxes = false;
+        }
+    }
+    // What waited is saved now, sealed; or the keyring is asked to keep a
+    // new key first.
+    if (waitingPasswords() > 0 && m_protector.canSealNow())
+        saveLogins();
+    else if (waitingPasswords() > 0 && state == State::Empty)
+        m_keyring->keyNeeded();
+    updateKeyNote();
 }
 
 void ForumsPane::showResult(const QString &text)
@@ -326,7 +432,7 @@ void ForumsPane::cmdAdd2Click()
     }
     m_changingList = true;
     list->addItem(address);
-    m_logins.append({QStringLiteral("|"), QString()});
+    m_logins.append({QStringLiteral("|"), QString(), QString()});
     const int row = list->count() - 1;
     list->setCurrentRow(row);
     m_changingList = false;

@@ -10,6 +10,7 @@
 
 
 class CurrentPage;
+class PasswordKeyring;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -47,6 +48,10 @@ public:
     QLineEdit *txtPassword = nullptr;
     QPushButton *cmdPaste2 = nullptr; // "Paste" the password
     QListWidget *lstPosts2 = nullptr;
+    // Beside the login boxes: why passwords are not saved yet or stay
+    // closed (the keyring is locked, away, or its key does not open them).
+    // Hidden while there is nothing to say.
+    QLabel *lblKeyNote = nullptr;
 
     // Not ok when posts2.txt exists but could not be read; the pane then
     // never overwrites it (saveLogins reports an error instead), and the main
@@ -54,18 +59,24 @@ public:
     struct LoadReport : FileResult {
         // Protected passwords this user's key could not open; they are kept
         // as read. The main window tells the user once (unopenedPasswordsText).
+        // While the keyring is still asked, passwords it may open are not
+        // counted: the pane says what stays closed beside the login boxes
+        // once it has answered.
         int unopenedPasswords = 0;
-        // The keyring was locked or refused the key: the main window says so
-        // once (PasswordProtector::keyringLockedText) instead.
-        bool keyringLocked = false;
         // Why they could not be opened when the key itself could not be
         // had (lost, damaged, unreadable); empty when the key was there but
         // does not open them.
         QString keyProblem;
     };
 
-    // Start-up: fills both lists from posts2.txt.
+    // Start-up: fills both lists from posts2.txt, and asks the keyring (with
+    // the key in the keyring) without waiting for it: passwords it opens are
+    // filled in when it answers.
     LoadReport loadLogins();
+
+    // The keyring's key, for tests (its time limit); null with the key file
+    // alone.
+    PasswordKeyring *keyring() const { return m_keyring; }
 
     // The text telling the user about passwords that could not be opened,
     // with the reason.
@@ -86,9 +97,11 @@ public:
 
 public Q_SLOTS:
     // Writes both lists to posts2.txt; on failure shows "There was an error
-    // saving your logins." with the error and returns false. A keyring that
-    // stays locked is said only once, not on every keystroke, and any other
-    // failure that lasts is shown once, then in the status bar's first panel.
+    // saving your logins." with the error and returns false; any failure
+    // that lasts is shown once, then in the status bar's first panel. A
+    // password the keyring's key is not at hand for is no failure: it is
+    // kept in memory, the file keeps that forum's old field, and the note
+    // beside the login boxes says so, never a box in the middle of typing.
     bool saveLogins();
     // "Add Current URL"
     void cmdAdd2Click();
@@ -107,6 +120,12 @@ private:
     void showSelection(int row);
     void loginEdited(bool passwordChanged);
     void showResult(const QString &text);
+    void keyringChanged();
+    void showKeyNote(const QString &shortText, const QString &text);
+    void updateKeyNote();
+    // Typed passwords not sealed yet, and sealed ones no key at hand opened.
+    int waitingPasswords() const;
+    int closedPasswords() const;
 
     // The login of forum i: user name "|" password in clear, and the password
     // in protected form (ForumLogin::protectedPassword), kept so that a
@@ -115,17 +134,19 @@ private:
     struct StoredLogin {
         QString login;
         QString protectedPassword;
+        QString writtenPassword; // ForumLogin::writtenPassword
     };
 
     CurrentPage *m_page = nullptr;
     QList<StoredLogin> m_logins;
     PasswordProtector m_protector;
+    PasswordKeyring *m_keyring = nullptr;
+    QString m_keyNote;
     // Set while the pane itself changes the boxes or the current row, so
     // those changes are not taken for the user's.
     bool m_fillingBoxes = false;
     bool m_changingList = false;
     bool m_fileUnreadable = false;
-    bool m_keyringLockedSaid = false;
     bool m_wiped = false;
     QString m_readError;
     SaveFailureNotice m_saveNotice;

@@ -74,8 +74,10 @@ ParsedLogins parseLoginLines(const QStringList &lines, PasswordProtector &protec
             else
                 password = opened.password;
             // A clear password gets protected on the next save.
-            if (opened.kind != PasswordProtector::FieldKind::Clear)
+            if (opened.kind != PasswordProtector::FieldKind::Clear) {
                 forum.protectedPassword = fields.at(2);
+                forum.writtenPassword = fields.at(2);
+            }
         }
         forum.login = makeLogin(userName, password);
         parsed.forums.append(std::move(forum));
@@ -105,19 +107,26 @@ LoginSaveResult encodeLoginFile(QList<ForumLogin> &forums, PasswordProtector &pr
     QByteArray out;
     out.reserve(forums.size() * 160);
     QString record;
+    LoginSaveResult result;
     for (ForumLogin &forum : forums) {
         if (forum.protectedPassword.isEmpty()) {
             QString error;
-            if (!protector.protect(loginPassword(forum.login), &forum.protectedPassword, &error))
-                return LoginSaveResult::failed(LoginSaveError::PasswordKey, error);
+            if (!protector.protect(loginPassword(forum.login), &forum.protectedPassword, &error)) {
+                if (protector.place() != PasswordProtector::KeyPlace::Keyring)
+                    return LoginSaveResult::failed(LoginSaveError::PasswordKey, error);
+                ++result.waitingPasswords;
+                result.waitingReason = error;
+            }
         }
+        if (!forum.protectedPassword.isEmpty() || loginPassword(forum.login).isEmpty())
+            forum.writtenPassword = forum.protectedPassword;
         record = forumAddress(forum.address) + separator + storableUserName(loginUserName(forum.login)) + separator
-            + forum.protectedPassword;
+            + forum.writtenPassword;
         out += record.toUtf8();
         out += "\r\n\r\n";
     }
     *bytes = std::move(out);
-    return {};
+    return result;
 }
 
 LoginSaveResult writeLoginFile(const QString &path, QList<ForumLogin> &forums, PasswordProtector &protector)
@@ -129,7 +138,7 @@ LoginSaveResult writeLoginFile(const QString &path, QList<ForumLogin> &forums, P
     const FileResult written = writeFileAtomically(path, bytes, /*privateToUser=*/true);
     if (!written.ok)
         return LoginSaveResult::failed(LoginSaveError::FileAccess, written.error);
-    return {};
+    return result;
 }
 
 QString loginSaveErrorText(const LoginSaveResult &result)

@@ -26,6 +26,9 @@ struct ForumLogin {
     // read (nothing lost) and the password part of login is empty, until a
     // new password is typed for the forum. Empty: protect on the next save.
     QString protectedPassword;
+    // The password field the file holds now (never a clear password): what
+    // is written again while a new password waits for the key.
+    QString writtenPassword;
 
     friend bool operator==(const ForumLogin &, const ForumLogin &) = default;
 };
@@ -71,6 +74,11 @@ enum class LoginSaveError {
 // shows when it failed.
 struct LoginSaveResult : FileResult {
     LoginSaveError number = LoginSaveError::None;
+    // Passwords that could not be sealed yet because the keyring's key is
+    // not at hand (still asked, locked, away): their forums keep the field
+    // the file held, and why is in waitingReason.
+    int waitingPasswords = 0;
+    QString waitingReason;
 
     static LoginSaveResult failed(LoginSaveError number, const QString &why)
     {
@@ -83,8 +91,10 @@ struct LoginSaveResult : FileResult {
 
 // The file's bytes with every password in protected form. Passwords without
 // a protectedPassword yet are protected and it is filled in, so the next save
-// reuses it (a save runs on every keystroke). Fails only when a password
-// cannot be protected; no password is ever written in clear.
+// reuses it (a save runs on every keystroke). A password the key cannot be
+// had for yet, while it may still come (the keyring's), waits: its forum's
+// writtenPassword is written instead. Fails only when a password cannot be
+// protected otherwise; no password is ever written in clear.
 LoginSaveResult encodeLoginFile(QList<ForumLogin> &forums, PasswordProtector &protector, QByteArray *bytes);
 
 // Replaces the file atomically, readable by its owner only (0600). Fills in

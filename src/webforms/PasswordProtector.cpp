@@ -2,7 +2,6 @@
 
 #include "app/FileIo.h"
 #include "app/ProductInfo.h"
-#include "webforms/SecretServiceKey.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -181,6 +180,15 @@ PasswordProtector::PasswordProtector(QString keyFilePath, KeyPlace place)
 {
 }
 
+PasswordProtector::~PasswordProtector()
+{
+    // sodium_free wipes the keys too.
+    if (m_fileKey)
+        sodium_free(m_fileKey);
+    if (m_keyringKey)
+        sodium_free(m_keyringKey);
+}
+
 QString PasswordProtector::keyringLockedText()
 {
     return QStringLiteral("Your keyring is locked or refused the password key, so your saved passwords stay locked "
@@ -188,118 +196,54 @@ QString PasswordProtector::keyringLockedText()
                           "meanwhile.");
 }
 
+QString PasswordProtector::keyringAwayText()
+{
+    return QStringLiteral("Your keyring is not running, and some saved passwords were sealed with its key. "
+                          "Passwords you type now are kept for this session only, and no password is saved in "
+                          "clear; start the keyring and Quorvant again to save them.");
+}
+
+QString PasswordProtector::keyringAskingText()
+{
+    return QStringLiteral("Waiting for your keyring: passwords you type are kept meanwhile and saved, encrypted, as "
+                          "soon as it answers.");
+}
+
 namespace {
 
-void wipe(QByteArray &bytes)
+unsigned char *newKeyMemory()
 {
-    sodium_memzero(bytes.data(), size_t(bytes.size()));
+    // Guarded, locked memory: kept out of swap and wiped when freed.
+    return static_cast<unsigned char *>(sodium_malloc(keyBytes));
 }
 
-// Stores the key and asks for it back: only a key the keyring returns
-// unchanged counts as kept there.
-bool storeVerified(const SecretServiceKey &keyring, const unsigned char *key)
+constexpr unsigned char keyringPlace = 'K';
+constexpr unsigned char filePlace = 'F';
+constexpr size_t tagBytes = 4;
+
+// The first bytes of a nonce: three bytes of the key's hash and where the
+// key is kept. Nothing of the key can be learnt from them.
+void keyTag(const unsigned char *key, unsigned char place, unsigned char *tag)
 {
-    QByteArray bytes(reinterpret_cast<const char *>(key), qsizetype(keyBytes));
-    const bool written = keyring.write(bytes) == SecretServiceKey::Status::Ok;
-    wipe(bytes);
-    if (!written)
-        return false;
-    QByteArray returned;
-    const bool same = keyring.read(&returned) == SecretServiceKey::Status::Ok
-        && returned.size() == qsizetype(keyBytes) && sodium_memcmp(returned.constData(), key, keyBytes) == 0;
-    wipe(returned);
-    return same;
+    static const unsigned char context[] = "Quorvant password key";
+    unsigned char hash[crypto_generichash_BYTES_MIN];
+    crypto_generichash(hash, sizeof hash, context, sizeof context - 1, key, keyBytes);
+    std::memcpy(tag, hash, tagBytes - 1);
+    tag[tagBytes - 1] = place;
 }
 
-// Removes the key file when it holds exactly this key (the keyring has it),
-// so a file holding any other key is never lost.
-void removeKeyFileHolding(const QString &keyFilePath, const unsigned char *key)
+bool tagNames(const unsigned char *nonce, const unsigned char *key)
 {
-    auto *inFile = static_cast<unsigned char *>(sodium_malloc(keyBytes));
-    if (!inFile)
-        return;
-    QString ignored;
-    const QByteArray path = QFile::encodeName(keyFilePath);
-    if (readKeyFile(path, inFile, &ignored) == KeyFileRead::Ok && sodium_memcmp(inFile, key, keyBytes) == 0
-        && ::unlink(path.constData()) == 0)
-        syncFolderOf(keyFilePath);
-    sodium_free(inFile);
+    unsigned char tag[tagBytes];
+    keyTag(key, filePlace, tag);
+    return std::memcmp(tag, nonce, tagBytes - 1) == 0;
 }
 
 } // namespace
 
-PasswordProtector::KeyringAnswer PasswordProtector::loadKeyFromKeyring(bool createWhenMissing, QString *error)
+bool PasswordProtector::loadFileKey(bool createWhenMissing, QString *error)
 {
-    const SecretServiceKey keyring;
-    QByteArray stored;
-    const SecretServiceKey::Status status = keyring.read(&stored);
-    const QByteArray keyFile = QFile::encodeName(m_keyFilePath);
-    switch (status) {
-    case SecretServiceKey::Status::NoService:
-        return KeyringAnswer::NoKeyring;
-    case SecretServiceKey::Status::Ok: {
-        m_keyringLocked = false;
-        const bool whole = stored.size() == qsizetype(keyBytes);
-        if (whole)
-            std::memcpy(m_key, stored.constData(), keyBytes);
-        wipe(stored);
-        if (!whole) {
-            *error = QStringLiteral("The password key in your keyring is damaged (it is not a %1-byte key).")
-                         .arg(keyBytes);
-            return KeyringAnswer::Failed;
-        }
-        // A key file an earlier move could not remove goes now.
-        removeKeyFileHolding(m_keyFilePath, m_key);
-        return KeyringAnswer::Loaded;
-    }
-    case SecretServiceKey::Status::Refused: {
-        m_keyringLocked = true;
-        // A key file not moved yet still opens the passwords meanwhile.
-        QString ignored;
-        if (readKeyFile(keyFile, m_key, &ignored) == KeyFileRead::Ok)
-            return KeyringAnswer::Loaded;
-        *error = keyringLockedText();
-        return KeyringAnswer::Failed;
-    }
-    case SecretServiceKey::Status::Missing:
-        break;
-    }
-    m_keyringLocked = false;
-    switch (readKeyFile(keyFile, m_key, error)) {
-    case KeyFileRead::Ok:
-        // Moved only when the keyring gives it back unchanged; otherwise the
-        // file stays and is tried again at the next start.
-        if (storeVerified(keyring, m_key))
-            removeKeyFileHolding(m_keyFilePath, m_key);
-        return KeyringAnswer::Loaded;
-    case KeyFileRead::Failed:
-        return KeyringAnswer::Failed;
-    case KeyFileRead::Missing:
-        break;
-    }
-    if (!createWhenMissing) {
-        *error = QStringLiteral("The password key is neither in the keyring nor in %1: it was lost or removed.")
-                     .arg(m_keyFilePath);
-        return KeyringAnswer::Failed;
-    }
-    randombytes_buf(m_key, keyBytes);
-    if (storeVerified(keyring, m_key))
-        return KeyringAnswer::Loaded;
-    // The keyring answers but will not keep a key: no key file behind its back.
-    m_keyringLocked = true;
-    *error = keyringLockedText();
-    return KeyringAnswer::Failed;
-}
-
-PasswordProtector::~PasswordProtector()
-{
-    if (m_key)
-        sodium_free(m_key); // wipes it too
-}
-
-bool PasswordProtector::loadKey(bool createWhenMissing, QString *error)
-{
-    if (m_keyState == KeyState::Loaded)
+    if (m_fileKey)
         return true;
     QString ignored;
     if (!error)
@@ -308,44 +252,82 @@ bool PasswordProtector::loadKey(bool createWhenMissing, QString *error)
         *error = QStringLiteral("The encryption library could not be started.");
         return false;
     }
-    if (!m_key) {
-        // Guarded, locked memory: kept out of swap and wiped when freed.
-        m_key = static_cast<unsigned char *>(sodium_malloc(keyBytes));
-        if (!m_key) {
-            *error = QStringLiteral("There is not enough memory for the password key.");
-            return false;
-        }
-    }
-    if (m_place == KeyPlace::Keyring) {
-        switch (loadKeyFromKeyring(createWhenMissing, error)) {
-        case KeyringAnswer::Loaded:
-            m_keyState = KeyState::Loaded;
-            m_openFailed = false;
-            m_keyProblem.clear();
-            return true;
-        case KeyringAnswer::Failed:
-            sodium_memzero(m_key, keyBytes);
-            return false;
-        case KeyringAnswer::NoKeyring:
-            break;
-        }
-    }
-    KeyFileRead result = readKeyFile(QFile::encodeName(m_keyFilePath), m_key, error);
-    if (result == KeyFileRead::Missing) {
-        if (!createWhenMissing) {
-            *error = QStringLiteral("The password key %1 is missing: it was lost or removed.").arg(m_keyFilePath);
-            return false;
-        }
-        result = createKeyFile(m_keyFilePath, m_key, error);
-    }
-    if (result != KeyFileRead::Ok) {
-        sodium_memzero(m_key, keyBytes);
+    unsigned char *key = newKeyMemory();
+    if (!key) {
+        *error = QStringLiteral("There is not enough memory for the password key.");
         return false;
     }
-    m_keyState = KeyState::Loaded;
-    m_openFailed = false;
+    KeyFileRead result = readKeyFile(QFile::encodeName(m_keyFilePath), key, error);
+    if (result == KeyFileRead::Missing) {
+        if (createWhenMissing) {
+            result = createKeyFile(m_keyFilePath, key, error);
+        } else if (m_place == KeyPlace::File || m_keyringState == KeyringState::Absent) {
+            *error = QStringLiteral("The password key %1 is missing: it was lost or removed.").arg(m_keyFilePath);
+        } else {
+            *error = QStringLiteral("The password key is neither in the keyring nor in %1: it was lost or removed.")
+                         .arg(m_keyFilePath);
+        }
+    }
+    if (result != KeyFileRead::Ok) {
+        sodium_free(key);
+        return false;
+    }
+    m_fileKey = key;
+    m_fileKeyFailed = false;
     m_keyProblem.clear();
     return true;
+}
+
+bool PasswordProtector::setKeyringKey(const QByteArray &key)
+{
+    if (key.size() != qsizetype(keyBytes) || !sodiumReady())
+        return false;
+    if (!m_keyringKey)
+        m_keyringKey = newKeyMemory();
+    if (!m_keyringKey)
+        return false;
+    std::memcpy(m_keyringKey, key.constData(), keyBytes);
+    m_keyringState = KeyringState::Open;
+    m_keyProblem.clear();
+    return true;
+}
+
+QByteArray PasswordProtector::keyFileKey()
+{
+    if (!loadFileKey(false, nullptr))
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(m_fileKey), qsizetype(keyBytes));
+}
+
+void PasswordProtector::removeKeyFileHeldByKeyring()
+{
+    if (!m_keyringKey)
+        return;
+    auto *inFile = newKeyMemory();
+    if (!inFile)
+        return;
+    // Read again right now: a file holding any other key is never lost.
+    QString ignored;
+    const QByteArray path = QFile::encodeName(m_keyFilePath);
+    if (readKeyFile(path, inFile, &ignored) == KeyFileRead::Ok
+        && sodium_memcmp(inFile, m_keyringKey, keyBytes) == 0 && ::unlink(path.constData()) == 0) {
+        syncFolderOf(m_keyFilePath);
+        if (m_fileKey) {
+            sodium_free(m_fileKey);
+            m_fileKey = nullptr;
+        }
+    }
+    sodium_free(inFile);
+}
+
+bool PasswordProtector::mayCreateKeyFile() const
+{
+    return m_place == KeyPlace::File || (m_keyringState == KeyringState::Absent && !m_keyringFieldsWaiting);
+}
+
+bool PasswordProtector::canSealNow()
+{
+    return m_keyringKey || loadFileKey(false, nullptr) || mayCreateKeyFile();
 }
 
 namespace {
@@ -381,19 +363,30 @@ PasswordProtector::OpenedField PasswordProtector::open(const QString &field)
     QByteArray sealed;
     if (!decodeProtectedForm(field, &sealed))
         return {FieldKind::Clear, field};
-    if (m_openFailed || !loadKey(false, &m_keyProblem)) {
-        m_openFailed = true;
-        return {FieldKind::Unopenable, {}};
-    }
     const auto *bytes = reinterpret_cast<const unsigned char *>(sealed.constData());
+    if (!m_fileKey && !m_fileKeyFailed && !loadFileKey(false, &m_keyProblem))
+        m_fileKeyFailed = true;
+    // The key the nonce names first, then the other one.
+    const unsigned char *keys[2] = {m_keyringKey, m_fileKey};
+    if (keys[1] && tagNames(bytes, keys[1]))
+        std::swap(keys[0], keys[1]);
     const size_t cipherSize = size_t(sealed.size()) - nonceBytes;
     QByteArray plain(qsizetype(cipherSize - macBytes), Qt::Uninitialized);
     auto *plainBytes = reinterpret_cast<unsigned char *>(plain.data());
-    if (crypto_secretbox_xchacha20poly1305_open_easy(plainBytes, bytes + nonceBytes, cipherSize, bytes, m_key) != 0)
-        return {FieldKind::Unopenable, {}};
-    OpenedField opened{FieldKind::Opened, QString::fromUtf8(plain)};
-    sodium_memzero(plainBytes, size_t(plain.size()));
-    return opened;
+    for (const unsigned char *key : keys) {
+        if (key
+            && crypto_secretbox_xchacha20poly1305_open_easy(plainBytes, bytes + nonceBytes, cipherSize, bytes, key)
+                == 0) {
+            OpenedField opened{FieldKind::Opened, QString::fromUtf8(plain)};
+            sodium_memzero(plainBytes, size_t(plain.size()));
+            return opened;
+        }
+    }
+    // Sealed with a keyring's key while that keyring is not at hand: it may
+    // come back, so no second key is made meanwhile.
+    if (!m_keyringKey && bytes[tagBytes - 1] == keyringPlace)
+        m_keyringFieldsWaiting = true;
+    return {FieldKind::Unopenable, {}};
 }
 
 bool PasswordProtector::protect(const QString &password, QString *protectedForm, QString *error)
@@ -401,16 +394,37 @@ bool PasswordProtector::protect(const QString &password, QString *protectedForm,
     protectedForm->clear();
     if (password.isEmpty())
         return true;
-    if (!loadKey(true, error))
-        return false;
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    const unsigned char *key = m_keyringKey;
+    unsigned char place = keyringPlace;
+    if (!key) {
+        QString fileError;
+        if (!loadFileKey(mayCreateKeyFile(), &fileError)) {
+            // A key file that exists but cannot be read is said as it is.
+            if (m_place == KeyPlace::File || QFileInfo::exists(m_keyFilePath) || mayCreateKeyFile())
+                *error = fileError;
+            else if (m_keyringState == KeyringState::Refused)
+                *error = keyringLockedText();
+            else if (m_keyringState == KeyringState::Absent)
+                *error = keyringAwayText();
+            else
+                *error = keyringAskingText();
+            return false;
+        }
+        key = m_fileKey;
+        place = filePlace;
+    }
     QByteArray plain = password.toUtf8();
     QByteArray sealed(qsizetype(nonceBytes + macBytes) + plain.size(), Qt::Uninitialized);
     auto *sealedBytes = reinterpret_cast<unsigned char *>(sealed.data());
     auto *plainBytes = reinterpret_cast<unsigned char *>(plain.data());
-    // A fresh random nonce every time: with 192 bits a collision is out of reach.
-    randombytes_buf(sealedBytes, nonceBytes);
+    // The key's tag, then 160 random bits: a collision stays out of reach.
+    keyTag(key, place, sealedBytes);
+    randombytes_buf(sealedBytes + tagBytes, nonceBytes - tagBytes);
     crypto_secretbox_xchacha20poly1305_easy(sealedBytes + nonceBytes, plainBytes, size_t(plain.size()), sealedBytes,
-                                            m_key);
+                                            key);
     sodium_memzero(plainBytes, size_t(plain.size()));
     *protectedForm = QLatin1StringView(formPrefix) + QString::fromLatin1(sealed.toBase64());
     return true;

@@ -23,8 +23,14 @@ if [ "${1:-}" = --inside ]; then
         done
     fi
     status=0
-    QUORVANT_TEST_BUS="$mode" QUORVANT_TEST_PRIVATE_BUS=1 "$@" || status=$?
-    [ -n "$keyring_pid" ] && kill "$keyring_pid" 2>/dev/null || true
+    # The test may stop the keyring (it then answers nothing), end it and
+    # start it again on the same data: it gets the pid and the folder.
+    QUORVANT_TEST_BUS="$mode" QUORVANT_TEST_PRIVATE_BUS=1 QUORVANT_TEST_KEYRING_PID="$keyring_pid" \
+        QUORVANT_TEST_KEYRING_HOME="$work" "$@" || status=$?
+    if [ -n "$keyring_pid" ]; then
+        kill -CONT "$keyring_pid" 2>/dev/null || true
+        kill "$keyring_pid" 2>/dev/null || true
+    fi
     exit $status
 fi
 

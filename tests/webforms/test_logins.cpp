@@ -430,6 +430,62 @@ private Q_SLOTS:
         QVERIFY(encodeLoginFile(forums, protector, &bytes).ok);
         QCOMPARE(bytes, QByteArray("http://a/%7Cb|user|\r\n\r\n"));
     }
+
+    // Two keys in turn (the keyring's, and a key file made in a run without
+    // it): every field opens with whichever sealed it, and a field sealed
+    // with the keyring's key that nothing opens keeps a second key from
+    // being made while the keyring is away.
+    void fieldsOpenWithEitherKey()
+    {
+        const QString folder = testRootFolder() + u"/two-keys"_s;
+        QDir(folder).removeRecursively();
+        const QString keyFile = folder + u"/passwords.key"_s;
+        const QByteArray keyringKey(32, '\x5a');
+
+        PasswordProtector withKeyring(keyFile, PasswordProtector::KeyPlace::Keyring);
+        QVERIFY(withKeyring.setKeyringKey(keyringKey));
+        QVERIFY(!withKeyring.setKeyringKey(QByteArray(31, 'x')));
+        QString byKeyring;
+        QString error;
+        QVERIFY(withKeyring.protect(u"keyring's"_s, &byKeyring, &error));
+        QVERIFY2(!QFile::exists(keyFile), "the keyring's key seals: no key file");
+
+        // The keyring away: its field stays closed and no key file is made.
+        {
+            PasswordProtector away(keyFile, PasswordProtector::KeyPlace::Keyring);
+            away.setKeyringState(PasswordProtector::KeyringState::Absent);
+            QCOMPARE(away.open(byKeyring).kind, PasswordProtector::FieldKind::Unopenable);
+            QVERIFY(away.keyringFieldsWaiting());
+            QString sealed;
+            QVERIFY(!away.protect(u"typed"_s, &sealed, &error));
+            QCOMPARE(error, PasswordProtector::keyringAwayText());
+            QVERIFY(sealed.isEmpty());
+            QVERIFY(!QFile::exists(keyFile));
+        }
+        // A field of another user's key is no reason to wait: a key file is made.
+        QString byFile;
+        {
+            PasswordProtector away(keyFile, PasswordProtector::KeyPlace::Keyring);
+            away.setKeyringState(PasswordProtector::KeyringState::Absent);
+            QCOMPARE(away.open(sealedWithOtherKey(u"theirs"_s)).kind, PasswordProtector::FieldKind::Unopenable);
+            QVERIFY(!away.keyringFieldsWaiting());
+            QVERIFY(away.protect(u"file's"_s, &byFile, &error));
+            QVERIFY(QFile::exists(keyFile));
+        }
+        // Both keys at hand: both fields open, in either order.
+        PasswordProtector both(keyFile, PasswordProtector::KeyPlace::Keyring);
+        QVERIFY(both.setKeyringKey(keyringKey));
+        QCOMPARE(both.open(byFile).password, u"file's"_s);
+        QCOMPARE(both.open(byKeyring).password, u"keyring's"_s);
+        // New fields take the keyring's key; the key file alone opens only its own.
+        QString later;
+        QVERIFY(both.protect(u"later"_s, &later, &error));
+        PasswordProtector fileOnly(keyFile);
+        QCOMPARE(fileOnly.open(byFile).password, u"file's"_s);
+        QCOMPARE(fileOnly.open(later).kind, PasswordProtector::FieldKind::Unopenable);
+        QCOMPARE(fileOnly.open(byKeyring).kind, PasswordProtector::FieldKind::Unopenable);
+        QDir(folder).removeRecursively();
+    }
 };
 
 QUORVANT_TEST_GUILESS_MAIN(TestLogins)

@@ -509,9 +509,7 @@ void Form1::load()
     const ForumsPane::LoadReport logins = Frame4->loadLogins();
     if (!logins.ok)
         noteUnreadable(QString::fromLatin1(DataFiles::forums) + QStringLiteral(": ") + logins.error);
-    if (logins.keyringLocked)
-        m_startupNotices << PasswordProtector::keyringLockedText();
-    else if (logins.unopenedPasswords > 0)
+    if (logins.unopenedPasswords > 0)
         m_startupNotices << ForumsPane::unopenedPasswordsText(logins.unopenedPasswords, logins.keyProblem);
     // The program's own start page (the product's web address may not be
     // reachable at all), listing the forums just loaded.

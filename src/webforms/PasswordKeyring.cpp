@@ -1,0 +1,118 @@
+#include "webforms/PasswordKeyring.h"
+
+#include "webforms/SecretServiceKey.h"
+
+#include <sodium.h>
+
+using State = PasswordProtector::KeyringState;
+using Status = SecretServiceKey::Status;
+
+PasswordKeyring::PasswordKeyring(PasswordProtector &protector, QObject *parent)
+    : QObject(parent)
+    , m_protector(protector)
+    , m_keyring(new SecretServiceKey(this))
+{
+}
+
+PasswordKeyring::~PasswordKeyring() = default;
+
+void PasswordKeyring::setTimeLimit(int milliseconds)
+{
+    m_keyring->setTimeLimit(milliseconds);
+}
+
+void PasswordKeyring::setState(State state)
+{
+    if (m_protector.keyringState() == state && state != State::Open)
+        return;
+    m_protector.setKeyringState(state);
+    Q_EMIT changed();
+}
+
+void PasswordKeyring::start()
+{
+    m_protector.setKeyringState(State::Asking);
+    m_keyring->read([this](Status status, const QByteArray &key, const QString &) {
+        readAnswered(int(status), key);
+    });
+}
+
+void PasswordKeyring::readAnswered(int answer, const QByteArray &key)
+{
+    switch (Status(answer)) {
+    case Status::Ok:
+        // Late or not: the keyring's own key is always taken.
+        if (!m_protector.setKeyringKey(key)) {
+            // Not a key of ours (damaged): never replaced, never used.
+            setState(State::Refused);
+            return;
+        }
+        // A key file an earlier move could not remove goes now; one holding
+        // another key stays and still opens what it sealed.
+        m_protector.removeKeyFileHeldByKeyring();
+        Q_EMIT changed();
+        return;
+    case Status::Missing:
+        if (m_protector.keyringState() != State::Asking && m_protector.keyringState() != State::Refused)
+            return;
+        setState(State::Empty);
+        // A key file found beside a keyring is moved into it.
+        if (const QByteArray fileKey = m_protector.keyFileKey(); !fileKey.isEmpty()) {
+            storeKey(fileKey, true);
+        }
+        return;
+    case Status::NoService:
+        setState(State::Absent);
+        return;
+    case Status::Refused:
+    case Status::NoAnswer:
+        if (m_protector.keyringState() == State::Asking)
+            setState(State::Refused);
+        return;
+    }
+}
+
+void PasswordKeyring::keyNeeded()
+{
+    if (m_protector.keyringState() != State::Empty || m_storing || m_protector.canSealNow())
+        return;
+    QByteArray key(crypto_secretbox_xchacha20poly1305_KEYBYTES, Qt::Uninitialized);
+    randombytes_buf(key.data(), size_t(key.size()));
+    storeKey(key, false);
+    sodium_memzero(key.data(), size_t(key.size()));
+}
+
+// Stores the key and asks for it back: only a key the keyring returns
+// unchanged counts as kept there.
+void PasswordKeyring::storeKey(const QByteArray &key, bool fromKeyFile)
+{
+    m_storing = true;
+    auto stored = std::make_shared<QByteArray>(key);
+    m_keyring->write(key, [this, stored, fromKeyFile](Status status, const QByteArray &, const QString &) {
+        if (!m_storing)
+            return; // a late answer after the time limit: the run has decided
+        if (status != Status::Ok) {
+            m_storing = false;
+            sodium_memzero(stored->data(), size_t(stored->size()));
+            // The keyring answers but will not keep a key: with a key file
+            // the passwords go on under that one; without, nothing is sealed.
+            setState(State::Refused);
+            return;
+        }
+        m_keyring->read([this, stored, fromKeyFile](Status readStatus, const QByteArray &returned, const QString &) {
+            if (!m_storing)
+                return;
+            m_storing = false;
+            const bool same = readStatus == Status::Ok && returned.size() == stored->size()
+                && sodium_memcmp(returned.constData(), stored->constData(), size_t(stored->size())) == 0;
+            sodium_memzero(stored->data(), size_t(stored->size()));
+            if (!same || !m_protector.setKeyringKey(returned)) {
+                setState(State::Refused);
+                return;
+            }
+            if (fromKeyFile)
+                m_protector.removeKeyFileHeldByKeyring();
+            Q_EMIT changed();
+        });
+    });
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "webforms/PasswordProtector.h"
+
+#include <QObject>
+
+class SecretServiceKey;
+
+// Gets the password key from the keyring for a PasswordProtector without
+// ever holding the window: asks once at start, moves a key file the keyring
+// does not hold yet into it, and stores a new key there when one is needed
+// and the keyring holds none. Each step has the keyring's time limit; a
+// keyring that does not answer in time or stays locked is Refused for this
+// run, yet a key it gives later (the user unlocked it at last) is still
+// taken. The protector learns each answer (setKeyringState, setKeyringKey);
+// changed() follows every change of its state.
+class PasswordKeyring : public QObject
+{
+    Q_OBJECT
+public:
+    PasswordKeyring(PasswordProtector &protector, QObject *parent = nullptr);
+    ~PasswordKeyring() override;
+
+    // Asks the keyring for its key. Without a keyring on the bus the state
+    // is Absent at once; otherwise the answer comes through the event loop.
+    void start();
+    // A password waits to be sealed: when the keyring answers and holds no
+    // key (and no key file is there to move), a new key is stored in it.
+    void keyNeeded();
+
+    void setTimeLimit(int milliseconds);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void readAnswered(int status, const QByteArray &key);
+    void storeKey(const QByteArray &key, bool fromKeyFile);
+    void setState(PasswordProtector::KeyringState state);
+
+    PasswordProtector &m_protector;
+    SecretServiceKey *m_keyring = nullptr;
+    bool m_storing = false;
+};
