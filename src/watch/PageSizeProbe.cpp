@@ -66,7 +66,16 @@ void PageSizeProbe::startPage(const QString &pageAddress)
     m_pageAddress = pageAddress;
     m_nextPage.reset(pageAddress);
     const ProbeAddress target = splitProbeAddress(pageAddress);
-    m_request = probeRequestText(target, cookieValueFor(target));
+    const QList<QNetworkCookie> cookies = cookiesFor(target);
+    if (m_pagesDone == 0)
+        m_sentCookies = cookies;
+    QByteArray cookieValue;
+    for (const QNetworkCookie &cookie : cookies) {
+        if (!cookieValue.isEmpty())
+            cookieValue += "; ";
+        cookieValue += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+    }
+    m_request = probeRequestText(target, cookieValue);
     m_requestWritten = 0;
     m_meter.reset();
     m_tlsErrorText.clear();
@@ -108,12 +117,13 @@ void PageSizeProbe::startTls(const ProbeAddress &target)
     socket->connectToHostEncrypted(target.host, target.port);
 }
 
-QByteArray PageSizeProbe::cookieValueFor(const ProbeAddress &target) const
+QList<QNetworkCookie> PageSizeProbe::cookiesFor(const ProbeAddress &target) const
 {
     if (!m_cookieJar)
         return {};
     // The cookies a browser would send to this address: its host (cookies
-    // ignore the port), its path, and Secure ones only over TLS.
+    // ignore the port), its path, and Secure ones only over TLS; never
+    // expired ones.
     QUrl url;
     url.setScheme(target.tls ? QStringLiteral("https") : QStringLiteral("http"));
     url.setHost(target.host, QUrl::StrictMode);
@@ -121,14 +131,7 @@ QByteArray PageSizeProbe::cookieValueFor(const ProbeAddress &target) const
     url.setPath(target.path.left(query), QUrl::TolerantMode);
     if (!url.isValid() || url.host().isEmpty())
         return {};
-    QByteArray value;
-    const QList<QNetworkCookie> cookies = m_cookieJar->cookiesForUrl(url);
-    for (const QNetworkCookie &cookie : cookies) {
-        if (!value.isEmpty())
-            value += "; ";
-        value += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
-    }
-    return value;
+    return m_cookieJar->cookiesForUrl(url);
 }
 
 void PageSizeProbe::abandon()

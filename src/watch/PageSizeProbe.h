@@ -8,6 +8,7 @@
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QList>
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QObject>
 #include <QPointer>
@@ -79,6 +80,10 @@ public:
     // The cookies the browser would send to an address go with its request;
     // the jar is only read. None are sent without one.
     void setCookieJar(QNetworkCookieJar *jar) { m_cookieJar = jar; }
+    // The cookies sent with the first page of the last request started.
+    QList<QNetworkCookie> sentCookies() const { return m_sentCookies; }
+    // Those the jar would send to an address now.
+    QList<QNetworkCookie> cookiesFor(const QString &address) const { return cookiesFor(splitProbeAddress(address)); }
 
 Q_SIGNALS:
     // The stage of the request (second status panel).
@@ -109,7 +114,7 @@ private:
     void dropSocket();
     void finishWithSocketError(int number, const QString &description);
     void finishWithFailure(const QString &message, const QString &reason);
-    QByteArray cookieValueFor(const ProbeAddress &target) const;
+    QList<QNetworkCookie> cookiesFor(const ProbeAddress &target) const;
 
     quint16 m_remotePort;
     // Plain http goes over a connection of our own, made once; https over a
@@ -140,4 +145,5 @@ private:
     LazyTimeout m_inactivity{[this] { onInactivityTimer(); }};
     QList<QSslCertificate> m_authorities;
     QPointer<QNetworkCookieJar> m_cookieJar;
+    QList<QNetworkCookie> m_sentCookies;
 };

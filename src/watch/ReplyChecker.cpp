@@ -3,6 +3,7 @@
 #include "watch/PageSizeProbe.h"
 #include "watch/WatchListRules.h"
 #include "watch/WatchLists.h"
+#include "watch/WatchedLogins.h"
 
 #include <QTimer>
 
@@ -69,11 +70,17 @@ void ReplyChecker::comparePostSize(qint32 measured)
             // Never measured: there is nothing to compare with yet, so this
             // size becomes the one later runs compare with.
             const int stored = storeWatchedSize(m_lists, m_checkIndex, m_probe->address(), measured);
-            if (stored >= 0)
+            if (stored >= 0) {
+                if (m_logins)
+                    m_logins->record(m_probe->address(), m_probe->sentCookies());
                 Q_EMIT sizeStored(stored);
+            }
         } else if (hasNewReplies(measured, m_lists.sizeAt(m_checkIndex))) {
             Q_EMIT newReplyFound(m_lists.postAt(m_checkIndex));
             ++m_newReplyCount;
+        } else if (looksLoggedOut(measured, m_lists.sizeAt(m_checkIndex))
+                   || (m_logins && m_logins->loginGone(m_probe->address(), m_probe->sentCookies()))) {
+            Q_EMIT loginNeeded(m_lists.postAt(m_checkIndex));
         }
     }
     ++m_checkIndex;

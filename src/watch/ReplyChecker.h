@@ -6,6 +6,7 @@
 
 class PageSizeProbe;
 class WatchLists;
+class WatchedLogins;
 
 // A post a run could not check, and why (one line).
 struct ReplyCheckFailure {
@@ -28,6 +29,8 @@ public:
     ReplyChecker(WatchLists &lists, quint16 remotePort = 80, QObject *parent = nullptr);
 
     PageSizeProbe *probe() const { return m_probe; }
+    // Where the login each size was stored with is kept; none by default.
+    void setWatchedLogins(WatchedLogins *logins) { m_logins = logins; }
     bool isRunning() const { return m_running; }
     int checkIndex() const { return m_checkIndex; }
     int newReplyCount() const { return m_newReplyCount; }
@@ -48,6 +51,9 @@ Q_SIGNALS:
     // The run's progress and result (first status panel).
     void statusText(const QString &text);
     void newReplyFound(const QString &address);
+    // The post's page looks like it was seen without the login it was
+    // watched with.
+    void loginNeeded(const QString &address);
     // A post never measured before got the size measured now.
     void sizeStored(int index);
     // The post at checkIndex() could not be checked; the run goes on.
@@ -65,6 +71,7 @@ private:
 
     WatchLists &m_lists;
     PageSizeProbe *m_probe;
+    WatchedLogins *m_logins = nullptr;
     bool m_running = false;
     // Tells a step queued by an earlier run that it is stale.
     quint64 m_runNumber = 0;

@@ -59,3 +59,8 @@ bool hasNewReplies(qint32 measured, const QString &stored)
 {
     return double(measured) - storedSizeValue(stored) > 500.0;
 }
+
+bool looksLoggedOut(qint32 measured, const QString &stored)
+{
+    return storedSizeValue(stored) - double(measured) > 500.0;
+}

@@ -34,3 +34,7 @@ double storedSizeValue(const QString &text);
 
 // A post has new replies when its page grew by more than 500 bytes.
 bool hasNewReplies(qint32 measured, const QString &stored);
+// A page more than 500 bytes smaller than its stored size: seen without the
+// login it was watched with, most likely (a forum's page for a guest is
+// kilobytes smaller than a member's).
+bool looksLoggedOut(qint32 measured, const QString &stored);

@@ -35,6 +35,7 @@ WatchPane::WatchPane(quint16 remotePort, QWidget *parent)
     m_lists.emplace(lstPosts, lstSizes);
     m_sizeProbe = new PageSizeProbe(remotePort, this);
     m_replyChecker = new ReplyChecker(*m_lists, remotePort, this);
+    m_replyChecker->setWatchedLogins(&m_logins);
 
     connect(cmdAdd, &QPushButton::clicked, this, &WatchPane::cmdAddClick);
     connect(cmdDel, &QPushButton::clicked, this, &WatchPane::cmdDelClick);
@@ -64,9 +65,11 @@ WatchPane::WatchPane(quint16 remotePort, QWidget *parent)
 
     connect(m_replyChecker, &ReplyChecker::newRepliesCleared, this, [this] {
         m_newRepliesWaiting.clear();
+        m_noticeAddresses.clear();
         lstNew->clear();
     });
     connect(m_replyChecker, &ReplyChecker::newReplyFound, this, &WatchPane::listNewReply);
+    connect(m_replyChecker, &ReplyChecker::loginNeeded, this, &WatchPane::listLoginNeeded);
     // Every reply found is listed by the time a run has ended.
     connect(m_replyChecker, &ReplyChecker::runningChanged, this, [this](bool running) {
         if (!running)
@@ -123,6 +126,7 @@ WatchListFileContents WatchPane::loadWatchList()
     lstSizes->addItems(contents.sizes);
     m_saveBlocked = !contents.readable();
     m_loadProblems = contents.problems;
+    m_logins = WatchedLogins::load();
     m_loaded = true;
     return contents;
 }
@@ -153,6 +157,12 @@ QString WatchPane::saveWatchList(SaveMoment moment)
         sizes.append(m_lists->sizeAt(i));
     pairSizesWithPosts(sizes, posts.size());
     const QString error = saveWatchListFiles(posts, sizes).error;
+    if (error.isEmpty()) {
+        // Only a help for the check: when it cannot be written, the next
+        // start goes by the sizes alone.
+        m_logins.keepOnly(posts);
+        m_logins.save();
+    }
     // A failure is shown once, then kept in the status bar while it lasts.
     // At shutdown a lasting failure gets its box again: the status bar goes
     // with the window, and what the lists gained since is lost.
@@ -210,8 +220,10 @@ void WatchPane::cmdAddClick()
 
 void WatchPane::onSizeMeasured(qint32 size)
 {
-    if (storeWatchedSize(*m_lists, m_probeTarget, m_probeAddress, size) >= 0)
+    if (storeWatchedSize(*m_lists, m_probeTarget, m_probeAddress, size) >= 0) {
+        m_logins.record(m_probeAddress, m_sizeProbe->sentCookies());
         saveAfterChange();
+    }
     showStatus(2, QStringLiteral("Response completed"));
 }
 
@@ -276,6 +288,21 @@ void WatchPane::listNewReply(const QString &address)
     m_newRepliesShown.request();
 }
 
+void WatchPane::listLoginNeeded(const QString &address)
+{
+    const QString text = address + QStringLiteral(" (smaller than when it was watched: log in again and check)");
+    m_noticeAddresses.insert(text, address);
+    m_newRepliesWaiting.append(text);
+    m_newRepliesShown.request();
+}
+
+QString WatchPane::entryAddress(const QListWidgetItem *item) const
+{
+    if (item->listWidget() == lstNew)
+        return m_noticeAddresses.value(item->text(), item->text());
+    return item->text();
+}
+
 void WatchPane::showWaitingNewReplies()
 {
     if (!m_newRepliesWaiting.isEmpty())
@@ -320,14 +347,14 @@ void WatchPane::showProbeError(const QString &message)
 void WatchPane::showEntryAddress(QListWidgetItem *item)
 {
     if (item)
-        showStatus(2, item->text());
+        showStatus(2, entryAddress(item));
 }
 
 void WatchPane::openEntry(QListWidgetItem *item)
 {
     if (!item)
         return;
-    const QString address = item->text();
+    const QString address = entryAddress(item);
     Q_EMIT watchedPostOpened();
     if (m_page)
         m_page->navigate(address);

@@ -4,10 +4,12 @@
 #include "watch/WatchListFiles.h"
 #include "watch/ReplyChecker.h"
 #include "watch/WidgetWatchLists.h"
+#include "watch/WatchedLogins.h"
 
 #include "ui/PacedUpdate.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +71,7 @@ public:
     void setCookieJar(QNetworkCookieJar *jar);
 
     WatchLists &lists() { return *m_lists; }
+    const WatchedLogins &watchedLogins() const { return m_logins; }
     PageSizeProbe *sizeProbe() const { return m_sizeProbe; }
     ReplyChecker *replyChecker() const { return m_replyChecker; }
 
@@ -102,6 +105,9 @@ private:
     void showRunState(bool running);
     void showCheckFailures(const QList<ReplyCheckFailure> &failures);
     void listNewReply(const QString &address);
+    void listLoginNeeded(const QString &address);
+    // The address an entry of lstPosts or lstNew stands for.
+    QString entryAddress(const QListWidgetItem *item) const;
     void showWaitingNewReplies();
     void onSizeMeasured(qint32 size);
     void showEntryAddress(QListWidgetItem *item);
@@ -125,5 +131,8 @@ private:
     QStringList m_newRepliesWaiting;
     PacedUpdate m_newRepliesShown{std::chrono::milliseconds(50), [this] { showWaitingNewReplies(); }};
     QStringList m_loadProblems;
+    WatchedLogins m_logins;
+    // lstNew's entries that say more than their address, by their text.
+    QHash<QString, QString> m_noticeAddresses;
     SaveFailureNotice m_saveNotice;
 };

@@ -7,11 +7,16 @@
 #include "watch/PageSizeProbe.h"
 #include "watch/ReplyChecker.h"
 #include "watch/StringWatchLists.h"
+#include "watch/WatchedLogins.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -78,6 +83,51 @@ QString redirectedAddress(const QString &address)
     return address;
 }
 
+// One request with the jar's cookies, waited for; the body.
+QByteArray fetch(QNetworkAccessManager &network, const QString &address, const QByteArray &form = {},
+                 const QByteArray &csrf = {})
+{
+    QNetworkRequest request{QUrl(address)};
+    request.setRawHeader("Accept", form.isEmpty() ? "text/html" : "application/json");
+    if (!csrf.isEmpty())
+        request.setRawHeader("x-csrf-token", csrf);
+    if (!form.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    QNetworkReply *reply = form.isEmpty() ? network.get(request) : network.post(request, form);
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    done.wait(30000);
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return body;
+}
+
+// Logs the member "poster" in as the forum's own login form does (MyBB's
+// form remembers the login, NodeBB's does not by default).
+bool logIn(QNetworkAccessManager &network, const QString &forum, const QString &base)
+{
+    if (forum == QLatin1String("mybb")) {
+        const QByteArray page = fetch(network, base + QStringLiteral("member.php?action=login"));
+        const QRegularExpressionMatch key =
+            QRegularExpression(QStringLiteral("name=\"my_post_key\"[^>]*value=\"([^\"]*)\""))
+                .match(QString::fromUtf8(page));
+        if (!key.hasMatch())
+            return false;
+        fetch(network, base + QStringLiteral("member.php"),
+              "action=do_login&username=poster&password=Poster-pass-123&remember=yes&my_post_key="
+                  + key.captured(1).toUtf8());
+    } else {
+        const auto csrf = [&] {
+            return QJsonDocument::fromJson(fetch(network, base + QStringLiteral("api/config")))
+                .object()
+                .value(QLatin1String("csrf_token"))
+                .toString()
+                .toUtf8();
+        };
+        fetch(network, base + QStringLiteral("login"), "username=poster&password=Poster-pass-123", csrf());
+    }
+    return !network.cookieJar()->cookiesForUrl(QUrl(base)).isEmpty();
+}
+
 } // namespace
 
 class TestForumPages : public QObject
@@ -88,6 +138,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void repliesOnTheNextPageAreFound_data();
     void repliesOnTheNextPageAreFound();
+    void threadSeenWithoutTheLoginIsSaid_data();
+    void threadSeenWithoutTheLoginIsSaid();
 
 private:
     Forums m_forums;
@@ -168,6 +220,59 @@ void TestForumPages::repliesOnTheNextPageAreFound()
     QCOMPARE(checker.probe()->pagesMeasured(), 2);
     QCOMPARE(found.count(), 1);
     QCOMPARE(found.at(0).at(0).toString(), thread);
+}
+
+void TestForumPages::threadSeenWithoutTheLoginIsSaid_data()
+{
+    repliesOnTheNextPageAreFound_data();
+}
+
+// Watched while logged in; the login goes (the cookies are gone, as after
+// logging out or when the forum's login ran out) and another member replies
+// twice: the next check lists the thread or says it needs the login again,
+// never passes over it.
+void TestForumPages::threadSeenWithoutTheLoginIsSaid()
+{
+    QFETCH(QString, forum);
+    QFETCH(QString, topicPath);
+
+    const QString run = QString::number(QDateTime::currentMSecsSinceEpoch());
+    const QString tid = forumctl(m_forums, {QStringLiteral("newtopic"), forum, QStringLiteral("Logged out ") + run,
+                                            QStringLiteral("The first post of a topic watched while logged in, run ")
+                                                + run})
+                            .value_or(QString());
+    QVERIFY(!tid.isEmpty());
+    const QString base = m_forums.bases.value(forum);
+    QNetworkAccessManager network;
+    QVERIFY(logIn(network, forum, base));
+    const QString thread = redirectedAddress(base + topicPath.arg(tid));
+
+    StringWatchLists lists({thread}, {QStringLiteral("0")});
+    WatchedLogins logins;
+    ReplyChecker checker(lists);
+    checker.setWatchedLogins(&logins);
+    checker.probe()->setCookieJar(network.cookieJar());
+    QSignalSpy finished(&checker, &ReplyChecker::finished);
+    QSignalSpy found(&checker, &ReplyChecker::newReplyFound);
+    QSignalSpy loginNeeded(&checker, &ReplyChecker::loginNeeded);
+    checker.startReplyCheck();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QVERIFY(!logins.cookieNames(thread).isEmpty());
+    const int memberSize = lists.sizes.at(0).toInt();
+
+    network.setCookieJar(new QNetworkCookieJar(&network));
+    checker.probe()->setCookieJar(network.cookieJar());
+    for (int n = 1; n <= 2; ++n) {
+        QVERIFY(forumctl(m_forums, {QStringLiteral("reply"), forum,
+                                    QStringLiteral("Reply %1 while poster is logged out, run %2.").arg(n).arg(run),
+                                    QStringLiteral("--tid"), tid}));
+    }
+    checker.startReplyCheck();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 60000);
+    QCOMPARE(finished.at(1).at(1).value<QList<ReplyCheckFailure>>(), QList<ReplyCheckFailure>{});
+    QCOMPARE(found.count() + loginNeeded.count(), 1);
+    QCOMPARE(found.count() ? found.at(0).at(0).toString() : loginNeeded.at(0).at(0).toString(), thread);
+    QCOMPARE(lists.sizes.at(0).toInt(), memberSize);
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestForumPages)

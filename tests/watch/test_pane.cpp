@@ -14,9 +14,12 @@
 #include "app/DataFolder.h"
 #include "ui/MessageBox.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -140,6 +143,7 @@ private Q_SLOTS:
     void clicksShowAndOpenEntries_data();
     void clicksShowAndOpenEntries();
     void checkRunFillsNewReplies();
+    void lostLoginIsSaidInNewReplies();
     void stopChecking_data();
     void stopChecking();
     void loadsAndSavesTheLists();
@@ -151,7 +155,7 @@ private Q_SLOTS:
 
 void TestWatchPane::init()
 {
-    for (const char *name : {DataFiles::posts, DataFiles::sizes}) {
+    for (const char *name : {DataFiles::posts, DataFiles::sizes, WatchedLogins::fileName}) {
         const QString path = dataFilePath(QString::fromLatin1(name));
         QFile::remove(path);
         QDir(path).removeRecursively();
@@ -447,6 +451,47 @@ void TestWatchPane::checkRunFillsNewReplies()
                                       QStringLiteral("finished - 3 new replies found")}));
     QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("3000"), QStringLiteral("2000"),
                                                QStringLiteral("2000"), QStringLiteral("2000")}));
+    QVERIFY(f.boxes.isEmpty());
+}
+
+// Watched while logged in; logged out later: the run lists the thread with
+// what to do, and the entry opens the thread like any other.
+void TestWatchPane::lostLoginIsSaidInNewReplies()
+{
+    RawHttpServer server;
+    server.setResponse("/a", pageResponse(pageBody(3000)));
+    server.setResponse("/b", pageResponse(pageBody(3000)));
+    QNetworkCookieJar jar;
+    QNetworkCookie login("mybbuser", "2_abc");
+    login.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(14));
+    jar.setCookiesFromUrl({login}, QUrl(QStringLiteral("http://127.0.0.1/")));
+    PaneFixture f(server.port());
+    f.pane->loadWatchList();
+    f.pane->setCookieJar(&jar);
+    f.page.location = page("a");
+    f.pane->cmdAddClick();
+    QTRY_COMPARE(itemsOf(f.lstSizes), QStringList{QStringLiteral("3000")});
+    QCOMPARE(f.pane->watchedLogins().cookieNames(page("a")), QStringList{QStringLiteral("mybbuser")});
+    // Kept with the list, for the next start.
+    QCOMPARE(readBytes(dataFilePath(QStringLiteral("watchlogins.txt"))),
+             QByteArray("http://127.0.0.1/a\r\n\r\nmybbuser\r\n\r\n"));
+    f.lstPosts->addItem(page("b"));
+    f.lstSizes->addItem(QStringLiteral("9000")); // watched as a member, page now a guest's
+
+    jar.deleteCookie(jar.cookiesForUrl(QUrl(QStringLiteral("http://127.0.0.1/"))).value(0));
+    f.pane->selectView(1);
+    QVERIFY(QTest::qWaitForWindowExposed(f.window));
+    f.pane->startReplyCheck();
+    QTRY_COMPARE(f.panel(1).last(), QStringLiteral("finished - 0 new replies found"));
+    const QString notice = QStringLiteral(" (smaller than when it was watched: log in again and check)");
+    QCOMPARE(itemsOf(f.lstNew), (QStringList{page("a") + notice, page("b") + notice}));
+    QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("3000"), QStringLiteral("9000")}));
+
+    const QPoint at = f.lstNew->visualItemRect(f.lstNew->item(1)).center();
+    QTest::mouseClick(f.lstNew->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(f.status.last(), StatusLine(2, page("b")));
+    QTest::mouseDClick(f.lstNew->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(f.page.navigated, QStringList{page("b")});
     QVERIFY(f.boxes.isEmpty());
 }
 

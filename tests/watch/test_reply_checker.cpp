@@ -6,6 +6,11 @@
 #include "watch/PageSizeProbe.h"
 #include "watch/ReplyChecker.h"
 #include "watch/StringWatchLists.h"
+#include "watch/WatchedLogins.h"
+
+#include <QDateTime>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 
 #include <QSignalSpy>
 
@@ -37,6 +42,7 @@ struct RunRecord {
         , finished(&checker, &ReplyChecker::finished)
         , failed(&checker, &ReplyChecker::postFailed)
         , cleared(&checker, &ReplyChecker::newRepliesCleared)
+        , loginNeeded(&checker, &ReplyChecker::loginNeeded)
     {
     }
     QSignalSpy status;
@@ -44,6 +50,7 @@ struct RunRecord {
     QSignalSpy finished;
     QSignalSpy failed;
     QSignalSpy cleared;
+    QSignalSpy loginNeeded;
 };
 
 } // namespace
@@ -64,6 +71,8 @@ private Q_SLOTS:
     void postAddedDuringTheRunIsChecked();
     void repliesOnLaterPagesAreFound_data();
     void repliesOnLaterPagesAreFound();
+    void lostLoginIsSaid_data();
+    void lostLoginIsSaid();
 };
 
 void TestReplyChecker::emptyListFinishesAtOnce()
@@ -87,15 +96,20 @@ void TestReplyChecker::threshold_data()
     QTest::addColumn<bool>("listed");
     // What the post's size holds after the run.
     QTest::addColumn<QString>("storedAfter");
+    // The run says the page looks as if seen without the login.
+    QTest::addColumn<bool>("loginNeeded");
 
-    QTest::newRow("grew by 500") << "1000" << 1500 << false << "1000";
-    QTest::newRow("grew by 501") << "1000" << 1501 << true << "1000";
-    QTest::newRow("shrank") << "5000" << 1000 << false << "5000";
-    QTest::newRow("size not a number, 501") << "n/a" << 501 << true << "n/a";
-    QTest::newRow("size not a number, 500") << "n/a" << 500 << false << "n/a";
+    QTest::newRow("grew by 500") << "1000" << 1500 << false << "1000" << false;
+    QTest::newRow("grew by 501") << "1000" << 1501 << true << "1000" << false;
+    QTest::newRow("shrank by 500") << "1500" << 1000 << false << "1500" << false;
+    // The stored size stays for a later run with the login.
+    QTest::newRow("shrank by 501") << "1501" << 1000 << false << "1501" << true;
+    QTest::newRow("shrank to nothing") << "5000" << 0 << false << "5000" << true;
+    QTest::newRow("size not a number, 501") << "n/a" << 501 << true << "n/a" << false;
+    QTest::newRow("size not a number, 500") << "n/a" << 500 << false << "n/a" << false;
     // Never measured: the size is recorded, the post is not a new reply.
-    QTest::newRow("placeholder size") << "0" << 5000 << false << "5000";
-    QTest::newRow("placeholder size, empty page") << "0" << 0 << false << "0";
+    QTest::newRow("placeholder size") << "0" << 5000 << false << "5000" << false;
+    QTest::newRow("placeholder size, empty page") << "0" << 0 << false << "0" << false;
 }
 
 void TestReplyChecker::threshold()
@@ -104,6 +118,7 @@ void TestReplyChecker::threshold()
     QFETCH(int, bodySize);
     QFETCH(bool, listed);
     QFETCH(QString, storedAfter);
+    QFETCH(bool, loginNeeded);
 
     RawHttpServer server;
     server.setResponse(postPath(1), pageResponse(pageBody(bodySize)));
@@ -116,6 +131,7 @@ void TestReplyChecker::threshold()
     // The run goes on past a post whatever its stored size holds.
     QCOMPARE(server.requestedPaths(), (QList<QByteArray>{postPath(1), postPath(2)}));
     QCOMPARE(texts(run.found), listed ? QStringList{post(1)} : QStringList{});
+    QCOMPARE(texts(run.loginNeeded), loginNeeded ? QStringList{post(1)} : QStringList{});
     QCOMPARE(run.finished.at(0).at(0).toInt(), listed ? 1 : 0);
     // Only a placeholder size is ever replaced.
     QCOMPARE(lists.sizes, (QStringList{storedAfter, QStringLiteral("10")}));
@@ -317,6 +333,74 @@ void TestReplyChecker::repliesOnLaterPagesAreFound()
     QCOMPARE(run.failed.count(), 0);
     // One number per thread, never changed by a run.
     QCOMPARE(lists.sizes, (QStringList{QStringLiteral("3000"), QStringLiteral("10")}));
+}
+
+namespace {
+
+QNetworkCookie cookie(const QByteArray &name, const QByteArray &value, bool lasting)
+{
+    QNetworkCookie made(name, value);
+    if (lasting)
+        made.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(14));
+    return made;
+}
+
+} // namespace
+
+void TestReplyChecker::lostLoginIsSaid_data()
+{
+    // The cookies the browser holds for the forum when the first run stores
+    // the thread's size, and when the second run measures it again; the page
+    // is the same size both times.
+    QTest::addColumn<QList<QNetworkCookie>>("before");
+    QTest::addColumn<QList<QNetworkCookie>>("after");
+    QTest::addColumn<bool>("loginNeeded");
+
+    const QNetworkCookie login = cookie("mybbuser", "2_abc", true);
+    const QNetworkCookie session = cookie("sid", "77", false);
+    const QNetworkCookie visit = cookie("mybb[lastvisit]", "1799044332", true);
+    QTest::newRow("still logged in") << QList{login, session} << QList{login, session} << false;
+    QTest::newRow("logged out") << QList{login, session, visit} << QList{session, visit} << true;
+    QTest::newRow("logged in again") << QList{login} << QList{cookie("mybbuser", "2_new", true)} << false;
+    // A login without "remember me" (NodeBB's default) is a cookie without
+    // an expiry date.
+    QTest::newRow("session login gone") << QList{session} << QList<QNetworkCookie>{} << true;
+    QTest::newRow("guest's session cookie renewed") << QList{session} << QList{cookie("sid", "78", false)} << false;
+    QTest::newRow("watched as a guest") << QList<QNetworkCookie>{} << QList<QNetworkCookie>{} << false;
+    QTest::newRow("a cookie more") << QList{visit} << QList{visit, login} << false;
+}
+
+// The login a size was stored with is gone: the run says so though the page
+// did not shrink, and the stored size stays.
+void TestReplyChecker::lostLoginIsSaid()
+{
+    QFETCH(QList<QNetworkCookie>, before);
+    QFETCH(QList<QNetworkCookie>, after);
+    QFETCH(bool, loginNeeded);
+
+    RawHttpServer server;
+    server.setResponse(postPath(1), pageResponse(pageBody(4000)));
+    const QUrl forum(QStringLiteral("http://127.0.0.1/"));
+    QNetworkCookieJar jar;
+    jar.setCookiesFromUrl(before, forum);
+    StringWatchLists lists({post(1)}, {QStringLiteral("0")});
+    WatchedLogins logins;
+    ReplyChecker checker(lists, server.port());
+    checker.setWatchedLogins(&logins);
+    checker.probe()->setCookieJar(&jar);
+    RunRecord run(checker);
+    checker.startReplyCheck();
+    QTRY_COMPARE(run.finished.count(), 1);
+    QCOMPARE(lists.sizes, QStringList{QStringLiteral("4000")});
+
+    for (const QNetworkCookie &gone : jar.cookiesForUrl(forum))
+        jar.deleteCookie(gone);
+    jar.setCookiesFromUrl(after, forum);
+    checker.startReplyCheck();
+    QTRY_COMPARE(run.finished.count(), 2);
+    QCOMPARE(texts(run.loginNeeded), loginNeeded ? QStringList{post(1)} : QStringList{});
+    QCOMPARE(run.found.count(), 0);
+    QCOMPARE(lists.sizes, QStringList{QStringLiteral("4000")});
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestReplyChecker)
