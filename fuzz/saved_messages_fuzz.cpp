@@ -9,10 +9,12 @@
 // - every entry decodes without fault, an empty one to no body;
 // - a record re-encoded from a decoded entry decodes to the same body and
 //   subject;
+// - an entry in the plain form of older files decodes as it always did: the
+//   body up to the first "|" with "[br]" made CR LF, the next piece the
+//   subject;
 // - saving appends the record after the non-blank entries, and the new last
-//   entry decodes to the body (line breaks made CR LF) and the subject, as
-//   long as neither holds a "|" and the body no "[br]" of its own: the
-//   format has no escape for them;
+//   entry decodes to exactly the body (line breaks made CR LF) and the
+//   subject, whatever they hold, with the time it was saved;
 // - deleting an entry removes exactly the entries equal to it and ends the
 //   file with an empty line.
 
@@ -87,6 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!record.hasBody)
             continue;
         FUZZ_CHECK(record.hasSubject == entry.contains(QLatin1Char('|')));
+        if (!entry.startsWith(QChar(0x0001))) {
+            const QStringList pieces = entry.split(QLatin1Char('|'));
+            QString plainBody = pieces.at(0);
+            plainBody.replace(QLatin1String("[br]"), QLatin1String("\r\n"), Qt::CaseInsensitive);
+            FUZZ_CHECK(record.bodyCrLf == plainBody);
+            FUZZ_CHECK(record.subject == (pieces.size() > 1 ? pieces.at(1) : QString()));
+            FUZZ_CHECK(!record.savedAt.isValid());
+        }
         // The body's own breaks come from "[br]" only, so they are CR LF.
         FUZZ_CHECK(crLfLineBreaks(record.bodyCrLf) == record.bodyCrLf);
         const DecodedMessageRecord again = decodeMessageRecord(encodeMessageRecord(record.bodyCrLf, record.subject));
@@ -101,19 +111,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(saveMessage(body, subject).ok);
     const QStringList saved = readList();
     QStringList expectedSaved = withoutBlankLines(entries);
-    expectedSaved.append(encodeMessageRecord(body, subject));
+    const QString savedLine = saved.constLast();
+    expectedSaved.append(savedLine);
     expectedSaved.first() = FuzzSupport::withoutByteOrderMark(expectedSaved.first());
     FUZZ_CHECK(saved == expectedSaved);
-    const bool recordFirst = expectedSaved.size() == 1;
-    if (!body.contains(QLatin1Char('|')) && !subject.contains(QLatin1Char('|'))
-        && !body.contains(QLatin1String("[br]"), Qt::CaseInsensitive)
-        && !(recordFirst && body.startsWith(QChar(0xFEFF)))) {
-        const DecodedMessageRecord record = decodeMessageRecord(saved.constLast());
-        FUZZ_CHECK(record.hasBody);
+    FUZZ_CHECK(savedLine.startsWith(encodeMessageRecord(body, subject)));
+    const DecodedMessageRecord record = decodeMessageRecord(savedLine);
+    FUZZ_CHECK(record.hasBody);
+    if (record.bodyCrLf != crLfLineBreaks(body) || record.subject != subject) {
+        std::fprintf(stderr, "saved: \"%s\"\n", FuzzSupport::escaped(savedLine).constData());
         FUZZ_CHECK(record.bodyCrLf == crLfLineBreaks(body));
-        FUZZ_CHECK(record.hasSubject);
-        FUZZ_CHECK(record.subject == subject);
     }
+    FUZZ_CHECK(record.hasSubject);
+    FUZZ_CHECK(record.subject == subject);
+    FUZZ_CHECK(record.savedAt.isValid());
 
     // Delete one entry (or one that is not there): every equal line goes,
     // and an empty line ends the file.

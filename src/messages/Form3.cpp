@@ -111,11 +111,19 @@ bool Form3::fillMessageList()
         return false;
     }
     // After a delete only the rows that went (and any saved since) change;
-    // as after a fresh fill, no entry is current or selected.
+    // as after a fresh fill, no entry is current or selected. Each entry
+    // shows the message's title; the stored line stays with it, for loading
+    // and for finding its copies when deleting.
     List1->setCurrentRow(-1);
     List1->clearSelection();
-    setListEntries(List1, list.contents);
+    setListEntries(List1, list.contents, storedLineRole,
+                   [](const QString &line) { return messageRecordTitle(decodeMessageRecord(line)); });
     return true;
+}
+
+QString Form3::storedLine(const QListWidgetItem *item)
+{
+    return item->data(storedLineRole).toString();
 }
 
 QListWidgetItem *Form3::selectedEntry() const
@@ -131,7 +139,7 @@ void Form3::List1Click()
     const QListWidgetItem *item = selectedEntry();
     if (!item)
         return;
-    const DecodedMessageRecord record = decodeMessageRecord(item->text());
+    const DecodedMessageRecord record = decodeMessageRecord(storedLine(item));
     if (!record.hasBody)
         return;
     Text1->setPlainText(editorLineBreaks(record.bodyCrLf));
@@ -144,7 +152,7 @@ void Form3::List1DblClick()
     const QListWidgetItem *item = selectedEntry();
     if (!item)
         return;
-    const DecodedMessageRecord record = decodeMessageRecord(item->text());
+    const DecodedMessageRecord record = decodeMessageRecord(storedLine(item));
     if (record.bodyCrLf.isEmpty()) {
         showMessageBox(m_messageBoxParent, QStringLiteral("cannot insert a blank message"));
         return;
@@ -161,7 +169,7 @@ void Form3::Command1Click()
 void Form3::deleteSavedMessage(int position)
 {
     const QListWidgetItem *item = List1->item(position);
-    const QString entry = item ? item->text() : QString();
+    const QString entry = item ? storedLine(item) : QString();
     const FileResult deleted = ::deleteSavedMessage(entry);
     if (!deleted.ok) {
         showMessageBox(m_messageBoxParent, QStringLiteral("The message was not deleted: ") + deleted.error);

@@ -14,7 +14,8 @@ class QListWidgetItem;
 class QPlainTextEdit;
 class QToolButton;
 
-// "load a saved message": lists the lines of messages.txt, shows the clicked
+// "load a saved message": lists the messages of messages.txt (each by its
+// subject or first line and the date saved), shows the clicked
 // one in full, puts the double-clicked one into the composer and deletes the
 // selected one. Modeless; closing it with the close box destroys it.
 class Form3 : public QWidget
@@ -40,6 +41,10 @@ public:
     QLineEdit *txtSubject = nullptr;
     QPlainTextEdit *Text1 = nullptr;
     QToolButton *Command1 = nullptr;
+
+    // The line of messages.txt an entry of List1 stands for.
+    static constexpr int storedLineRole = Qt::UserRole + 1;
+    static QString storedLine(const QListWidgetItem *item);
 
 public Q_SLOTS:
     // Shows the selected entry in full; an empty entry changes nothing.

@@ -65,13 +65,13 @@ QString savedMessagesPath()
     return dataFilePath(QString::fromLatin1(DataFiles::messages));
 }
 
-FileResult saveMessage(const QString &bodyCrLf, const QString &subject)
+FileResult saveMessage(const QString &bodyCrLf, const QString &subject, const QDateTime &savedAt)
 {
     const QString path = savedMessagesPath();
     const DataFileRead<QStringList> read = readExistingLines(path);
     if (!read.ok)
         return read;
-    const QByteArray saved = savedMessagesWithRecord(read.contents, encodeMessageRecord(bodyCrLf, subject));
+    const QByteArray saved = savedMessagesWithRecord(read.contents, encodeMessageRecord(bodyCrLf, subject, savedAt));
     // A file the next Load would refuse is never written.
     const QString problem = textLimitProblem(saved);
     if (!problem.isEmpty())

@@ -3,6 +3,7 @@
 #include "app/FileIo.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -22,9 +23,10 @@ QByteArray savedMessagesWithout(const QStringList &lines, const QString &entry);
 QString savedMessagesPath();
 
 // Appends the composer's message (body with CR LF line breaks, subject) to
-// messages.txt, creating the file when it is missing. When it fails the
-// file is as it was.
-FileResult saveMessage(const QString &bodyCrLf, const QString &subject);
+// messages.txt with the time it was saved, creating the file when it is
+// missing. When it fails the file is as it was.
+FileResult saveMessage(const QString &bodyCrLf, const QString &subject,
+                       const QDateTime &savedAt = QDateTime::currentDateTimeUtc());
 
 // Removes every line equal to the entry. A missing file is rewritten as an
 // empty list. When it fails the file is as it was.

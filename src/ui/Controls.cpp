@@ -58,23 +58,41 @@ QListWidget *makeList(QWidget *parent, QAnyStringView name, QAnyStringView acces
 
 void setListEntries(QListWidget *list, const QStringList &entries)
 {
+    setListEntries(list, entries, Qt::DisplayRole, {});
+}
+
+void setListEntries(QListWidget *list, const QStringList &entries, int entryRole,
+                    const std::function<QString(const QString &)> &shownText)
+{
+    const auto isEntry = [&](int row, qsizetype next) {
+        return next < entries.size() && list->item(row)->data(entryRole).toString() == entries.at(next);
+    };
     // Walks both in order: a row equal to the next wanted entry stays, any
     // other row goes; what is left of the entries is appended. The rows kept
     // are the entries' first ones in order, so the list ends as the entries.
     qsizetype next = 0;
     int row = 0;
     while (row < list->count()) {
-        if (next < entries.size() && list->item(row)->text() == entries.at(next)) {
+        if (isEntry(row, next)) {
             ++next;
             ++row;
             continue;
         }
         // Neighbouring rows that go are taken out as one block.
         int end = row + 1;
-        while (end < list->count() && !(next < entries.size() && list->item(end)->text() == entries.at(next)))
+        while (end < list->count() && !isEntry(end, next))
             ++end;
         list->model()->removeRows(row, end - row);
     }
-    if (next < entries.size())
+    if (next >= entries.size())
+        return;
+    if (!shownText) {
         list->addItems(entries.mid(next));
+        return;
+    }
+    for (; next < entries.size(); ++next) {
+        auto *item = new QListWidgetItem(shownText(entries.at(next)));
+        item->setData(entryRole, entries.at(next));
+        list->addItem(item);
+    }
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStyle>
 
+#include <functional>
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -51,3 +53,8 @@ QListWidget *makeList(QWidget *parent, QAnyStringView name, QAnyStringView acces
 // usual change (some rows gone, some appended) keeps the other rows, and the
 // selection on them, as they are.
 void setListEntries(QListWidget *list, const QStringList &entries);
+
+// The same for rows that show something else than the entry they stand for:
+// each row keeps its entry under entryRole and shows shownText(entry).
+void setListEntries(QListWidget *list, const QStringList &entries, int entryRole,
+                    const std::function<QString(const QString &)> &shownText);

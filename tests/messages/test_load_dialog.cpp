@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QSet>
 
@@ -39,6 +40,13 @@ QByteArray fileBytes(const QString &path)
     return file.readAll();
 }
 
+// What the list shows for a message saved now: its title and the time.
+bool isTitleWithTime(const QString &entry, const QString &title)
+{
+    static const QRegularExpression time(QStringLiteral("^  \\(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d\\)$"));
+    return entry.startsWith(title) && time.match(entry.mid(title.size())).hasMatch();
+}
+
 } // namespace
 
 // The main window's composer and status bar, as plain widgets.
@@ -53,6 +61,7 @@ private Q_SLOTS:
     void missingFileShowsNoDialog();
     void firstRunFileListsOneEmptyEntry();
     void zeroByteFileOpensEmpty();
+    void savedMessageComesBack_data();
     void savedMessageComesBack();
     void deleteRemovesEveryCopyAndLeavesAnEmptyEntry();
     void recordWithoutSubjectKeepsComposerSubject();
@@ -175,29 +184,49 @@ void TestLoadDialog::zeroByteFileOpensEmpty()
     QVERIFY(m_boxes.isEmpty());
 }
 
+void TestLoadDialog::savedMessageComesBack_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("three lines") << QStringLiteral("Line one\nLine two\nLine three") << QStringLiteral("Hi")
+                                 << QStringLiteral("Hi");
+    QTest::newRow("pipes and a typed [br]") << QStringLiteral("A | B\ntype [br] or [BR] for a break, 100%7C")
+                                            << QStringLiteral("Pipe | test") << QStringLiteral("Pipe | test");
+    QTest::newRow("no subject") << QStringLiteral("\n  first line\nsecond") << QString()
+                                << QStringLiteral("first line");
+}
+
 void TestLoadDialog::savedMessageComesBack()
 {
+    QFETCH(QString, body);
+    QFETCH(QString, subject);
+    QFETCH(QString, title);
     writeBytes(m_path, "\r\n");
-    m_txtMessage->setPlainText(QStringLiteral("Line one\nLine two\nLine three"));
-    m_txtSubject->setText(QStringLiteral("Hi"));
+    m_txtMessage->setPlainText(body);
+    m_txtSubject->setText(subject);
     QVERIFY(saveComposer());
     QCOMPARE(m_status.at(0), QStringLiteral("MESSAGE SAVED"));
-    QCOMPARE(fileBytes(m_path), QByteArray("Line one[br]Line two[br]Line three|Hi\r\n"));
+    // One line, the time saved at its end.
+    const QByteArray file = fileBytes(m_path);
+    QVERIFY2(file.startsWith("\x01") && file.endsWith("Z\r\n") && file.count("\r\n") == 1, file.constData());
 
     m_txtMessage->clear();
-    m_txtSubject->clear();
+    m_txtSubject->setText(QStringLiteral("composer subject"));
     Form3 *form = openDialog();
     QVERIFY(form);
-    QCOMPARE(itemsOf(form->List1), QStringList({QStringLiteral("Line one[br]Line two[br]Line three|Hi")}));
+    QCOMPARE(form->List1->count(), 1);
+    QVERIFY2(isTitleWithTime(form->List1->item(0)->text(), title), qPrintable(form->List1->item(0)->text()));
 
     click(0);
-    QCOMPARE(form->Text1->toPlainText(), QStringLiteral("Line one\nLine two\nLine three"));
-    QCOMPARE(form->txtSubject->text(), QStringLiteral("Hi"));
+    QCOMPARE(form->Text1->toPlainText(), body);
+    QCOMPARE(form->txtSubject->text(), subject);
     QVERIFY(m_txtMessage->toPlainText().isEmpty());
 
     doubleClick(0);
-    QCOMPARE(m_txtMessage->toPlainText(), QStringLiteral("Line one\nLine two\nLine three"));
-    QCOMPARE(m_txtSubject->text(), QStringLiteral("Hi"));
+    QCOMPARE(m_txtMessage->toPlainText(), body);
+    QCOMPARE(m_txtSubject->text(), subject);
     QVERIFY(form->isVisible());
     QVERIFY(m_boxes.isEmpty());
 }
@@ -212,7 +241,7 @@ void TestLoadDialog::deleteRemovesEveryCopyAndLeavesAnEmptyEntry()
     click(2);
     QTest::mouseClick(form->Command1, Qt::LeftButton);
     QCOMPARE(fileBytes(m_path), QByteArray("other|B\r\n\r\n"));
-    QCOMPARE(itemsOf(form->List1), QStringList({QStringLiteral("other|B"), QString()}));
+    QCOMPARE(itemsOf(form->List1), QStringList({QStringLiteral("B"), QString()}));
     // The boxes keep showing the deleted message.
     QCOMPARE(form->Text1->toPlainText(), QStringLiteral("twice"));
     QCOMPARE(form->txtSubject->text(), QStringLiteral("A"));
@@ -318,7 +347,7 @@ void TestLoadDialog::loadWhileOpenOnlyRaises()
 
     m_commands->cmdLoadClick();
     QCOMPARE(m_commands->form3(), form);
-    QCOMPARE(itemsOf(form->List1), QStringList({QStringLiteral("first|1")}));
+    QCOMPARE(itemsOf(form->List1), QStringList({QStringLiteral("1")}));
 }
 
 void TestLoadDialog::closeBoxDestroysTheDialog()
@@ -336,7 +365,10 @@ void TestLoadDialog::closeBoxDestroysTheDialog()
     // Opened again, it reads the file afresh.
     Form3 *again = openDialog();
     QVERIFY(again);
-    QCOMPARE(itemsOf(again->List1), QStringList({QStringLiteral("first|1"), QStringLiteral("second|")}));
+    const QStringList entries = itemsOf(again->List1);
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries.at(0), QStringLiteral("1"));
+    QVERIFY2(isTitleWithTime(entries.at(1), QStringLiteral("second")), qPrintable(entries.at(1)));
 }
 
 void TestLoadDialog::unwritableFileIsNotReportedAsSaved()
@@ -375,7 +407,7 @@ void TestLoadDialog::failedDeleteKeepsFileAndList()
     QVERIFY2(m_boxes.at(0).text.startsWith(QStringLiteral("The message was not deleted")),
              qPrintable(m_boxes.at(0).text));
     QCOMPARE(fileBytes(m_path), before);
-    QCOMPARE(itemsOf(form->List1), QStringList({QStringLiteral("one|1"), QStringLiteral("two|2")}));
+    QCOMPARE(itemsOf(form->List1), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
 }
 
 void TestLoadDialog::skinnedWhenSkinningIsOn()

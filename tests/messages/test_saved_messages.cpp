@@ -27,6 +27,20 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// A line in the marked form, as written now.
+QString marked(const char *rest)
+{
+    return QChar(0x0001) + QString::fromUtf8(rest);
+}
+
+QByteArray markedBytes(const char *rest)
+{
+    return QByteArray("\x01") + rest;
+}
+
+// The file tests save without a time, so the lines are known.
+const QDateTime noTime;
+
 } // namespace
 
 class TestSavedMessages : public QObject
@@ -40,6 +54,10 @@ private Q_SLOTS:
     void encode();
     void decode_data();
     void decode();
+    void everyCharacterComesBack_data();
+    void everyCharacterComesBack();
+    void title_data();
+    void title();
 
     void savingTwiceThenDeletingRemovesBoth();
     void firstRunFileListsOneEmptyEntry();
@@ -65,30 +83,39 @@ void TestSavedMessages::encode_data()
 {
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("subject");
+    QTest::addColumn<QDateTime>("savedAt");
     QTest::addColumn<QString>("line");
 
+    const QDateTime time(QDate(2027, 1, 4), QTime(6, 40), Qt::UTC);
     QTest::newRow("three lines") << QStringLiteral("Line one\r\nLine two\r\nLine three") << QStringLiteral("Hi")
-                                 << QStringLiteral("Line one[br]Line two[br]Line three|Hi");
-    QTest::newRow("empty body") << QString() << QStringLiteral("Subject") << QStringLiteral("|Subject");
-    QTest::newRow("empty message") << QString() << QString() << QStringLiteral("|");
-    QTest::newRow("pipe written unchanged") << QStringLiteral("a|b") << QStringLiteral("c|d")
-                                            << QStringLiteral("a|b|c|d");
-    QTest::newRow("trailing line break") << QStringLiteral("a\r\n") << QString() << QStringLiteral("a[br]|");
-    QTest::newRow("empty lines kept") << QStringLiteral("a\r\n\r\nb") << QStringLiteral("s")
-                                      << QStringLiteral("a[br][br]b|s");
+                                 << time << marked("Line one[br]Line two[br]Line three|Hi|2027-01-04T06:40:00Z");
+    QTest::newRow("time given in another zone") << QStringLiteral("b") << QStringLiteral("s")
+                                                << time.toOffsetFromUtc(3600) << marked("b|s|2027-01-04T06:40:00Z");
+    QTest::newRow("no time") << QStringLiteral("b") << QStringLiteral("s") << noTime << marked("b|s|");
+    QTest::newRow("empty message") << QString() << QString() << noTime << marked("||");
+    QTest::newRow("pipes escaped") << QStringLiteral("a|b") << QStringLiteral("c|d") << noTime
+                                   << marked("a%7Cb|c%7Cd|");
+    QTest::newRow("typed [br] escaped") << QStringLiteral("see [br] and [BR] [b") << QStringLiteral("[br]")
+                                        << noTime << marked("see %5Bbr] and %5BBR] [b|[br]|");
+    QTest::newRow("percent escaped") << QStringLiteral("100%7C") << QStringLiteral("%") << noTime
+                                     << marked("100%257C|%25|");
+    QTest::newRow("trailing line break") << QStringLiteral("a\r\n") << QString() << noTime << marked("a[br]||");
+    QTest::newRow("empty lines kept") << QStringLiteral("a\r\n\r\nb") << QStringLiteral("s") << noTime
+                                      << marked("a[br][br]b|s|");
     // A bare LF or CR would split the record over two lines of the file.
-    QTest::newRow("lone LF and CR") << QStringLiteral("a\nb\rc") << QStringLiteral("s")
-                                    << QStringLiteral("a[br]b[br]c|s");
-    QTest::newRow("non-ASCII") << QStringLiteral("caf\u00e9 \u20ac") << QStringLiteral("\u00fc")
-                               << QStringLiteral("caf\u00e9 \u20ac|\u00fc");
+    QTest::newRow("lone LF and CR") << QStringLiteral("a\nb\rc") << QStringLiteral("x\ny\rz") << noTime
+                                    << marked("a[br]b[br]c|x%0Ay%0Dz|");
+    QTest::newRow("non-ASCII") << QStringLiteral("caf\u00e9 \u20ac") << QStringLiteral("\u00fc") << noTime
+                               << marked("caf\xc3\xa9 \xe2\x82\xac|\xc3\xbc|");
 }
 
 void TestSavedMessages::encode()
 {
     QFETCH(QString, body);
     QFETCH(QString, subject);
+    QFETCH(QDateTime, savedAt);
     QFETCH(QString, line);
-    QCOMPARE(encodeMessageRecord(body, subject), line);
+    QCOMPARE(encodeMessageRecord(body, subject, savedAt), line);
 }
 
 void TestSavedMessages::decode_data()
@@ -115,6 +142,18 @@ void TestSavedMessages::decode_data()
     QTest::newRow("empty subject") << QStringLiteral("body|") << true << QStringLiteral("body") << true << QString();
     QTest::newRow("broken mark") << QStringLiteral("a[br b[/br]|s") << true << QStringLiteral("a[br b[/br]")
                                  << true << QStringLiteral("s");
+    // Files written before the marked form never hold escapes: what looks
+    // like one stays as it is.
+    QTest::newRow("plain line keeps %7C") << QStringLiteral("a%7Cb|c%25") << true << QStringLiteral("a%7Cb") << true
+                                          << QStringLiteral("c%25");
+    QTest::newRow("marked") << marked("a%7Cb[br]%5BBR]|c%7Cd%0A|2027-01-04T06:40:00Z") << true
+                            << QStringLiteral("a|b\r\n[BR]") << true << QStringLiteral("c|d\n");
+    QTest::newRow("marked, no subject") << marked("only a body") << true << QStringLiteral("only a body") << false
+                                        << QString();
+    QTest::newRow("marked, unknown escapes kept") << marked("50% %4|x%41%|") << true << QStringLiteral("50% %4")
+                                                  << true << QStringLiteral("x%41%");
+    QTest::newRow("marked, lower-case escapes") << marked("%7c%5bbr]|%0d") << true << QStringLiteral("|[br]")
+                                                << true << QStringLiteral("\r");
 }
 
 void TestSavedMessages::decode()
@@ -132,25 +171,84 @@ void TestSavedMessages::decode()
     QCOMPARE(record.subject, subject);
 }
 
+void TestSavedMessages::everyCharacterComesBack_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("subject");
+
+    QTest::newRow("pipes") << QStringLiteral("A | B") << QStringLiteral("Pipe | test");
+    QTest::newRow("typed [br]") << QStringLiteral("write [br] or [BR]\r\nfor a break") << QStringLiteral("[br]");
+    QTest::newRow("break inside a mark") << QStringLiteral("[\r\nbr] [b\r\nr]") << QString();
+    QTest::newRow("escapes typed") << QStringLiteral("%7C %25 %5B %0D%0A %") << QStringLiteral("%7C%0A%");
+    QTest::newRow("marker character") << QStringLiteral("\u0001start") << QStringLiteral("\u0001");
+    QTest::newRow("only separators") << QStringLiteral("||") << QStringLiteral("|");
+    QTest::newRow("blank lines") << QStringLiteral("\r\n\r\n") << QStringLiteral(" ");
+    QTest::newRow("UBB code") << QStringLiteral("[b]bold[/b] [url=http://x/]x[/url]")
+                              << QStringLiteral("[quote]");
+}
+
+void TestSavedMessages::everyCharacterComesBack()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, subject);
+    const QDateTime time(QDate(2026, 12, 31), QTime(23, 59, 58), Qt::UTC);
+
+    // Through the file, as Save and Load go.
+    writeBytes(m_path, "\r\n");
+    QCOMPARE(saveMessage(body, subject, time).error, QString());
+    const QStringList lines = readSavedMessages().contents;
+    QCOMPARE(lines.size(), 1);
+    const DecodedMessageRecord record = decodeMessageRecord(lines.at(0));
+    QVERIFY(record.hasBody);
+    QVERIFY(record.hasSubject);
+    QCOMPARE(record.bodyCrLf, body);
+    QCOMPARE(record.subject, subject);
+    QCOMPARE(record.savedAt, time);
+}
+
+void TestSavedMessages::title_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("title");
+
+    const QDateTime time(QDate(2027, 1, 4), QTime(6, 40), Qt::UTC);
+    const QString local = time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    QTest::newRow("subject and time") << encodeMessageRecord(QStringLiteral("body"), QStringLiteral("Pipe | test"), time)
+                                      << QStringLiteral("Pipe | test  (") + local + QLatin1Char(')');
+    QTest::newRow("plain: subject") << QStringLiteral("Line one[br]Line two|Hi") << QStringLiteral("Hi");
+    QTest::newRow("plain: no subject") << QStringLiteral("[br]  first  line [br]second")
+                                       << QStringLiteral("first line");
+    QTest::newRow("blank subject") << QStringLiteral("body text|   ") << QStringLiteral("body text");
+    QTest::newRow("nothing at all") << QStringLiteral("|") << QStringLiteral("(empty message)");
+    QTest::newRow("empty line") << QString() << QString();
+}
+
+void TestSavedMessages::title()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, title);
+    QCOMPARE(messageRecordTitle(decodeMessageRecord(line)), title);
+}
+
 void TestSavedMessages::savingTwiceThenDeletingRemovesBoth()
 {
     writeBytes(m_path, "\r\n");
-    QCOMPARE(saveMessage(QStringLiteral("one\r\ntwo"), QStringLiteral("Hi")).error, QString());
-    QCOMPARE(saveMessage(QStringLiteral("other"), QStringLiteral("x")).error, QString());
-    QCOMPARE(saveMessage(QStringLiteral("one\r\ntwo"), QStringLiteral("Hi")).error, QString());
-    QCOMPARE(fileBytes(m_path), QByteArray("one[br]two|Hi\r\nother|x\r\none[br]two|Hi\r\n"));
+    QCOMPARE(saveMessage(QStringLiteral("one\r\ntwo"), QStringLiteral("Hi"), noTime).error, QString());
+    QCOMPARE(saveMessage(QStringLiteral("other"), QStringLiteral("x"), noTime).error, QString());
+    QCOMPARE(saveMessage(QStringLiteral("one\r\ntwo"), QStringLiteral("Hi"), noTime).error, QString());
+    QCOMPARE(fileBytes(m_path), markedBytes("one[br]two|Hi|\r\n") + markedBytes("other|x|\r\n")
+                                    + markedBytes("one[br]two|Hi|\r\n"));
     QCOMPARE(readSavedMessages().contents,
-             QStringList({QStringLiteral("one[br]two|Hi"), QStringLiteral("other|x"),
-                          QStringLiteral("one[br]two|Hi")}));
+             QStringList({marked("one[br]two|Hi|"), marked("other|x|"), marked("one[br]two|Hi|")}));
 
-    QCOMPARE(deleteSavedMessage(QStringLiteral("one[br]two|Hi")).error, QString());
-    QCOMPARE(fileBytes(m_path), QByteArray("other|x\r\n\r\n"));
+    QCOMPARE(deleteSavedMessage(marked("one[br]two|Hi|")).error, QString());
+    QCOMPARE(fileBytes(m_path), markedBytes("other|x|\r\n\r\n"));
     // The list now ends with an empty entry.
-    QCOMPARE(readSavedMessages().contents, QStringList({QStringLiteral("other|x"), QString()}));
+    QCOMPARE(readSavedMessages().contents, QStringList({marked("other|x|"), QString()}));
 
     // The next save drops that empty line again.
-    QCOMPARE(saveMessage(QStringLiteral("new"), QString()).error, QString());
-    QCOMPARE(fileBytes(m_path), QByteArray("other|x\r\nnew|\r\n"));
+    QCOMPARE(saveMessage(QStringLiteral("new"), QString(), noTime).error, QString());
+    QCOMPARE(fileBytes(m_path), markedBytes("other|x|\r\n") + markedBytes("new||\r\n"));
 }
 
 void TestSavedMessages::firstRunFileListsOneEmptyEntry()
@@ -161,8 +259,8 @@ void TestSavedMessages::firstRunFileListsOneEmptyEntry()
     QVERIFY(list.error.isEmpty());
     QCOMPARE(list.contents, QStringList({QString()}));
 
-    QCOMPARE(saveMessage(QStringLiteral("first"), QStringLiteral("s")).error, QString());
-    QCOMPARE(fileBytes(m_path), QByteArray("first|s\r\n"));
+    QCOMPARE(saveMessage(QStringLiteral("first"), QStringLiteral("s"), noTime).error, QString());
+    QCOMPARE(fileBytes(m_path), markedBytes("first|s|\r\n"));
 }
 
 void TestSavedMessages::zeroByteFileListsNothing()
@@ -178,19 +276,20 @@ void TestSavedMessages::missingFile()
     QVERIFY(readSavedMessages().missing);
 
     // Saving creates the file.
-    QCOMPARE(saveMessage(QStringLiteral("body"), QStringLiteral("subject")).error, QString());
-    QCOMPARE(fileBytes(m_path), QByteArray("body|subject\r\n"));
+    QCOMPARE(saveMessage(QStringLiteral("body"), QStringLiteral("subject"), noTime).error, QString());
+    QCOMPARE(fileBytes(m_path), markedBytes("body|subject|\r\n"));
 
     QVERIFY(QFile::remove(m_path));
-    QCOMPARE(deleteSavedMessage(QStringLiteral("body|subject")).error, QString());
+    QCOMPARE(deleteSavedMessage(marked("body|subject|")).error, QString());
     QCOMPARE(fileBytes(m_path), QByteArray("\r\n"));
 }
 
 void TestSavedMessages::savingDropsBlankLines()
 {
-    writeBytes(m_path, "a|1\r\n \r\n\r\n\r\nb|2\r\n\r\n");
-    QCOMPARE(saveMessage(QStringLiteral("c"), QStringLiteral("3")).error, QString());
-    QCOMPARE(fileBytes(m_path), QByteArray("a|1\r\nb|2\r\nc|3\r\n"));
+    // Lines of an older file stay exactly as they are.
+    writeBytes(m_path, "a|1|x\r\n \r\n\r\n\r\nb[br]|2\r\n\r\n");
+    QCOMPARE(saveMessage(QStringLiteral("c"), QStringLiteral("3"), noTime).error, QString());
+    QCOMPARE(fileBytes(m_path), QByteArray("a|1|x\r\nb[br]|2\r\n") + markedBytes("c|3|\r\n"));
 }
 
 void TestSavedMessages::unwritableFolderKeepsTheFile()

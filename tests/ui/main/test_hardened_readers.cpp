@@ -180,7 +180,7 @@ class TestHardenedReaders : public QObject
     QList<MessageBoxRequest> m_boxes;
     int m_processEnds = 0;
 
-    // The saved-message list as the load dialog shows it.
+    // The saved-message list as the load dialog holds it: the stored lines.
     static QStringList savedMessageList(Form1 *window)
     {
         window->cmdLoad->click();
@@ -189,7 +189,9 @@ class TestHardenedReaders : public QObject
         auto *dialog = window->findChild<Form3 *>();
         if (!dialog)
             return {QStringLiteral("<no dialog>")};
-        const QStringList entries = itemsOf(dialog->List1);
+        QStringList entries;
+        for (int row = 0; row < dialog->List1->count(); ++row)
+            entries << Form3::storedLine(dialog->List1->item(row));
         dialog->close();
         return entries;
     }
@@ -339,8 +341,12 @@ private Q_SLOTS:
             if (!entry.isEmpty() && entry != QLatin1String(" "))
                 expectedMessages << entry;
         }
-        expectedMessages << QStringLiteral("saved after the damage|later");
-        QCOMPARE(savedMessageList(window.get()), expectedMessages);
+        QStringList messagesRead = savedMessageList(window.get());
+        QVERIFY(!messagesRead.isEmpty());
+        const DecodedMessageRecord saved = decodeMessageRecord(messagesRead.takeLast());
+        QCOMPARE(saved.bodyCrLf, QStringLiteral("saved after the damage"));
+        QCOMPARE(saved.subject, QStringLiteral("later"));
+        QCOMPARE(messagesRead, expectedMessages);
         QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
     }
 

@@ -24,6 +24,7 @@
 #include "ui/skin/Skin.h"
 #include "ui/skin/SkinnedLabel.h"
 #include "ui/templates/frmCustom.h"
+#include "app/FileIo.h"
 #include "messages/Form3.h"
 #include "ui/windows/WebsiteBrowserView.h"
 #include "ui/windows/frmWebsite.h"
@@ -550,8 +551,12 @@ private Q_SLOTS:
 
             window->txtSubject->setText(u"subject"_s);
             window->cmdSave->click();
-            QTRY_COMPARE(fileContents(u"messages.txt"_s),
-                     (body.sliced(0, body.indexOf(u"\r\n"_s)) + u"[br]last|subject\r\n"_s).toUtf8());
+            QTRY_VERIFY(!fileContents(u"messages.txt"_s).trimmed().isEmpty());
+            const QStringList savedLines = splitTextLines(QString::fromUtf8(fileContents(u"messages.txt"_s)));
+            QCOMPARE(savedLines.size(), 1);
+            const DecodedMessageRecord saved = decodeMessageRecord(savedLines.at(0));
+            QCOMPARE(saved.bodyCrLf, body);
+            QCOMPARE(saved.subject, u"subject"_s);
             window->close();
         }
         // Remembered across a restart as it was.
