@@ -12,7 +12,8 @@
 // - time per MiB from 64 KiB to 4 MiB (and 16 MiB), to show the growth, with
 //   the page faults per run (fresh memory the kernel maps on first touch).
 // The exit status is 0 when convertMessage gave exactly the reference's
-// result at 1 MiB.
+// result at 1 MiB. With --write-body FILE it only writes that 1 MiB message
+// (bench/formatting/linkify_js.sh times JavaScript linkifiers on it).
 // Sizes count characters; the bodies are ASCII, so a "1 MiB" body is 1 MiB in
 // UTF-8 (2 MiB as a QString).
 //
@@ -27,11 +28,13 @@
 #include "formatting/MessageBodies.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -219,8 +222,15 @@ QString convertWithOracle(const QString &text, const Template &html)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    // --write-body FILE: the 1 MiB outgoing text, in UTF-8, for the
+    // comparison with JavaScript linkifiers (linkify_js.sh); nothing else.
+    if (argc == 3 && std::strcmp(argv[1], "--write-body") == 0) {
+        QFile out(QString::fromLocal8Bit(argv[2]));
+        const QByteArray bytes = outgoingText(makeBody(mebi, 2024).text).toUtf8();
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? 0 : 1;
+    }
     const TemplateTable table = defaultTemplateTable();
     const Template &html = table[0];
     const QString selector = QStringLiteral("html");

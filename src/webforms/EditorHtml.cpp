@@ -16,6 +16,15 @@ const QRegularExpression &linkPattern()
     return pattern;
 }
 
+// The links the templates write: web and mail. Any other target (a script, a
+// data: or file: address) would run or open something when the reader
+// clicks it, so it stays text.
+bool isWebOrMailTarget(QStringView href)
+{
+    return href.startsWith(u"http://", Qt::CaseInsensitive) || href.startsWith(u"https://", Qt::CaseInsensitive)
+        || href.startsWith(u"mailto:", Qt::CaseInsensitive);
+}
+
 // Writes one line of text, escaped; a space at either end of the line or
 // after another space would be dropped by HTML, so it is written as a
 // no-break space.
@@ -66,15 +75,18 @@ void writeLine(QString &out, QStringView line)
     auto links = linkPattern().globalMatch(line);
     while (links.hasNext()) {
         const QRegularExpressionMatch link = links.next();
-        writer.text(line.mid(pos, link.capturedStart() - pos), false);
         QStringView href = link.capturedView(1);
         if (href.isNull())
             href = link.capturedView(2);
         if (href.isNull())
             href = link.capturedView(3);
+        href = href.trimmed();
+        if (!isWebOrMailTarget(href))
+            continue; // written as text with the rest
+        writer.text(line.mid(pos, link.capturedStart() - pos), false);
         // The browser ignores spaces around an address; an editor might
         // keep them and break the link.
-        out += QStringLiteral("<a href=\"") + href.trimmed().toString().toHtmlEscaped() + QStringLiteral("\">");
+        out += QStringLiteral("<a href=\"") + href.toString().toHtmlEscaped() + QStringLiteral("\">");
         const QStringView linkText = link.capturedView(4);
         writer.text(linkText, link.capturedEnd() == line.size());
         out += QStringLiteral("</a>");
@@ -87,8 +99,7 @@ void writeLine(QString &out, QStringView line)
 
 QString messageAsEditorHtml(QStringView convertedText)
 {
-    // Lines end at CR LF, at a lone CR and at a lone LF: the conversion
-    // leaves a lone LF after a link at the end of a line.
+    // Lines end at CR LF, at a lone CR and at a lone LF.
     const QString text = editorLineBreaks(convertedText);
     QList<QStringView> lines = QStringView(text).split(u'\n');
     while (!lines.isEmpty() && lines.constLast().isEmpty())

@@ -2,6 +2,7 @@
 // the forum kit (MyBB and NodeBB on loopback): a fresh topic with three posts
 // per page is watched while it fills one page, then three replies by another
 // member go to page 2 and the next check reports the thread.
+#include "ForumKit.h"
 #include "TestMain.h"
 
 #include "watch/PageSizeProbe.h"
@@ -26,41 +27,9 @@
 
 namespace {
 
-struct Forums {
-    QString work;
-    QString kit;
-    QHash<QString, QString> bases; // forum name -> base address
-};
-
-Forums readForums()
-{
-    Forums forums;
-    forums.work = qEnvironmentVariable("QUORVANT_FORUMS_WORK");
-    QFile kit(forums.work + QStringLiteral("/kit"));
-    QFile lines(forums.work + QStringLiteral("/forums.jsonl"));
-    if (forums.work.isEmpty() || !kit.open(QIODevice::ReadOnly) || !lines.open(QIODevice::ReadOnly))
-        return forums;
-    forums.kit = QString::fromLocal8Bit(kit.readAll()).trimmed();
-    while (!lines.atEnd()) {
-        const QJsonObject forum = QJsonDocument::fromJson(lines.readLine()).object();
-        forums.bases.insert(forum.value(QLatin1String("forum")).toString(), forum.value(QLatin1String("base")).toString());
-    }
-    return forums;
-}
-
-// forumctl.py's output, or nothing when it failed.
-std::optional<QString> forumctl(const Forums &forums, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("python3"), QStringList{forums.kit + QStringLiteral("/forumctl.py"),
-                                                         QStringLiteral("--work"), forums.work}
-                                                 + arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning() << "forumctl" << arguments << "failed:" << process.readAllStandardError();
-        return std::nullopt;
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
+using ForumKit::Forums;
+using ForumKit::forumctl;
+using ForumKit::readForums;
 
 // Where the browser ends up for an address that the forum redirects (NodeBB
 // sends /topic/N on to /topic/N/its-title): the Location of one GET.

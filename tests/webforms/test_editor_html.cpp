@@ -21,11 +21,11 @@ void TestEditorHtml::readsLikePreview_data()
     };
     row("one line", "Hello folks\r\n\r\n", "<p>Hello folks</p>");
     row("empty line kept, trailing ones dropped", "a\r\n\r\nb\r\n\r\n", "<p>a<br><br>b</p>");
-    // The conversion leaves a lone LF after a link that ends a line.
+    // A lone LF ends a line too.
     row("link ending a line", "see <a href='http://a.example/'>http://a.example/</a>\nbye\r\n\r\n",
         "<p>see <a href=\"http://a.example/\">http://a.example/</a><br>bye</p>");
     row("lone CR", "a\rb", "<p>a<br>b</p>");
-    // An address followed by a space takes the space into both copies.
+    // Spaces around the target are dropped; those of the text are kept.
     row("space inside the link", "see <a href='http://a.example/ '>http://a.example/ </a>now",
         "<p>see <a href=\"http://a.example/\">http://a.example/ </a>now</p>");
     row("mail link", "<a href='mailto:me@a.example'>me@a.example</a>",
@@ -41,6 +41,14 @@ void TestEditorHtml::readsLikePreview_data()
     row("runs of spaces", "  two  spaces ", "<p>&nbsp;&nbsp;two &nbsp;spaces&nbsp;</p>");
     row("space at the end of a link that ends the line", "<a href='http://a.example/ '>http://a.example/ </a>",
         "<p><a href=\"http://a.example/\">http://a.example/&nbsp;</a></p>");
+    // Only web and mail links become links: a page's editor would run
+    // anything else when the reader clicks it.
+    row("script link stays text", "<a href='javascript:alert(1)'>click</a>",
+        "<p>&lt;a href='javascript:alert(1)'&gt;click&lt;/a&gt;</p>");
+    row("data and file links stay text", "<a href='data:text/html,x'>a</a> <a href='file:///etc/passwd'>b</a>",
+        "<p>&lt;a href='data:text/html,x'&gt;a&lt;/a&gt; &lt;a href='file:///etc/passwd'&gt;b&lt;/a&gt;</p>");
+    row("scheme in capitals", "<a href='HTTPS://a.example/'>a</a> <a href=' MAILTO:me@a.example'>me</a>",
+        "<p><a href=\"HTTPS://a.example/\">a</a> <a href=\"MAILTO:me@a.example\">me</a></p>");
     row("BBCode stays text", "[url=http://a.example/]http://a.example/[/url]",
         "<p>[url=http://a.example/]http://a.example/[/url]</p>");
     row("non-ASCII", "Grüße – 日本語 😀", "<p>Grüße – 日本語 😀</p>");
