@@ -62,6 +62,11 @@ QString readSetting(const QString &section, const QString &key, const QString &d
     return value.toString();
 }
 
+bool hasSetting(const QString &section, const QString &key)
+{
+    return store().contains(fullKey(section, key));
+}
+
 bool writeSetting(const QString &section, const QString &key, const QString &value)
 {
     QSettings &settings = store();

@@ -14,6 +14,9 @@ QString readSetting(const QString &section, const QString &key, const QString &d
 // could not be written (the program goes on; nothing else relies on it).
 bool writeSetting(const QString &section, const QString &key, const QString &value);
 
+// Whether the store holds the key (with any value, an empty one included).
+bool hasSetting(const QString &section, const QString &key);
+
 // Removes the key, so that it reads as its default again.
 void removeSetting(const QString &section, const QString &key);
 // Told after every write: an empty text when it was stored, otherwise why

@@ -48,6 +48,12 @@ TemplateTable defaultTemplateTable()
     return table;
 }
 
+Template markdownTemplate()
+{
+    return {QStringLiteral("markdown"), QStringLiteral("["), QStringLiteral("]("), QStringLiteral(")"), QString(),
+            QStringLiteral("["), QStringLiteral("](mailto:"), QStringLiteral(")")};
+}
+
 QString templateSettingsKey(int slot, int field)
 {
     if (slot < 0 || slot >= templateSlotCount || field < 0 || field >= templateFieldCount)
@@ -78,7 +84,13 @@ void setTemplateField(Template &entry, int field, const QString &value)
 
 void loadTemplates()
 {
-    const TemplateTable defaults = defaultTemplateTable();
+    TemplateTable defaults = defaultTemplateTable();
+    bool markdownSlotStored = false;
+    for (int field = 0; field < templateFieldCount; ++field)
+        markdownSlotStored = markdownSlotStored
+            || hasSetting(SettingsKeys::dataSection, templateSettingsKey(markdownSlot, field));
+    if (!markdownSlotStored)
+        defaults[size_t(markdownSlot)] = markdownTemplate();
     TemplateTable &table = templateTable();
     for (int slot = 0; slot < templateSlotCount; ++slot) {
         for (int field = 0; field < templateFieldCount; ++field) {

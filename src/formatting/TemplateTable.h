@@ -42,6 +42,13 @@ TemplateTable &templateTable();
 // their web form.
 TemplateTable defaultTemplateTable();
 
+// Markdown ([U](U), and [A](mailto:A) in its e-mail form), which the first
+// custom slot holds for a user whose settings never held that slot: a new
+// user, or one who never saved the template editor. Once the editor was
+// saved (it writes every key), the slot is what was saved, empty included.
+inline constexpr int markdownSlot = 3;
+Template markdownTemplate();
+
 // The settings key of one field of one slot, e.g. (2, 0) -> "ezName",
 // (3, 4) -> "cust01MailCall01", (1, 5) -> "ubbMailOpen01". Empty for a slot
 // or field out of range.
@@ -54,7 +61,8 @@ void setTemplateField(Template &entry, int field, const QString &value);
 
 // Fills templateTable() from section "data" of the settings store. A missing
 // key gives the slot's default; a key stored with an empty value stays empty,
-// so a cleared built-in template stays cleared.
+// so a cleared built-in template stays cleared. The first custom slot is
+// markdownTemplate() while the store holds none of its keys.
 void loadTemplates();
 
 // Writes all 64 keys of templateTable() to section "data", empty values

@@ -7,6 +7,7 @@
 #include <QSettings>
 
 Q_DECLARE_METATYPE(TemplateTable)
+Q_DECLARE_METATYPE(Template)
 
 namespace {
 
@@ -63,6 +64,9 @@ private Q_SLOTS:
     void firstRunGivesDefaults();
     void storeWithoutEmailFormsLoads();
     void storedEmptyValueBeatsDefault();
+    void markdownOnlyWhereTheSlotWasNeverStored_data();
+    void markdownOnlyWhereTheSlotWasNeverStored();
+    void markdownClearedInTheEditorStaysCleared();
     void selectorEntries_data();
     void selectorEntries();
     void saveThenLoadReproducesTable_data();
@@ -128,13 +132,18 @@ void TestTemplateTable::firstRunGivesDefaults()
                                  QStringLiteral("]"), QStringLiteral("[/email]")}));
     QCOMPARE(table[2], (Template{QStringLiteral("ezboard"), QStringLiteral("[link="), QStringLiteral("]"),
                                  QStringLiteral("[/link]"), QStringLiteral("mailto:")}));
-    for (int slot = 3; slot < templateSlotCount; ++slot)
+    // The first custom slot holds Markdown, the others are free.
+    QCOMPARE(table[3], (Template{QStringLiteral("markdown"), QStringLiteral("["), QStringLiteral("]("),
+                                 QStringLiteral(")"), QString(), QStringLiteral("["), QStringLiteral("](mailto:"),
+                                 QStringLiteral(")")}));
+    for (int slot = 4; slot < templateSlotCount; ++slot)
         QCOMPARE(table[size_t(slot)], Template{});
-    QCOMPARE(table, defaultTemplateTable());
+    for (int slot = 0; slot < 3; ++slot)
+        QCOMPARE(table[size_t(slot)], defaultTemplateTable()[size_t(slot)]);
 
     QCOMPARE(formatSelectorEntries(),
              (QStringList{QStringLiteral("text"), QStringLiteral("html"), QStringLiteral("ubb"),
-                          QStringLiteral("ezboard")}));
+                          QStringLiteral("ezboard"), QStringLiteral("markdown")}));
     // Loading writes nothing.
     QVERIFY(settingsFile().allKeys().isEmpty());
 }
@@ -200,6 +209,83 @@ void TestTemplateTable::storedEmptyValueBeatsDefault()
     loadTemplates();
     QCOMPARE(templateTable()[2].Name, QStringLiteral("ezboard"));
     QCOMPARE(templateTable()[0].Name, QString());
+}
+
+using StoredKeys = QMap<QString, QString>;
+
+// The keys of a table as the editor saves them: every field of every slot,
+// or (before templates had an e-mail form) the first five.
+StoredKeys savedKeys(const TemplateTable &table, int fields)
+{
+    StoredKeys keys;
+    for (int slot = 0; slot < templateSlotCount; ++slot) {
+        for (int field = 0; field < fields; ++field)
+            keys.insert(templateSettingsKey(slot, field), templateField(table[size_t(slot)], field));
+    }
+    return keys;
+}
+
+// A store that never held a key of the first custom slot gets Markdown
+// there, after the built-in formats; one that held any key of it (the editor
+// writes them all) keeps exactly what it holds, so nothing in the format list
+// moves.
+void TestTemplateTable::markdownOnlyWhereTheSlotWasNeverStored_data()
+{
+    QTest::addColumn<StoredKeys>("stored");
+    QTest::addColumn<Template>("slot");
+    QTest::addColumn<QStringList>("entries");
+    const QStringList builtIn{QStringLiteral("text"), QStringLiteral("html"), QStringLiteral("ubb"),
+                              QStringLiteral("ezboard")};
+    QTest::newRow("new store") << StoredKeys{} << markdownTemplate()
+                               << (builtIn + QStringList{QStringLiteral("markdown")});
+    QTest::newRow("other settings only")
+        << StoredKeys{{QStringLiteral("lastConvert"), QStringLiteral("3")}, {QStringLiteral("htmlName"), QStringLiteral("HTML")}}
+        << markdownTemplate()
+        << QStringList{QStringLiteral("text"), QStringLiteral("HTML"), QStringLiteral("ubb"), QStringLiteral("ezboard"),
+                       QStringLiteral("markdown")};
+    QTest::newRow("editor saved, slot free") << savedKeys(defaultTemplateTable(), templateFieldCount) << Template{}
+                                             << builtIn;
+    QTest::newRow("editor saved before e-mail forms")
+        << savedKeys(defaultTemplateTable(), 5) << Template{} << builtIn;
+    TemplateTable named = defaultTemplateTable();
+    named[3].Name = QStringLiteral("mine");
+    named[4].Name = QStringLiteral("other");
+    QTest::newRow("user's own template there")
+        << savedKeys(named, 5) << Template{QStringLiteral("mine")}
+        << (builtIn + QStringList{QStringLiteral("mine"), QStringLiteral("other")});
+    QTest::newRow("one key of the slot")
+        << StoredKeys{{QStringLiteral("cust01LinkOpen01"), QStringLiteral("[x=")}}
+        << Template{QString(), QStringLiteral("[x=")} << builtIn;
+}
+
+void TestTemplateTable::markdownOnlyWhereTheSlotWasNeverStored()
+{
+    QFETCH(StoredKeys, stored);
+    QFETCH(Template, slot);
+    QFETCH(QStringList, entries);
+    QSettings writer = settingsFile();
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        writer.setValue(dataSection + QLatin1Char('/') + it.key(), it.value());
+    writer.sync();
+
+    loadTemplates();
+    QCOMPARE(templateTable()[3], slot);
+    QCOMPARE(formatSelectorEntries(), entries);
+    // Loading writes nothing.
+    QCOMPARE(settingsFile().allKeys().size(), stored.size());
+}
+
+void TestTemplateTable::markdownClearedInTheEditorStaysCleared()
+{
+    loadTemplates();
+    QCOMPARE(templateTable()[3].Name, QStringLiteral("markdown"));
+    // "del" on the row, then "Save and Close".
+    templateTable()[3] = Template{};
+    saveTemplates();
+    templateTable() = TemplateTable{};
+    loadTemplates();
+    QCOMPARE(templateTable()[3], Template{});
+    QVERIFY(!formatSelectorEntries().contains(QStringLiteral("markdown")));
 }
 
 void TestTemplateTable::selectorEntries_data()

@@ -150,7 +150,13 @@ void replaceSettingsFile(const QByteArray &bytes)
 // What the selector should list for the templates the store holds.
 QStringList namesInTheStore()
 {
-    const TemplateTable defaults = defaultTemplateTable();
+    TemplateTable defaults = defaultTemplateTable();
+    // The first custom slot is Markdown while the store holds none of its keys.
+    bool customSlotStored = false;
+    for (int field = 0; field < templateFieldCount; ++field)
+        customSlotStored = customSlotStored || hasSetting(QStringLiteral("data"), templateSettingsKey(markdownSlot, field));
+    if (!customSlotStored)
+        defaults[markdownSlot].Name = QStringLiteral("markdown");
     QStringList names = {QStringLiteral("text")};
     for (int slot = 0; slot < templateSlotCount; ++slot) {
         const QString name = readSetting(QStringLiteral("data"), templateSettingsKey(slot, 0), defaults[slot].Name);
@@ -361,8 +367,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("subject");
         QTest::addColumn<bool>("helpOpens");
 
+        // What a store without templates lists (Markdown in the first custom slot).
         const QStringList builtIn = {QStringLiteral("text"), QStringLiteral("html"), QStringLiteral("ubb"),
-                                     QStringLiteral("ezboard")};
+                                     QStringLiteral("ezboard"), QStringLiteral("markdown")};
         const QString defaultSubject = QStringLiteral("Type Subject Here");
 
         QTest::newRow("lastConvert not a number")

@@ -282,8 +282,10 @@ private Q_SLOTS:
         QCOMPARE(readSetting(data, QStringLiteral("lastSubject"), QString()), QStringLiteral("Type Subject Here"));
         QCOMPARE(window->messageBody(), QString::fromLatin1(initialBody));
         QCOMPARE(window->cmbConvert->currentText(), QStringLiteral("text"));
-        QCOMPARE(window->cmbConvert->count(), 4);
+        // A new store lists Markdown after the built-in formats.
+        QCOMPARE(window->cmbConvert->count(), 5);
         QCOMPARE(window->cmbConvert->itemText(3), QStringLiteral("ezboard"));
+        QCOMPARE(window->cmbConvert->itemText(4), QStringLiteral("markdown"));
         QVERIFY(window->Frame4->isVisibleTo(window.get()));
         QVERIFY(!window->Frame3->isVisibleTo(window.get()));
         QVERIFY(m_boxes.isEmpty());
@@ -341,7 +343,8 @@ private Q_SLOTS:
         // with the selector's own number of entries.
         QTest::newRow("valid position") << "3" << 3;
         QTest::newRow("nothing selected") << "-1" << -1;
-        QTest::newRow("past the end") << "4" << 0;
+        QTest::newRow("last entry") << "4" << 4;
+        QTest::newRow("past the end") << "5" << 0;
     }
     void lastConvertRestoreRules()
     {
