@@ -1,5 +1,6 @@
 #include "app/DataFolder.h"
 #include "app/InstanceLock.h"
+#include "app/ProcessPrivacy.h"
 #include "app/ProductInfo.h"
 #include "ui/MessageBox.h"
 #include "ui/main/Program.h"
@@ -10,6 +11,11 @@
 
 int main(int argc, char *argv[])
 {
+    // Before anything holds a password: no core file, not dumpable. Nothing
+    // to tell the user when it fails; the program works as before.
+    const QString privacyProblems = keepMemoryPrivate();
+    if (!privacyProblems.isEmpty())
+        qWarning("Memory not fully private: %s", qPrintable(privacyProblems));
     // Qt WebEngine shares OpenGL contexts with the widgets that show it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

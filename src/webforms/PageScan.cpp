@@ -86,8 +86,15 @@ std::optional<QLatin1StringView> rawTextTag(QStringView name)
 // Reads the attributes of a start tag from just after its name, the way the
 // browser's tokenizer does, so that a ">" or "<" in a quoted value does not end
 // the tag. Returns the position after the closing ">" (the end of the text when
-// there is none); the first "type" attribute's value goes to *type.
-qsizetype skipStartTag(QStringView text, qsizetype from, QStringView *type = nullptr)
+// there is none); the first "type" attribute's value goes to *type, and
+// where each "value" attribute's value lies to *values.
+struct ValueSpan {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool quoted = false;
+};
+qsizetype skipStartTag(QStringView text, qsizetype from, QStringView *type = nullptr,
+                       QList<ValueSpan> *values = nullptr)
 {
     const qsizetype n = text.size();
     bool typeSeen = false;
@@ -107,7 +114,10 @@ qsizetype skipStartTag(QStringView text, qsizetype from, QStringView *type = nul
         while (i < n && isTagSpace(text[i]))
             ++i;
         QStringView value;
+        ValueSpan span;
+        bool hasValue = false;
         if (i < n && text[i] == u'=') {
+            hasValue = true;
             ++i;
             while (i < n && isTagSpace(text[i]))
                 ++i;
@@ -115,14 +125,18 @@ qsizetype skipStartTag(QStringView text, qsizetype from, QStringView *type = nul
                 const qsizetype close = text.indexOf(text[i], i + 1);
                 const qsizetype valueEnd = close < 0 ? n : close;
                 value = text.mid(i + 1, valueEnd - i - 1);
+                span = {i + 1, valueEnd, true};
                 i = close < 0 ? n : close + 1;
             } else {
                 const qsizetype valueStart = i;
                 while (i < n && !isTagSpace(text[i]) && text[i] != u'>')
                     ++i;
                 value = text.mid(valueStart, i - valueStart);
+                span = {valueStart, i, false};
             }
         }
+        if (values && hasValue && sameName(name, QLatin1StringView("value")))
+            values->append(span);
         // A repeated attribute is dropped by the browser: the first one counts.
         if (!typeSeen && sameName(name, QLatin1StringView("type"))) {
             typeSeen = true;
@@ -317,7 +331,9 @@ QString normalizePageHtml(QStringView html, ScanPass pass)
         const qsizetype nameStart = lt + 1;
         const qsizetype nameLength = tagNameLength(html, nameStart);
         const QStringView name = html.mid(nameStart, nameLength);
-        pos = skipStartTag(html, nameStart + nameLength);
+        QStringView type;
+        QList<ValueSpan> values;
+        pos = skipStartTag(html, nameStart + nameLength, &type, &values);
         if (sameName(name, QLatin1StringView("template"))) {
             ++templateDepth;
             continue;
@@ -331,6 +347,18 @@ QString normalizePageHtml(QStringView html, ScanPass pass)
                 copyUpTo(lt);
                 out += lineBreak + QLatin1Char('<') + *tag;
                 copied = nameStart + nameLength;
+                // A password a page script put into its box's value attribute
+                // never reaches the work file: the value is left empty (an
+                // unquoted one as "", so the next attribute stays apart).
+                if (sameName(name, QLatin1StringView("input"))
+                    && type.compare(QLatin1StringView("password"), Qt::CaseInsensitive) == 0) {
+                    for (const ValueSpan &span : std::as_const(values)) {
+                        copyUpTo(span.start);
+                        if (!span.quoted)
+                            out += QLatin1StringView("\"\"");
+                        copied = span.end;
+                    }
+                }
             }
         }
         if (sameName(name, QLatin1StringView("plaintext")))

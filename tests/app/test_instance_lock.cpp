@@ -11,6 +11,7 @@
 #include <memory>
 
 #include <signal.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +59,26 @@ class TestInstanceLock : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The running program writes no core file and cannot be read by
+    // another process of its user: /proc shows its limits, and an undumpable
+    // process's files there belong to root.
+    void runningProgramKeepsItsMemory()
+    {
+        RunningProgram program;
+        QVERIFY(program.start());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(program.lockPath()), 60000);
+        const QString proc = u"/proc/"_s + QString::number(program.process.processId());
+        QFile limits(proc + u"/limits"_s);
+        QVERIFY(limits.open(QIODevice::ReadOnly));
+        const QByteArray text = limits.readAll();
+        const qsizetype line = text.indexOf("Max core file size");
+        QVERIFY(line >= 0);
+        QCOMPARE(text.mid(line, text.indexOf('\n', line) - line).simplified(),
+                 QByteArray("Max core file size 0 0 bytes"));
+        if (::geteuid() != 0)
+            QCOMPARE(QFileInfo(proc + u"/mem"_s).ownerId(), 0u);
+    }
+
     // A second copy finds the folder taken while the first one runs, and
     // takes it over once the first one has crashed (killed, its lock file
     // left behind).

@@ -13,6 +13,8 @@
 #include "webforms/LoginFile.h"
 #include "webforms/PasswordProtector.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -169,6 +171,23 @@ private Q_SLOTS:
         QCOMPARE(fileForums(), stored);
         QCOMPARE(loginsOf(m_pane.get()), (QStringList{u"ann|p|w1"_s, u"|"_s, u"cid|"_s}));
         QVERIFY(m_messages.isEmpty());
+    }
+
+    // What an accessibility client reads of the login boxes: the user name
+    // as shown, never the password's text.
+    void passwordNeverReachesAccessibility()
+    {
+        loadFile("http://a/|ann|pw1\r\n\r\n");
+        clickRow(0);
+        QCOMPARE(txtPassword->text(), u"pw1"_s);
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(txtPassword);
+        QVERIFY(box);
+        QAccessibleTextInterface *text = box->textInterface();
+        QVERIFY(text);
+        QVERIFY(!text->text(0, qMax(text->characterCount(), 3)).contains(u"pw1"_s));
+        for (const QAccessible::Text role : {QAccessible::Value, QAccessible::Name, QAccessible::Description})
+            QVERIFY(!box->text(role).contains(u"pw1"_s));
+        QCOMPARE(QAccessible::queryAccessibleInterface(txtUsername)->text(QAccessible::Value), u"ann"_s);
     }
 
     void everyKeystrokeIsSaved()

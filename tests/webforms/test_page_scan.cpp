@@ -69,6 +69,17 @@ void TestPageScan::normalizesTags_data()
     row("script", false, "<script>document.write('<input type=button>'); var t = '</form>';</script><input>",
         "<script>document.write('<input type=button>'); var t = '</form>';</script>\r\n<input>");
     row("noscript", false, "<noscript><input name=n></noscript>", "<noscript><input name=n></noscript>");
+    // What a page script copied into a password box's value attribute stays
+    // out of the work file; other boxes keep theirs.
+    row("password value", false, "<input type=\"password\" value=\"s3cret\" name=p>",
+        "\r\n<input type=\"password\" value=\"\" name=p>");
+    row("password value unquoted, type after it", false, "<INPUT value=s3cret TYPE=PassWord>",
+        "\r\n<input value=\"\" TYPE=PassWord>");
+    row("password values repeated", false, "<input type=password value='a>b' VALUE=\"c\">x",
+        "\r\n<input type=password value='' VALUE=\"\">x");
+    row("text box keeps its value", false, "<input type=text value=\"kept\">", "\r\n<input type=text value=\"kept\">");
+    row("first type counts", false, "<input type=text type=password value=kept>",
+        "\r\n<input type=text type=password value=kept>");
     row("attribute value", false, "<a title=\"<input name=x>\" data-x='<form>'>t</a>",
         "<a title=\"<input name=x>\" data-x='<form>'>t</a>");
     row("template", false, "<template><form><textarea></textarea></form></template><input>",
