@@ -237,6 +237,9 @@ int argValue(const QStringList &args, const QString &name, int fallback)
 int largePageVersusCurl(PageSizeProbe &probe, const QString &probeOrigin, const QString &curlOrigin,
                         qint64 bodyBytes, const QStringList &curlOptions, const char *label)
 {
+    // A page this large is far past what the program takes from a forum.
+    probe.setPageSizeLimit(bodyBytes);
+    probe.setPageTimeLimit(std::chrono::hours(1));
     const ProbeRun warm = probeOnce(probe, probeOrigin + QStringLiteral("/size/20480"));
     if (warm.size != 20480) {
         std::fprintf(stderr, "warm-up failed: %s\n", qPrintable(warm.failure));

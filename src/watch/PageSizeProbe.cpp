@@ -26,6 +26,13 @@ QString durationText(std::chrono::milliseconds limit)
     return QString::number(ms) + QStringLiteral(" ms");
 }
 
+QString sizeText(qint64 bytes)
+{
+    if (bytes % (1024 * 1024) == 0)
+        return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MiB");
+    return QString::number(bytes) + QStringLiteral(" bytes");
+}
+
 } // namespace
 
 PageSizeProbe::PageSizeProbe(quint16 remotePort, QObject *parent)
@@ -83,6 +90,7 @@ void PageSizeProbe::startPage(const QString &pageAddress)
     Q_EMIT stageChanged(QStringLiteral("Connecting to the web server"));
 
     m_inactivity.start(m_inactivityLimit);
+    m_pageTime.start(m_pageTimeLimit);
     m_starting = true;
     m_startErrorNumber = -1;
     if (target.tls)
@@ -142,6 +150,7 @@ void PageSizeProbe::abandon()
 void PageSizeProbe::dropSocket()
 {
     m_inactivity.stop();
+    m_pageTime.stop();
     m_plain->abort();
     if (!m_tlsSocket)
         return;
@@ -182,6 +191,12 @@ void PageSizeProbe::onInactivityTimer()
                           QStringLiteral("The web server sent nothing for ") + durationText(m_inactivityLimit));
 }
 
+void PageSizeProbe::onPageTimer()
+{
+    finishWithSocketError(int(QAbstractSocket::SocketTimeoutError),
+                          QStringLiteral("The page did not arrive within ") + durationText(m_pageTimeLimit));
+}
+
 void PageSizeProbe::onConnected()
 {
     m_inactivity.restart(m_inactivityLimit);
@@ -216,6 +231,11 @@ void PageSizeProbe::onReadyRead()
     if (m_meter.headTooLong()) {
         finishWithSocketError(int(QAbstractSocket::UnknownSocketError),
                               QStringLiteral("The response head did not end within 1 MiB"));
+        return;
+    }
+    if (m_meter.bodyBytes() > m_pageSizeLimit) {
+        finishWithSocketError(int(QAbstractSocket::UnknownSocketError),
+                              QStringLiteral("The page is larger than ") + sizeText(m_pageSizeLimit));
         return;
     }
     if (showProgress)

@@ -36,8 +36,10 @@ class QSslSocket;
 // limits, up to pageLimit pages in all, and the size reported is the sum of
 // the pages' bodies. A page without such a link ends the measurement.
 //
-// A request that hears nothing from the server for the inactivity limit, or
-// whose response head runs past a megabyte without ending, fails.
+// A page that hears nothing from the server for the inactivity limit, that
+// has not ended within the page time limit, whose response head runs past a
+// megabyte without ending or whose body grows past the page size limit,
+// fails: every request ends, however the server behaves.
 //
 // The probe shows no message box itself; whoever owns it shows failed()'s
 // text in a box titled "Error".
@@ -46,6 +48,10 @@ class PageSizeProbe : public QObject
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds defaultInactivityLimit{60000};
+    // From the connection's start to the server's close, for each page.
+    static constexpr std::chrono::milliseconds defaultPageTimeLimit{120000};
+    // The body of one page; a forum's page is a few hundred kilobytes.
+    static constexpr qint64 defaultPageSizeLimit = 64 * 1024 * 1024;
     // The watched page and the pages after it measured in one request.
     static constexpr int defaultPageLimit = 10;
 
@@ -74,6 +80,8 @@ public:
     void setInactivityLimit(std::chrono::milliseconds limit) { m_inactivityLimit = limit; }
     std::chrono::milliseconds inactivityLimit() const { return m_inactivityLimit; }
     void setPageLimit(int pages) { m_pageLimit = qMax(1, pages); }
+    void setPageTimeLimit(std::chrono::milliseconds limit) { m_pageTimeLimit = limit; }
+    void setPageSizeLimit(qint64 bytes) { m_pageSizeLimit = bytes; }
     // The authorities a TLS server's certificate must chain to; empty (the
     // default) means the system's trust store.
     void setTrustedAuthorities(const QList<QSslCertificate> &authorities) { m_authorities = authorities; }
@@ -109,6 +117,7 @@ private:
     void onTlsDisconnected();
     void onDisconnected();
     void onInactivityTimer();
+    void onPageTimer();
     qint64 readSome(char *data, qint64 maxSize);
     void readAvailable();
     void dropSocket();
@@ -143,6 +152,9 @@ private:
 
     std::chrono::milliseconds m_inactivityLimit = defaultInactivityLimit;
     LazyTimeout m_inactivity{[this] { onInactivityTimer(); }};
+    std::chrono::milliseconds m_pageTimeLimit = defaultPageTimeLimit;
+    LazyTimeout m_pageTime{[this] { onPageTimer(); }};
+    qint64 m_pageSizeLimit = defaultPageSizeLimit;
     QList<QSslCertificate> m_authorities;
     QPointer<QNetworkCookieJar> m_cookieJar;
     QList<QNetworkCookie> m_sentCookies;

@@ -37,6 +37,8 @@ public:
     // only. Held as a 32-bit number like every size, so it stops at its
     // largest value instead of wrapping round.
     qint32 received() const;
+    // Body bytes so far, not held at the 32-bit limit; 0 before the head is complete.
+    qint64 bodyBytes() const { return headerDone() ? m_total - m_bodyStart : 0; }
     // The Content-Length of the head, 0 when absent or not a whole number.
     qint32 contentLength() const { return m_contentLength; }
 

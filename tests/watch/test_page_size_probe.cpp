@@ -6,6 +6,7 @@
 #include "watch/PageSizeProbe.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QPointer>
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void measuresTheThreadsLaterPages_data();
     void measuresTheThreadsLaterPages();
     void laterPageThatFailsFailsTheThread();
+    void everyPageEnds_data();
+    void everyPageEnds();
 };
 
 void TestPageSizeProbe::sendsTheRequestAndReportsStages_data()
@@ -495,6 +498,68 @@ void TestPageSizeProbe::laterPageThatFailsFailsTheThread()
                             "(page 2 of the thread, http://127.0.0.1/t?page=2)"));
     QCOMPARE(completed.count(), 0);
     QCOMPARE(probe.address(), QStringLiteral("http://127.0.0.1/t"));
+}
+
+void TestPageSizeProbe::everyPageEnds_data()
+{
+    // How the server sends the body after a complete head.
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("failure"); // empty: measured
+
+    // A byte now and then keeps the silence limit away for ever.
+    QTest::newRow("drips") << "drip" << "The page did not arrive within 800 ms (Error #: 5)";
+    QTest::newRow("sends for ever") << "flood" << "The page is larger than 2 MiB (Error #: -1)";
+    QTest::newRow("exactly the size limit") << "limit" << "";
+}
+
+// A server that never finishes its page ends the request at the page's time
+// limit or its size limit, whichever comes first.
+void TestPageSizeProbe::everyPageEnds()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, failure);
+
+    using namespace std::chrono_literals;
+    RawHttpServer http;
+    PageSizeProbe probe(http.port());
+    probe.setPageTimeLimit(800ms);
+    probe.setPageSizeLimit(2 * 1024 * 1024);
+    QSignalSpy completed(&probe, &PageSizeProbe::completed);
+    QSignalSpy failed(&probe, &PageSizeProbe::failed);
+    probe.start(QStringLiteral("http://127.0.0.1/thread"));
+    QPointer<QTcpSocket> connection = http.nextHeldConnection();
+    QVERIFY(connection);
+    QElapsedTimer clock;
+    clock.start();
+    RawHttpServer::send(connection, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n");
+    qint64 sent = 0;
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, connection, [&] {
+        if (server == QLatin1String("drip")) {
+            RawHttpServer::send(connection, "r");
+        } else if (connection->bytesToWrite() < 256 * 1024) {
+            const qint64 piece = server == QLatin1String("limit") ? qMin<qint64>(64 * 1024, 2 * 1024 * 1024 - sent)
+                                                                  : 64 * 1024;
+            connection->write(QByteArray(piece, 'r'));
+            sent += piece;
+            if (server == QLatin1String("limit") && sent == 2 * 1024 * 1024) {
+                pace.stop();
+                connection->disconnectFromHost();
+            }
+        }
+    });
+    pace.start(server == QLatin1String("drip") ? 20 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(completed.count() + failed.count(), 1, 20000);
+    pace.stop();
+    if (failure.isEmpty()) {
+        QCOMPARE(completed.at(0).at(0).value<qint32>(), 2 * 1024 * 1024);
+        return;
+    }
+    QCOMPARE(failed.at(0).at(1).toString(), failure);
+    if (server == QLatin1String("drip"))
+        QVERIFY(clock.elapsed() >= 700);
+    QVERIFY(!probe.isBusy());
+    QTRY_VERIFY(!connection || connection->state() == QAbstractSocket::UnconnectedState);
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestPageSizeProbe)

@@ -12,7 +12,9 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void repliesOnLaterPagesAreFound();
     void lostLoginIsSaid_data();
     void lostLoginIsSaid();
+    void pageThatNeverEndsEndsAndTheRunGoesOn();
 };
 
 void TestReplyChecker::emptyListFinishesAtOnce()
@@ -401,6 +404,33 @@ void TestReplyChecker::lostLoginIsSaid()
     QCOMPARE(texts(run.loginNeeded), loginNeeded ? QStringList{post(1)} : QStringList{});
     QCOMPARE(run.found.count(), 0);
     QCOMPARE(lists.sizes, QStringList{QStringLiteral("4000")});
+}
+
+// A thread whose server drips its page for ever fails at the page's time
+// limit; the run goes on and ends, so a scheduled check can start again.
+void TestReplyChecker::pageThatNeverEndsEndsAndTheRunGoesOn()
+{
+    using namespace std::chrono_literals;
+    RawHttpServer server;
+    server.setResponse(postPath(1), pageResponse(pageBody(5000)));
+    server.setResponse(postPath(3), pageResponse(pageBody(5000)));
+    StringWatchLists lists({post(1), post(2), post(3)},
+                           {QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10")});
+    ReplyChecker checker(lists, server.port());
+    checker.probe()->setPageTimeLimit(500ms);
+    RunRecord run(checker);
+    checker.startReplyCheck();
+    QPointer<QTcpSocket> held = server.nextHeldConnection(); // post 2
+    QVERIFY(held);
+    RawHttpServer::send(held, "HTTP/1.1 200 OK\r\n\r\n");
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, held, [&] { RawHttpServer::send(held, "r"); });
+    drip.start(20);
+    QTRY_COMPARE_WITH_TIMEOUT(run.finished.count(), 1, 10000);
+    QCOMPARE(texts(run.failed), QStringList{post(2)});
+    QCOMPARE(run.failed.at(0).at(1).toString(), QStringLiteral("The page did not arrive within 500 ms (Error #: 5)"));
+    QCOMPARE(texts(run.found), (QStringList{post(1), post(3)}));
+    QVERIFY(!checker.isRunning());
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestReplyChecker)
