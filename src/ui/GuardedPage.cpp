@@ -1,7 +1,12 @@
 #include "ui/GuardedPage.h"
 
+#include "ui/ExternalAddress.h"
+#include "ui/ExternalOpen.h"
+#include "ui/MessageBox.h"
 #include "ui/PageDialog.h"
+#include "ui/ProgramInput.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QTimer>
@@ -32,6 +37,10 @@ GuardedPage::GuardedPage(QWebEngineProfile *profile, QObject *parent)
     connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
             [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::quotaRequested, this, [](QWebEngineQuotaRequest request) { request.reject(); });
+    // The user's clicks and keys reach the view's input widget, which the
+    // engine may replace; watched from the application, for this page's view.
+    m_inputClock.start();
+    qApp->installEventFilter(this);
 }
 
 GuardedPage::~GuardedPage()
@@ -140,4 +149,72 @@ PageDialogAnswer GuardedPage::showDialog(const PageDialogRequest &request)
     if (blocked && wasEnabled)
         blocked->setEnabled(true);
     return answer;
+}
+
+bool GuardedPage::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        // Only what comes from the window system is the user's.
+        if (!event->spontaneous())
+            break;
+        if (QWidget *widget = qobject_cast<QWidget *>(watched)) {
+            QWebEngineView *view = QWebEngineView::forPage(this);
+            if (view && (widget == view || view->isAncestorOf(widget))) {
+                m_userInputAt = m_inputClock.elapsed();
+                m_programInputSince = false;
+            }
+        }
+        break;
+    default:
+        if (isProgramInputAnnouncement(event) && watched == QWebEngineView::forPage(this))
+            m_programInputSince = true;
+        break;
+    }
+    return QWebEnginePage::eventFilter(watched, event);
+}
+
+bool GuardedPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    if (browserShowsScheme(url.scheme()))
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    // Called only for a navigation the user's click or key started (the
+    // engine drops the others, typed addresses included); the engine would
+    // hand it to the desktop as soon as this answers yes.
+    offerExternalAddress(url);
+    return false;
+}
+
+void GuardedPage::offerExternalAddress(const QUrl &address)
+{
+    if (m_closed || judgeExternalAddress(address) == ExternalVerdict::Never || !QWebEngineView::forPage(this))
+        return;
+    // A page may ask only on the strength of the user's own click or key in
+    // it, not long ago, with no typing of the program since; and it uses
+    // that click up.
+    const bool userGesture = m_userInputAt >= 0 && !m_programInputSince
+        && m_inputClock.elapsed() - m_userInputAt <= userGestureMs;
+    if (!userGesture)
+        return;
+    m_userInputAt = -1;
+    // One question at a time; what a page asks meanwhile is refused.
+    if (m_askingExternal)
+        return;
+    m_askingExternal = true;
+    const QUrl pageUrl = url();
+    QTimer::singleShot(0, this, [this, address, pageUrl] {
+        const QPointer<GuardedPage> self(this);
+        QWebEngineView *view = QWebEngineView::forPage(this);
+        const bool agreed = !m_closed && askQuestion(view ? view->window() : nullptr,
+                                                     externalAddressQuestion(pageUrl, address));
+        if (!self)
+            return;
+        m_askingExternal = false;
+        if (agreed && !m_closed)
+            openExternally(addressForDesktop(address));
+    });
 }

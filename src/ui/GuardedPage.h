@@ -2,6 +2,7 @@
 
 #include "ui/PageDialogRate.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWebEnginePage>
 
@@ -19,7 +20,13 @@ class QWidget;
 // - every permission request (notifications, location, camera, microphone,
 //   pointer lock, full screen, file system, protocol handlers) is denied at
 //   once, since the program needs none;
-// - new windows are refused unless a subclass opens them.
+// - new windows are refused unless a subclass opens them;
+// - an address the browser does not show itself (ssh:, mailto:, a custom
+//   scheme) is never opened by the engine: right after the user's own click
+//   or key in the page the user is asked, naming the page's site, the scheme
+//   and the whole address, and only a yes hands it to the desktop
+//   (ExternalAddress.h). What a page does in answer to the program's own
+//   typing is never taken for the user's doing.
 class GuardedPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -42,13 +49,24 @@ public:
     // while it waits. True when the close was put off.
     bool putOffClose(QCloseEvent *event, QWidget *window);
 
+    // How long after the user's click or key in the page a page may still
+    // ask to open another program, as long as browsers let a page use a
+    // click.
+    static constexpr qint64 userGestureMs = 5000;
+
 protected:
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
                           QString *result) override;
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The page asked to open an address the browser does not show itself.
+    // Nothing is opened here; the question, when there is one, follows from
+    // the event loop, so the engine is never held waiting for it.
+    void offerExternalAddress(const QUrl &address);
     PageDialogAnswer runDialog(const QUrl &securityOrigin, PageDialogRequest request);
     PageDialogAnswer showDialog(const PageDialogRequest &request);
 
@@ -56,6 +74,13 @@ private:
     QPointer<QWidget> m_scope;
     QPointer<PageDialog> m_openDialog;
     bool m_closed = false;
+    // The last click or key of the user in this page's view (ms of
+    // m_inputClock, -1 for none or used up), and whether the program typed
+    // into it since.
+    QElapsedTimer m_inputClock;
+    qint64 m_userInputAt = -1;
+    bool m_programInputSince = false;
+    bool m_askingExternal = false;
 };
 
 // "The page at <host> says" (the origin as written when it has no host).

@@ -2,6 +2,7 @@
 
 #include "formatting/Composer.h"
 #include "ui/MessageBox.h"
+#include "ui/ProgramInput.h"
 #include "webforms/PageDocument.h"
 #include "webforms/PasteTarget.h"
 
@@ -62,6 +63,9 @@ void PasteCommands::typeIntoFocusedField(const QString &text)
     // or modifiers. Posted, so the command returns before the page sees it.
     auto *commit = new QInputMethodEvent;
     commit->setCommitString(text);
+    // The page takes the typing for the user's own: the browser is told it
+    // is not, so nothing the page does in answer opens another program.
+    announceProgramInput(m_view);
     QCoreApplication::postEvent(input, commit);
 }
 

@@ -4,11 +4,15 @@
 #include "PageScript.h"
 #include "TestMain.h"
 
+#include "ui/BrowserProfile.h"
+#include "ui/ExternalOpen.h"
+#include "ui/GuardedPage.h"
 #include "ui/MessageBox.h"
 #include "webforms/PasteCommands.h"
 
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -42,6 +46,13 @@ const QByteArray framedPage = R"html(<!DOCTYPE html>
 const QByteArray framePage = R"html(<!DOCTYPE html>
 <html><body style="margin:0"><input id="f" style="width:250px;height:60px"
 oninput="parent.postMessage(this.value, '*')"></body></html>)html";
+
+// A page that answers typing by asking for another program.
+const QByteArray opensOnInputPage = R"html(<!DOCTYPE html>
+<html><body style="margin:0">
+<input id="field" style="display:block;width:250px;height:30px;margin:0" oninput="location.href = 'quorvant-test:typed'">
+<a id="sentinel" href="quorvant-test:sentinel" style="display:block;width:250px;height:30px">sentinel</a>
+</body></html>)html";
 
 } // namespace
 
@@ -284,6 +295,40 @@ private Q_SLOTS:
         // it would come before this.
         paste(0);
         QTRY_COMPARE_WITH_TIMEOUT(fieldValue(u"message"_s), u"S"_s, 10000);
+    }
+
+    void typingNeverOpensAnotherProgram()
+    {
+        // The program's own page class, which asks before another program
+        // opens an address, right after the user's click or key.
+        const QPointer<QWebEnginePage> last = m_view->page();
+        m_view->setPage(new GuardedPage(browserProfile(), m_view));
+        delete last.data();
+        QList<QUrl> opened;
+        setExternalOpenHandler([&opened](const QUrl &url) { opened.append(url); });
+        const auto restore = qScopeGuard([] { setExternalOpenHandler({}); });
+        m_server.setPage(u"/opens"_s, opensOnInputPage);
+        QVERIFY(load(m_server.url(u"/opens"_s)));
+        m_agree = true;
+        m_texts = {u"S"_s, u"U"_s, u"P"_s, u"M"_s};
+
+        // The user clicks into the field, then on Paste: the page sees
+        // typing that it takes for the user's.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 15));
+                return evaluate(u"document.activeElement.id"_s).toString() == u"field"_s;
+            }(),
+            10000);
+        m_pasteButton->setFocus(Qt::MouseFocusReason);
+        paste(0);
+        QTRY_COMPARE_WITH_TIMEOUT(fieldValue(u"field"_s), u"S"_s, 10000);
+        // A click of the user's own is asked about; what the page tried
+        // before it was not.
+        QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 45));
+        QTRY_COMPARE_WITH_TIMEOUT(m_questions.size(), 1, 10000);
+        QVERIFY2(m_questions.first().contains(u"Address: quorvant-test:sentinel"_s), qPrintable(m_questions.first()));
+        QCOMPARE(opened, QList<QUrl>{QUrl(u"quorvant-test:sentinel"_s)});
     }
 };
 
