@@ -375,8 +375,9 @@ private:
     // ---- the user's own markup
 
     // After "[url]" or "[url=", "[email", "[img" and "[link": the end of
-    // the closing tag, or of the opening tag when there is no closing one;
-    // pos when "[" starts none of them.
+    // the closing tag, or of the opening tag when there is no closing one
+    // (its "]" before any "[" or line break); pos when "[" starts none of
+    // them.
     qsizetype bbCodeLinkEnd(qsizetype pos)
     {
         static constexpr QLatin1StringView names[] = {QLatin1StringView("url"), QLatin1StringView("email"),
@@ -389,8 +390,15 @@ private:
             const qsizetype closing = m_closingTags[k].find(m_in, m_n, after);
             if (closing >= 0)
                 return closing + names[k].size() + 3;
+            // The opening tag alone: up to its "]", on its line.
             const qsizetype bracket = m_closeBracket.find(m_in, m_n, after);
-            return bracket >= 0 ? bracket + 1 : pos;
+            if (bracket < 0)
+                return pos;
+            for (qsizetype j = after; j < bracket; ++j) {
+                if (m_in[j] == u'[' || m_in[j] == u'\r' || m_in[j] == u'\n')
+                    return pos;
+            }
+            return bracket + 1;
         }
         return pos;
     }

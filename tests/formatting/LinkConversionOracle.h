@@ -106,8 +106,16 @@ inline qsizetype userMarkupEnd(const QString &text, qsizetype at)
             const qsizetype close = findWord(text, after, closing.constData());
             if (close >= 0)
                 return close + closing.size();
+            // The opening tag alone, when its "]" comes before any "[" or
+            // line break.
             const qsizetype bracket = text.indexOf(u']', after);
-            return bracket >= 0 ? bracket + 1 : -1;
+            if (bracket < 0)
+                return -1;
+            for (qsizetype j = after; j < bracket; ++j) {
+                if (oneOf(text.at(j), u"[\r\n"))
+                    return -1;
+            }
+            return bracket + 1;
         }
         return -1;
     }

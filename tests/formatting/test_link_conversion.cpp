@@ -296,6 +296,8 @@ void TestLinkConversion::webAddresses_data()
     row("BBCode e-mail", u"[email]me@a.example[/email]"_s, u"[email]me@a.example[/email]"_s);
     row("ezboard link", u"[link=http://a.example/]a[/link]"_s, u"[link=http://a.example/]a[/link]"_s);
     row("BBCode opening tag alone", u"[url=http://a.example/] see " + U, u"[url=http://a.example/] see " + h(U));
+    row("BBCode opening tag not closed on its line", u"[url=http://a.example/ see " + U + u"\r\n]",
+        u"[url="_s + h(u"http://a.example/"_s) + u" see " + h(U) + u"\r\n]");
     row("HTML link", u"<a href=\"http://a.example/\">http://a.example/</a> " + U,
         u"<a href=\"http://a.example/\">http://a.example/</a> " + h(U));
     row("HTML image", u"<img src='http://a.example/x.png'> " + U, u"<img src='http://a.example/x.png'> " + h(U));
