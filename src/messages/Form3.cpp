@@ -5,6 +5,7 @@
 #include "messages/MessageRecord.h"
 #include "messages/SavedMessages.h"
 #include "ui/Controls.h"
+#include "ui/DialogKeys.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
 #include "ui/WindowRole.h"
@@ -89,6 +90,7 @@ Form3::Form3(QWidget *messageBoxParent, QWidget *parent)
     connect(List1, &QListWidget::itemDoubleClicked, this, &Form3::List1DblClick);
     // Enter does what a double-click does, for keyboard users.
     List1->installEventFilter(this);
+    useDialogKeys(this);
     connect(Command1, &QToolButton::clicked, this, &Form3::Command1Click);
 
     if (processState().skinEnabled) {
@@ -136,15 +138,12 @@ QListWidgetItem *Form3::selectedEntry() const
 
 void Form3::List1Click()
 {
+    // The boxes always show the selected entry: nothing (an empty entry, or
+    // none selected, as after a delete), or the message in full.
     const QListWidgetItem *item = selectedEntry();
-    if (!item)
-        return;
-    const DecodedMessageRecord record = decodeMessageRecord(storedLine(item));
-    if (!record.hasBody)
-        return;
+    const DecodedMessageRecord record = item ? decodeMessageRecord(storedLine(item)) : DecodedMessageRecord{};
     Text1->setPlainText(editorLineBreaks(record.bodyCrLf));
-    if (record.hasSubject)
-        txtSubject->setText(record.subject);
+    txtSubject->setText(record.subject);
 }
 
 void Form3::List1DblClick()
@@ -162,8 +161,23 @@ void Form3::List1DblClick()
 
 void Form3::Command1Click()
 {
-    if (const QListWidgetItem *item = selectedEntry())
-        deleteSavedMessage(List1->row(item));
+    const QListWidgetItem *item = selectedEntry();
+    if (!item)
+        return;
+    // Every copy of the message goes with it: the question says so.
+    const QString line = storedLine(item);
+    int copies = 0;
+    for (int row = 0; row < List1->count(); ++row)
+        copies += storedLine(List1->item(row)) == line ? 1 : 0;
+    QString question = item->text().isEmpty() ? QStringLiteral("Delete this empty entry?")
+                                               : QStringLiteral("Delete the saved message \"%1\"?").arg(item->text());
+    if (copies == 2)
+        question += QStringLiteral(" An identical copy goes with it.");
+    else if (copies > 2)
+        question += QStringLiteral(" Its %1 identical copies go with it.").arg(copies - 1);
+    if (!askQuestion(m_messageBoxParent, question))
+        return;
+    deleteSavedMessage(List1->row(item));
 }
 
 void Form3::deleteSavedMessage(int position)

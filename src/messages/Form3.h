@@ -47,12 +47,14 @@ public:
     static QString storedLine(const QListWidgetItem *item);
 
 public Q_SLOTS:
-    // Shows the selected entry in full; an empty entry changes nothing.
+    // Shows the selected entry in full; with an empty entry or none
+    // selected both boxes are empty.
     void List1Click();
     // Offers the selected entry for the composer (messageChosen); the dialog
     // stays open. Nothing happens while no entry is selected.
     void List1DblClick();
-    // "delete message": deletes the selected entry; nothing while none is.
+    // "delete message": asks first, then deletes the selected entry (and its
+    // identical copies); nothing while none is selected.
     void Command1Click();
     // Removes every line equal to the entry at the position (an empty entry
     // when nothing is selected) from the file and refills the list.

@@ -234,6 +234,8 @@ void WatchPane::cmdDelClick()
     const QListWidgetItem *item = list->currentItem();
     if (row < 0 || !item || !item->isSelected())
         return;
+    if (!askQuestion(this, QStringLiteral("Stop watching %1?").arg(item->text())))
+        return;
     m_lists->removeEntry(row);
     // No entry is selected afterwards, so a second click removes nothing.
     list->setCurrentRow(-1);

@@ -451,6 +451,10 @@ void ForumsPane::cmdDel2Click()
     const int row = selectedRow();
     if (row < 0)
         return;
+    // The stored login goes with the forum: never without asking.
+    if (!askQuestion(this, QStringLiteral("Remove %1 and the user name and password kept for it?")
+                               .arg(lstPosts2->item(row)->text())))
+        return;
     m_changingList = true;
     delete lstPosts2->takeItem(row);
     if (row < m_logins.size()) {

@@ -64,6 +64,8 @@ private Q_SLOTS:
     void savedMessageComesBack_data();
     void savedMessageComesBack();
     void deleteRemovesEveryCopyAndLeavesAnEmptyEntry();
+    void deleteAnsweredNoKeepsEverything();
+    void escClosesTheDialog();
     void recordWithoutSubjectKeepsComposerSubject();
     void onlyASelectedEntryIsLoadedOrDeleted_data();
     void onlyASelectedEntryIsLoadedOrDeleted();
@@ -87,6 +89,8 @@ private:
     QLineEdit *m_txtSubject = nullptr;
     QStringList m_status;
     QList<MessageBoxRequest> m_boxes;
+    QStringList m_questions;
+    bool m_answer = true;
     std::unique_ptr<SavedMessagesCommands> m_commands;
     QString m_path;
 };
@@ -98,6 +102,12 @@ void TestLoadDialog::init()
     m_boxes.clear();
     m_status = QStringList(3);
     setMessageBoxHandler([this](const MessageBoxRequest &request) { m_boxes.append(request); });
+    m_questions.clear();
+    m_answer = true;
+    setQuestionHandler([this](const MessageBoxRequest &request) {
+        m_questions.append(request.text);
+        return m_answer;
+    });
 
     m_window = std::make_unique<QWidget>();
     m_txtMessage = new QPlainTextEdit(m_window.get());
@@ -119,6 +129,7 @@ void TestLoadDialog::cleanup()
     m_commands.reset();
     m_window.reset();
     setMessageBoxHandler({});
+    setQuestionHandler({});
 }
 
 bool TestLoadDialog::saveComposer()
@@ -240,24 +251,57 @@ void TestLoadDialog::deleteRemovesEveryCopyAndLeavesAnEmptyEntry()
 
     click(2);
     QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QCOMPARE(m_questions, QStringList{QStringLiteral("Delete the saved message \"A\"? An identical copy goes with it.")});
     QCOMPARE(fileBytes(m_path), QByteArray("other|B\r\n\r\n"));
     QCOMPARE(itemsOf(form->List1), QStringList({QStringLiteral("B"), QString()}));
-    // The boxes keep showing the deleted message.
-    QCOMPARE(form->Text1->toPlainText(), QStringLiteral("twice"));
-    QCOMPARE(form->txtSubject->text(), QStringLiteral("A"));
+    // Nothing is selected now, and the boxes no longer show the deleted
+    // message.
+    QVERIFY(form->List1->selectedItems().isEmpty());
+    QCOMPARE(form->Text1->toPlainText(), QString());
+    QCOMPARE(form->txtSubject->text(), QString());
 
-    // The empty entry: a click changes nothing, a double-click refuses.
+    // The empty entry: a click shows nothing, a double-click refuses.
     m_txtMessage->setPlainText(QStringLiteral("composer"));
     m_txtSubject->setText(QStringLiteral("kept"));
+    click(0);
+    QCOMPARE(form->Text1->toPlainText(), QStringLiteral("other"));
     click(1);
     QCOMPARE(form->List1->currentRow(), 1);
-    QCOMPARE(form->Text1->toPlainText(), QStringLiteral("twice"));
-    QCOMPARE(form->txtSubject->text(), QStringLiteral("A"));
+    QCOMPARE(form->Text1->toPlainText(), QString());
+    QCOMPARE(form->txtSubject->text(), QString());
     doubleClick(1);
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes.at(0).text, QStringLiteral("cannot insert a blank message"));
     QCOMPARE(m_txtMessage->toPlainText(), QStringLiteral("composer"));
     QCOMPARE(m_txtSubject->text(), QStringLiteral("kept"));
+}
+
+void TestLoadDialog::deleteAnsweredNoKeepsEverything()
+{
+    const QByteArray before("one|1\r\ntwo|2\r\n");
+    writeBytes(m_path, before);
+    Form3 *form = openDialog();
+    QVERIFY(form);
+    click(1);
+    m_answer = false;
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QCOMPARE(m_questions, QStringList{QStringLiteral("Delete the saved message \"2\"?")});
+    QCOMPARE(fileBytes(m_path), before);
+    QCOMPARE(itemsOf(form->List1), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
+    QCOMPARE(form->List1->currentRow(), 1);
+    QCOMPARE(form->Text1->toPlainText(), QStringLiteral("two"));
+}
+
+void TestLoadDialog::escClosesTheDialog()
+{
+    writeBytes(m_path, "one|1\r\n");
+    QPointer<Form3> form = openDialog();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTRY_VERIFY(form->List1->hasFocus());
+    QTest::keyClick(form->List1, Qt::Key_Escape);
+    QTRY_VERIFY(form.isNull());
+    QCOMPARE(m_commands->form3(), nullptr);
 }
 
 void TestLoadDialog::recordWithoutSubjectKeepsComposerSubject()
@@ -272,7 +316,8 @@ void TestLoadDialog::recordWithoutSubjectKeepsComposerSubject()
 
     click(0);
     QCOMPARE(form->Text1->toPlainText(), QStringLiteral("by hand\nsecond"));
-    QCOMPARE(form->txtSubject->text(), QStringLiteral("shown before"));
+    // The dialog shows this entry's subject (none), not an older one.
+    QCOMPARE(form->txtSubject->text(), QString());
     doubleClick(0);
     QCOMPARE(m_txtMessage->toPlainText(), QStringLiteral("by hand\nsecond"));
     QCOMPARE(m_txtSubject->text(), QStringLiteral("composer subject"));

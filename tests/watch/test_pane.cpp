@@ -86,8 +86,16 @@ struct PaneFixture {
             list->resize(list->width(), 300);
         pane->show();
         setMessageBoxHandler([this](const MessageBoxRequest &request) { boxes.append(request); });
+        setQuestionHandler([this](const MessageBoxRequest &request) {
+            questions.append(request.text);
+            return answer;
+        });
     }
-    ~PaneFixture() { setMessageBoxHandler({}); }
+    ~PaneFixture()
+    {
+        setMessageBoxHandler({});
+        setQuestionHandler({});
+    }
 
     void setLists(const QStringList &posts, const QStringList &sizes)
     {
@@ -110,6 +118,8 @@ struct PaneFixture {
     QList<StatusLine> status;
     int armed = 0;
     QList<MessageBoxRequest> boxes;
+    QStringList questions;
+    bool answer = true;
     std::unique_ptr<WatchPane> pane;
     QWidget *window = nullptr;
     QTabBar *TabStrip1 = nullptr;
@@ -361,24 +371,29 @@ void TestWatchPane::thousandFailuresFitTheScreen()
 void TestWatchPane::removeWatch_data()
 {
     QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("answer");
     QTest::addColumn<QStringList>("posts");
     QTest::addColumn<QStringList>("sizes");
 
-    QTest::newRow("nothing selected") << -1 << QStringList{page("a"), page("b"), page("c")}
+    QTest::newRow("nothing selected") << -1 << true << QStringList{page("a"), page("b"), page("c")}
                                       << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-    QTest::newRow("middle") << 1 << QStringList{page("a"), page("c")}
+    QTest::newRow("middle") << 1 << true << QStringList{page("a"), page("c")}
                             << QStringList{QStringLiteral("1"), QStringLiteral("3")};
-    QTest::newRow("last") << 2 << QStringList{page("a"), page("b")}
+    QTest::newRow("last") << 2 << true << QStringList{page("a"), page("b")}
                           << QStringList{QStringLiteral("1"), QStringLiteral("2")};
+    QTest::newRow("answered No") << 1 << false << QStringList{page("a"), page("b"), page("c")}
+                                 << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
 }
 
 void TestWatchPane::removeWatch()
 {
     QFETCH(int, selected);
+    QFETCH(bool, answer);
     QFETCH(QStringList, posts);
     QFETCH(QStringList, sizes);
 
     PaneFixture f(RawHttpServer::closedPort());
+    f.answer = answer;
     f.setLists({page("a"), page("b"), page("c")}, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     f.lstNew->addItems({page("b"), page("c")});
     QVERIFY(QTest::qWaitForWindowExposed(f.window));
@@ -386,9 +401,15 @@ void TestWatchPane::removeWatch()
         QTest::mouseClick(f.lstPosts->viewport(), Qt::LeftButton, {},
                           f.lstPosts->visualItemRect(f.lstPosts->item(selected)).center());
     QTest::mouseClick(f.cmdDel, Qt::LeftButton);
+    // Asked first, about the selected watch only.
+    QCOMPARE(f.questions, selected < 0 ? QStringList()
+                                       : QStringList{QStringLiteral("Stop watching ") + page(selected == 1 ? "b" : "c")
+                                                     + QLatin1Char('?')});
     QCOMPARE(itemsOf(f.lstPosts), posts);
     QCOMPARE(itemsOf(f.lstSizes), sizes);
     QCOMPARE(itemsOf(f.lstNew), (QStringList{page("b"), page("c")}));
+    if (!answer)
+        return;
     // Nothing is selected afterwards: a second click removes nothing more.
     f.pane->cmdDelClick();
     QCOMPARE(itemsOf(f.lstPosts), posts);

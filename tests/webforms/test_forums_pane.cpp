@@ -41,6 +41,8 @@ class TestForumsPane : public QObject
     QLineEdit *txtUsername = nullptr;
     QLineEdit *txtPassword = nullptr;
     QPushButton *cmdAdd2 = nullptr;
+    QStringList m_questions;
+    bool m_answer = true;
     QPushButton *cmdDel2 = nullptr;
     std::unique_ptr<ForumsPane> m_pane;
 
@@ -113,12 +115,19 @@ private Q_SLOTS:
         m_otherPanels.clear();
         m_messages.clear();
         setMessageBoxHandler([this](const MessageBoxRequest &request) { m_messages.append(request.text); });
+        m_questions.clear();
+        m_answer = true;
+        setQuestionHandler([this](const MessageBoxRequest &request) {
+            m_questions.append(request.text);
+            return m_answer;
+        });
     }
 
     void cleanup()
     {
         m_pane.reset();
         setMessageBoxHandler({});
+        setQuestionHandler({});
         QVERIFY2(m_otherPanels.isEmpty(), "only the first two status panels are written");
     }
 
@@ -303,8 +312,19 @@ private Q_SLOTS:
         cmdDel2->click();
         QCOMPARE(lstPosts2->count(), 2);
         QCOMPARE(readBytes(loginFilePath()), untouched);
+        QVERIFY(m_questions.isEmpty());
 
+        // The login goes with the forum: asked first, and No keeps both.
         clickRow(0);
+        writeBytes(loginFilePath(), untouched);
+        m_answer = false;
+        cmdDel2->click();
+        QCOMPARE(m_questions, QStringList{u"Remove http://a/ and the user name and password kept for it?"_s});
+        QCOMPARE(loginsOf(m_pane.get()), (QStringList{u"ann|pw"_s, u"bob|pw2"_s}));
+        QCOMPARE(readBytes(loginFilePath()), untouched);
+        QCOMPARE(m_pane->selectedRow(), 0);
+        m_answer = true;
+
         m_statusPanel2.clear();
         cmdDel2->click();
         QCOMPARE(itemsOf(lstPosts2), QStringList{u"http://b/"_s});

@@ -41,6 +41,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -281,6 +283,38 @@ void Form1::buildMenus()
     connect(viewMenuItem[1], &QAction::triggered, this, [this] { TabStrip1->setCurrentIndex(0); });
     connect(viewMenuItem[2], &QAction::triggered, this, [this] { TabStrip1->setCurrentIndex(1); });
     runs(viewMenuItem[3], cmdOptions);
+
+    // The desktop's standard keys where there is one. The composer's own
+    // commands take Ctrl+Shift, so Ctrl+C, Ctrl+P and Ctrl+I stay the text
+    // boxes' and the page's.
+    fileMenuItem[0]->setShortcut(QKeySequence::New);
+    fileMenuItem[1]->setShortcut(QKeySequence::Save);
+    fileMenuItem[2]->setShortcut(QKeySequence::Open);
+    // Some platforms' key tables have no Quit; Linux desktops use Ctrl+Q.
+    const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
+    fileMenuItem[3]->setShortcut(quit.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : quit.first());
+    toolsMenuItem[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    toolsMenuItem[1]->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+    aboutMenuItem[0]->setShortcut(QKeySequence::HelpContents);
+
+    copyMenuItem = new QAction(QStringLiteral("&Copy Message"), toolsMenu);
+    copyMenuItem->setObjectName(QStringLiteral("copyMenuItem"));
+    copyMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    toolsMenu->insertAction(toolsMenuItem[2], copyMenuItem);
+    runs(copyMenuItem, cmdCopy);
+
+    viewMenu->addSeparator();
+    reloadMenuItem = viewMenu->addAction(QStringLiteral("Re&load Page"));
+    reloadMenuItem->setObjectName(QStringLiteral("reloadMenuItem"));
+    reloadMenuItem->setShortcut(QKeySequence::Refresh);
+    runs(reloadMenuItem, Frame2->Command7);
+    addressMenuItem = viewMenu->addAction(QStringLiteral("Go to &Address"));
+    addressMenuItem->setObjectName(QStringLiteral("addressMenuItem"));
+    addressMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(addressMenuItem, &QAction::triggered, this, [this] {
+        Text5->setFocus(Qt::ShortcutFocusReason);
+        Text5->selectAll();
+    });
 }
 
 void Form1::connectComposer()
@@ -306,6 +340,18 @@ void Form1::connectComposer()
     connect(txtMessage, &QPlainTextEdit::textChanged, m_lengthUpdate, later);
     connect(txtSubject, &QLineEdit::textChanged, m_lengthUpdate, later);
     connect(cmbConvert, &QComboBox::currentTextChanged, m_lengthUpdate, later);
+    // What New Message emptied can be undone until something is typed.
+    const auto typed = [this] {
+        if (m_clearedMessage && !(messageBody().isEmpty() && txtSubject->text().isEmpty())) {
+            m_clearedMessage.reset();
+            statusBar1->withdrawUndo();
+        }
+    };
+    connect(txtSubject, &QLineEdit::textChanged, this, typed);
+    connect(txtMessage, &QPlainTextEdit::textChanged, this, typed);
+    txtMessage->installEventFilter(this);
+    txtSubject->installEventFilter(this);
+    connect(statusBar1, &StatusBar1::undoRequested, this, &Form1::undoNewMessage);
 }
 
 void Form1::updateLengthInView()
@@ -425,8 +471,47 @@ void Form1::cmdCopyClick()
 
 void Form1::newMessage()
 {
+    std::pair<QString, QString> cleared{messageBody(), txtSubject->text()};
     txtMessage->clear();
     txtSubject->clear();
+    // Nothing to undo when both were empty already.
+    if (cleared.first.isEmpty() && cleared.second.isEmpty())
+        return;
+    m_clearedMessage = std::move(cleared);
+    statusBar1->offerUndo(QStringLiteral("New message (Ctrl+Z brings the old one back)"));
+}
+
+bool Form1::undoNewMessage()
+{
+    if (!m_clearedMessage)
+        return false;
+    const auto [body, subject] = *std::exchange(m_clearedMessage, std::nullopt);
+    statusBar1->withdrawUndo();
+    setMessageBody(body);
+    txtSubject->setText(subject);
+    statusBar1->setPanelText(1, QStringLiteral("Message brought back"));
+    return true;
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    // Ctrl+Z in the emptied boxes brings back what New Message emptied; once
+    // something is typed it is the boxes' own undo again.
+    if ((watched == txtMessage || watched == txtSubject) && m_clearedMessage
+        && event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Undo)) {
+            key->accept();
+            return true;
+        }
+    }
+    if ((watched == txtMessage || watched == txtSubject) && m_clearedMessage && event->type() == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Undo)) {
+            undoNewMessage();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Form1::exitProgram()

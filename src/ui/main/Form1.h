@@ -7,6 +7,8 @@
 #include <QMap>
 
 #include <array>
+#include <optional>
+#include <utility>
 
 class BrowserPane;
 class DesktopNotifier;
@@ -140,6 +142,11 @@ public:
     std::array<QAction *, 4> viewMenuItem{};
     std::array<QAction *, 1> aboutMenuItem{};
     std::array<QAction *, 1> mnuAboutItem{};
+    // Commands that had a button but no menu entry, each with its key:
+    // Tools › "&Copy Message", View › "Re&load Page" and "Go to &Address".
+    QAction *copyMenuItem = nullptr;
+    QAction *reloadMenuItem = nullptr;
+    QAction *addressMenuItem = nullptr;
     // Tools › "Check for New Replies Automatically": "Off", then one
     // "Check for new replies every N minutes" per choice.
     QMenu *scheduleMenu = nullptr;
@@ -158,7 +165,12 @@ Q_SIGNALS:
 public Q_SLOTS:
     void previewMessage();
     void cmdCopyClick();
+    // "&New Message": empties both boxes; the old message can be had back
+    // with Ctrl+Z in either box until something is typed, or with the
+    // status bar's "Undo" for a few seconds.
     void newMessage();
+    // Puts back the message New Message emptied; false when there is none.
+    bool undoNewMessage();
     void exitProgram();
     void tabStrip2Click(int index);
     // Brings the window up on "Your Posts" › "New Replies " (a click on the
@@ -169,6 +181,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildTopStrip(QWidget *client);
@@ -203,6 +216,8 @@ private:
     // lost.
     QMap<QString, QString> m_unreadableFiles;
     QStringList m_uncreatedFiles;
+    // The message New Message emptied, while it can still be undone.
+    std::optional<std::pair<QString, QString>> m_clearedMessage;
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_inLayout = false;

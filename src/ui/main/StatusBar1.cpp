@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QResizeEvent>
+#include <QTimer>
+#include <QToolButton>
 
 StatusBar1::StatusBar1(QWidget *parent)
     : QStatusBar(parent)
@@ -23,7 +25,36 @@ StatusBar1::StatusBar1(QWidget *parent)
         label->setTextFormat(Qt::PlainText);
         m_panels[i] = label;
     }
+    cmdUndo = new QToolButton(this);
+    cmdUndo->setObjectName(QStringLiteral("cmdUndo"));
+    cmdUndo->setText(QStringLiteral("Undo"));
+    cmdUndo->setAccessibleName(QStringLiteral("Undo"));
+    cmdUndo->setAutoRaise(true);
+    cmdUndo->hide();
+    m_undoTimer = new QTimer(this);
+    m_undoTimer->setSingleShot(true);
+    m_undoTimer->setInterval(undoOffered);
+    connect(m_undoTimer, &QTimer::timeout, this, &StatusBar1::withdrawUndo);
+    connect(cmdUndo, &QToolButton::clicked, this, [this] {
+        withdrawUndo();
+        Q_EMIT undoRequested();
+    });
     placePanels();
+}
+
+void StatusBar1::offerUndo(const QString &text)
+{
+    setPanelText(1, text);
+    cmdUndo->show();
+    cmdUndo->raise();
+    placePanels();
+    m_undoTimer->start();
+}
+
+void StatusBar1::withdrawUndo()
+{
+    m_undoTimer->stop();
+    cmdUndo->hide();
 }
 
 void StatusBar1::setPanelText(int panel, const QString &text)
@@ -78,4 +109,8 @@ void StatusBar1::placePanels()
         m_panels[i]->setGeometry(left, 1, width, qMax(0, height() - 2));
         left += width;
     }
+    // The undo button sits inside panel 1, at its right end.
+    const QRect first = m_panels[0]->geometry();
+    const int buttonWidth = qMin(first.width(), cmdUndo->sizeHint().width());
+    cmdUndo->setGeometry(first.right() + 1 - buttonWidth, first.top(), buttonWidth, first.height());
 }

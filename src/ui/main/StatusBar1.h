@@ -8,6 +8,8 @@
 #include <array>
 
 class QLabel;
+class QTimer;
+class QToolButton;
 
 // The main window's status bar: three panels side by side. Panel 1 shows the
 // browser's download state and short results, panel 2 the browser's status
@@ -28,6 +30,17 @@ public:
     void setPanelWidth(int panel, int pixels);
     QLabel *panel(int panel) const;
 
+    // Says text in panel 1 with an "Undo" button at its right end for
+    // undoOffered milliseconds; pressing it says undoRequested. A new offer
+    // replaces the old one; withdrawUndo takes it back early.
+    static constexpr int undoOffered = 10000; // ms
+    void offerUndo(const QString &text);
+    void withdrawUndo();
+    QToolButton *cmdUndo = nullptr;
+
+Q_SIGNALS:
+    void undoRequested();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -39,4 +52,5 @@ private:
     std::array<QString, 3> m_texts;
     PacedUpdate m_drawing{std::chrono::milliseconds(drawInterval), [this] { showTexts(); }};
     std::array<int, 3> m_widths{250, 280, 210};
+    QTimer *m_undoTimer = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "app/ProductIdentity.h"
 #include "formatting/LinkConversion.h"
 #include "ui/Controls.h"
+#include "ui/DialogKeys.h"
 #include "ui/Twips.h"
 #include "ui/WindowRole.h"
 #include "ui/WindowFont.h"
@@ -123,6 +124,14 @@ frmCustom::frmCustom(QWidget *parent)
     Command1->setGeometry(twipsRect(4200, 4440, 2535, 375));
     connect(Command1, &QPushButton::clicked, this, &frmCustom::Command1Click);
 
+    // Discards the edits, as the close box does.
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAccessibleName(cmdCancel->text());
+    cmdCancel->setGeometry(twipsRect(4200, 4830, 2535, 375));
+    connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    useDialogKeys(this, Command1);
+
     // The grid row by row, left to right; then the check boxes and "Save and
     // Close"; the "del" buttons last.
     QList<QWidget *> order;
@@ -133,6 +142,7 @@ frmCustom::frmCustom(QWidget *parent)
     order.append(Check1);
     order.append(chkLinkHttps);
     order.append(Command1);
+    order.append(cmdCancel);
     for (QPushButton *del : cmdDel)
         order.append(del);
     for (qsizetype i = 1; i < order.size(); ++i)

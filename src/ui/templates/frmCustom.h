@@ -53,6 +53,9 @@ public:
     // Close" like the grid.
     QCheckBox *chkLinkHttps = nullptr;
     QPushButton *Command1 = nullptr;
+    // "Cancel": closes the window discarding the edits, as Esc and the close
+    // box do. Enter anywhere but on another button is "Save and Close".
+    QPushButton *cmdCancel = nullptr;
 
     // The grid's column for a template field (Name, LinkOpen01, LinkOpen02,
     // LinkClose01, MailCall01, MailOpen01, MailOpen02, MailClose01).

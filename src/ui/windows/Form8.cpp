@@ -3,6 +3,7 @@
 #include "app/ProductIdentity.h"
 #include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
+#include "ui/DialogKeys.h"
 #include "ui/Twips.h"
 #include "ui/WindowRole.h"
 #include "ui/skin/Skin.h"
@@ -45,6 +46,7 @@ Form8::Form8(QWidget *parent)
     layout->setContentsMargins(twipsToPixels(120), twipsToPixels(120), twipsToPixels(120), twipsToPixels(120));
     layout->addWidget(rtf1, 1);
     layout->addWidget(Check1);
+    useDialogKeys(this);
 }
 
 bool Form8::load()

@@ -2,6 +2,7 @@
 
 #include "app/ProductIdentity.h"
 #include "ui/Controls.h"
+#include "ui/DialogKeys.h"
 #include "ui/Twips.h"
 #include "ui/WindowRole.h"
 #include "ui/skin/Skin.h"
@@ -9,6 +10,7 @@
 #include "ui/windows/WindowArt.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 frmAbout::frmAbout(QWidget *parent)
     : QWidget(parent, Qt::Dialog)
@@ -39,6 +41,15 @@ frmAbout::frmAbout(QWidget *parent)
     // The product's own details can be selected and copied.
     for (SkinnedLabel *value : {Label1, lblVersion, lblCompany, lblWebsite})
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    // A visible way out; Enter and Esc press it too.
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setAccessibleName(cmdOK->text());
+    cmdOK->setGeometry(twipsRect(4320, 2040, 1200, 375));
+    cmdOK->setDefault(true);
+    connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
+    useDialogKeys(this, cmdOK);
 }
 
 void frmAbout::load()

@@ -3,11 +3,12 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class SkinnedLabel;
 
 // "About <product>": product name, company, version and web address from the
-// product identity, beside the product's mark. No buttons; the window's close
-// button discards it.
+// product identity, beside the product's mark. "OK", Enter, Esc and the
+// window's close button discard it.
 class frmAbout : public QWidget
 {
     Q_OBJECT
@@ -26,4 +27,5 @@ public:
     QLabel *lblCompanyCaption = nullptr;
     QLabel *lblWebsiteCaption = nullptr;
     QLabel *Picture1 = nullptr;
+    QPushButton *cmdOK = nullptr;
 };

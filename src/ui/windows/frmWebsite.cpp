@@ -3,6 +3,7 @@
 #include "app/ProductIdentity.h"
 #include "ui/BrowserStatusText.h"
 #include "ui/Controls.h"
+#include "ui/DialogKeys.h"
 #include "ui/GuardedPage.h"
 #include "ui/Twips.h"
 #include "ui/WindowRole.h"
@@ -27,6 +28,8 @@ frmWebsite::frmWebsite(QWidget *parent)
     setAccessibleWindowRole(this, QAccessible::Window);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(twipsToPixels(9600), twipsToPixels(7200));
+    // Esc closes the window; a page with the focus keeps Esc for itself.
+    useDialogKeys(this);
 
     frmBrowser = new QGroupBox(QStringLiteral("Browser"), this);
     frmBrowser->setObjectName(QStringLiteral("frmBrowser"));

@@ -263,6 +263,14 @@ private Q_SLOTS:
     void init()
     {
         setClipboardHandler([this](const QString &text) { m_copied.append(text); });
+        // Removing a watch or a forum is asked first: these tests say yes.
+        // Any other question is shown as a box and answered no.
+        setQuestionHandler([this](const MessageBoxRequest &request) {
+            if (request.text.startsWith(u"Stop watching "_s) || request.text.startsWith(u"Remove "_s))
+                return true;
+            m_boxes.append(request);
+            return false;
+        });
         m_copied.clear();
         m_boxes.clear();
         m_processEnds = 0;
@@ -445,6 +453,137 @@ private Q_SLOTS:
         window.reset();
         auto next = startProgram(&m_processEnds);
         QCOMPARE(next->txtSubject->text(), QString());
+    }
+
+    void keysRunTheirCommands_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("New Message") << u"fileMenuItem0"_s << QKeySequence(QKeySequence::New) << u"emptied"_s;
+        QTest::newRow("Save Message") << u"fileMenuItem1"_s << QKeySequence(QKeySequence::Save) << u"saved"_s;
+        QTest::newRow("Load Message") << u"fileMenuItem2"_s << QKeySequence(QKeySequence::Open) << u"load"_s;
+        QTest::newRow("Exit") << u"fileMenuItem3"_s << QKeySequence(u"Ctrl+Q"_s) << u"ended"_s;
+        QTest::newRow("Preview") << u"toolsMenuItem0"_s << QKeySequence(u"Ctrl+Shift+P"_s) << u"box"_s;
+        QTest::newRow("Copy Message") << u"copyMenuItem"_s << QKeySequence(u"Ctrl+Shift+C"_s) << u"copied"_s;
+        QTest::newRow("Auto Insert") << u"toolsMenuItem1"_s << QKeySequence(u"Ctrl+Shift+I"_s) << u"box"_s;
+        QTest::newRow("Reload Page") << u"reloadMenuItem"_s << QKeySequence(QKeySequence::Refresh) << u"reload"_s;
+        QTest::newRow("Go to Address") << u"addressMenuItem"_s << QKeySequence(u"Ctrl+L"_s) << u"address"_s;
+        QTest::newRow("View Help") << u"aboutMenuItem0"_s << QKeySequence(QKeySequence::HelpContents) << u"help"_s;
+    }
+
+    void keysRunTheirCommands()
+    {
+        QFETCH(QString, action);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, effect);
+        auto window = startActiveProgram();
+        QVERIFY(window);
+        // The key is the menu entry's own, so the menu shows it.
+        auto *item = window->findChild<QAction *>(action);
+        QVERIFY(item);
+        QCOMPARE(item->shortcut(), keys);
+        QVERIFY(std::any_of(item->associatedObjects().cbegin(), item->associatedObjects().cend(),
+                            [](QObject *o) { return qobject_cast<QMenu *>(o) != nullptr; }));
+
+        // The start page's "Complete" shares panel 1 with the commands' texts.
+        QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(1), u"Complete"_s, 30000);
+        window->setMessageBody(u"body"_s);
+        QSignalSpy help(window.get(), &Form1::helpRequested);
+        QSignalSpy reload(window->Frame2->Command7, &QPushButton::clicked);
+        window->Text5->setText(u"http://typed.example/"_s);
+        window->txtMessage->setFocus();
+        QTRY_VERIFY(window->txtMessage->hasFocus());
+        QTest::keySequence(window->txtMessage, keys);
+        if (effect == u"emptied"_s)
+            QTRY_VERIFY(window->messageBody().isEmpty());
+        else if (effect == u"saved"_s)
+            QTRY_VERIFY(effectSeen(Effect::Saved, window.get()));
+        else if (effect == u"load"_s)
+            QTRY_VERIFY(effectSeen(Effect::LoadDialog, window.get()));
+        else if (effect == u"ended"_s)
+            QTRY_COMPARE(m_processEnds, 1);
+        else if (effect == u"box"_s)
+            QTRY_VERIFY(effectSeen(Effect::Box, window.get()));
+        else if (effect == u"copied"_s)
+            QTRY_COMPARE(m_copied, QStringList{u"body\r\n\r\n"_s});
+        else if (effect == u"reload"_s)
+            QTRY_COMPARE(reload.size(), 1);
+        else if (effect == u"address"_s) {
+            QTRY_VERIFY(window->Text5->hasFocus());
+            QCOMPARE(window->Text5->selectedText(), u"http://typed.example/"_s);
+        } else if (effect == u"help"_s)
+            QTRY_COMPARE(help.size(), 1);
+        else
+            QFAIL("unknown effect");
+    }
+
+    // Ctrl+C and Ctrl+Z stay the text boxes' own.
+    void textBoxesKeepTheirEditingKeys()
+    {
+        auto window = startActiveProgram();
+        QVERIFY(window);
+        setClipboardHandler({});
+        QGuiApplication::clipboard()->clear();
+        window->setMessageBody(u"select me"_s);
+        window->txtMessage->setFocus();
+        QTRY_VERIFY(window->txtMessage->hasFocus());
+        QTest::keySequence(window->txtMessage, QKeySequence::SelectAll);
+        QTest::keySequence(window->txtMessage, QKeySequence::Copy);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"select me"_s);
+        QVERIFY(m_copied.isEmpty());
+        QTest::keyClicks(window->txtMessage, u"x"_s);
+        QTest::keySequence(window->txtMessage, QKeySequence::Undo);
+        QCOMPARE(window->messageBody(), u"select me"_s);
+    }
+
+    void newMessageCanBeUndone_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("typedFirst");
+        QTest::newRow("Ctrl+Z in the message") << u"message"_s << false;
+        QTest::newRow("Ctrl+Z in the subject") << u"subject"_s << false;
+        QTest::newRow("Undo in the status bar") << u"status bar"_s << false;
+        QTest::newRow("typed first: Ctrl+Z undoes the typing") << u"message"_s << true;
+    }
+
+    void newMessageCanBeUndone()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, typedFirst);
+        auto window = startActiveProgram();
+        QVERIFY(window);
+        window->setMessageBody(u"first line\r\nsecond line"_s);
+        window->txtSubject->setText(u"the subject"_s);
+        QWidget *box = how == u"subject"_s ? static_cast<QWidget *>(window->txtSubject) : window->txtMessage;
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+
+        QTest::keySequence(box, QKeySequence::New);
+        QCOMPARE(window->messageBody(), QString());
+        QCOMPARE(window->txtSubject->text(), QString());
+        QTRY_VERIFY(window->statusBar1->cmdUndo->isVisible());
+        QVERIFY(window->statusBar1->panel(1)->geometry().contains(window->statusBar1->cmdUndo->geometry()));
+
+        if (typedFirst) {
+            QTest::keyClicks(box, u"new"_s);
+            QVERIFY(!window->statusBar1->cmdUndo->isVisible());
+            QTest::keySequence(box, QKeySequence::Undo);
+            QCOMPARE(window->messageBody(), QString());
+            QCOMPARE(window->txtSubject->text(), QString());
+            return;
+        }
+        if (how == u"status bar"_s)
+            QTest::mouseClick(window->statusBar1->cmdUndo, Qt::LeftButton);
+        else
+            QTest::keySequence(box, QKeySequence::Undo);
+        QCOMPARE(window->messageBody(), u"first line\r\nsecond line"_s);
+        QCOMPARE(window->txtSubject->text(), u"the subject"_s);
+        QCOMPARE(readSetting(data, u"lastSubject"_s, QString()), u"the subject"_s);
+        QVERIFY(!window->statusBar1->cmdUndo->isVisible());
+        // Once only: a second Ctrl+Z is the box's own again.
+        QTest::keySequence(box, QKeySequence::Undo);
+        QCOMPARE(window->txtSubject->text(), u"the subject"_s);
     }
 
     void previewAndCopyOfAnEmptyBody()

@@ -29,7 +29,9 @@ private Q_SLOTS:
     void checkBoxUnlocksBuiltInRowsButNotTheirNames();
     void deletingHtmlSurvivesAReload();
     void customNameWithEmptyParts();
+    void closeBoxDiscardsEdits_data();
     void closeBoxDiscardsEdits();
+    void enterSavesAndCloses();
     void linkHttpsBox_data();
     void linkHttpsBox();
     void tabOrder();
@@ -189,16 +191,33 @@ void TestTemplateEditor::customNameWithEmptyParts()
              QStringLiteral("go http://a.examplehttp://a.example"));
 }
 
+void TestTemplateEditor::closeBoxDiscardsEdits_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close box") << QStringLiteral("close box");
+    QTest::newRow("Esc in a box") << QStringLiteral("Esc");
+    QTest::newRow("Cancel") << QStringLiteral("Cancel");
+}
+
 void TestTemplateEditor::closeBoxDiscardsEdits()
 {
+    QFETCH(QString, how);
     const TemplateTable before = templateTable();
     QPointer<frmCustom> editor = openEditor();
     QVERIFY(editor);
     QTest::mouseClick(editor->Check1, Qt::LeftButton);
     editor->txtLinkOpen01[0]->setText(QStringLiteral("changed"));
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    editor->txtName[3]->setFocus();
     QTest::keyClicks(editor->txtName[3], QStringLiteral("temporary"));
 
-    QVERIFY(editor->close());
+    if (how == QLatin1String("Esc"))
+        QTest::keyClick(editor->txtName[3], Qt::Key_Escape);
+    else if (how == QLatin1String("Cancel"))
+        QTest::mouseClick(editor->cmdCancel, Qt::LeftButton);
+    else
+        QVERIFY(editor->close());
     QTRY_VERIFY(editor.isNull());
     QCOMPARE(m_commands->editor(), nullptr);
     QCOMPARE(m_updates, 0);
@@ -213,6 +232,47 @@ void TestTemplateEditor::closeBoxDiscardsEdits()
     QVERIFY(again->txtName[3]->text().isEmpty());
     QVERIFY(!again->Check1->isChecked());
     QVERIFY(!again->txtLinkOpen01[0]->isEnabled());
+}
+
+void TestTemplateEditor::enterSavesAndCloses()
+{
+    QPointer<frmCustom> editor = openEditor();
+    QVERIFY(editor);
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+
+    // Enter on a focused "del" presses that button, not the default one.
+    editor->txtName[3]->setFocus();
+    QTest::keyClicks(editor->txtName[3], QStringLiteral("gone"));
+    editor->cmdDel[3]->setFocus();
+    QTRY_VERIFY(editor->cmdDel[3]->hasFocus());
+    QTest::keyClick(editor->cmdDel[3], Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(editor->isVisible());
+    QVERIFY(editor->txtName[3]->text().isEmpty());
+    QCOMPARE(m_updates, 0);
+
+    // Enter in a box saves and closes.
+    editor->txtName[3]->setFocus();
+    QTest::keyClicks(editor->txtName[3], QStringLiteral("mine"));
+    QTest::keyClick(editor->txtName[3], Qt::Key_Return);
+    QTRY_VERIFY(!editor->isVisible());
+    QCOMPARE(m_updates, 1);
+    QCOMPARE(templateTable().at(3).Name, QStringLiteral("mine"));
+    editor->close();
+    QTRY_VERIFY(editor.isNull());
+
+    // Enter on a check box is the default button too, not a tick.
+    editor = openEditor();
+    QVERIFY(editor);
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    editor->chkLinkHttps->setFocus();
+    QTRY_VERIFY(editor->chkLinkHttps->hasFocus());
+    const bool ticked = editor->chkLinkHttps->isChecked();
+    QTest::keyClick(editor->chkLinkHttps, Qt::Key_Return);
+    QTRY_VERIFY(!editor->isVisible());
+    QCOMPARE(editor->chkLinkHttps->isChecked(), ticked);
+    QCOMPARE(m_updates, 2);
 }
 
 void TestTemplateEditor::linkHttpsBox_data()
@@ -275,7 +335,7 @@ void TestTemplateEditor::tabOrder()
         for (int field = 0; field < templateFieldCount; ++field)
             expected.append(editor->column(field)[row]);
     }
-    expected << editor->Check1 << editor->chkLinkHttps << editor->Command1;
+    expected << editor->Check1 << editor->chkLinkHttps << editor->Command1 << editor->cmdCancel;
     for (QPushButton *del : editor->cmdDel)
         expected.append(del);
 

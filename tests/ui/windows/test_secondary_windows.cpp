@@ -13,6 +13,7 @@
 #include "ui/windows/RtfReader.h"
 #include "ui/windows/frmAbout.h"
 #include "ui/windows/frmSplash.h"
+#include "ui/windows/frmWebsite.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -20,6 +21,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -75,6 +79,8 @@ private Q_SLOTS:
     void helpFileBesideExecutable();
 
     void aboutBoxShowsIdentity();
+    void windowsCloseByKeyboard_data();
+    void windowsCloseByKeyboard();
 
 private:
     std::unique_ptr<Program> m_program;
@@ -420,6 +426,56 @@ void TestSecondaryWindows::aboutBoxShowsIdentity()
     QCOMPARE(m_program->aboutBox(), about);
     about->close();
     QTRY_VERIFY(!m_program->aboutBox());
+}
+
+void TestSecondaryWindows::windowsCloseByKeyboard_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("about box: OK") << QStringLiteral("about") << QStringLiteral("OK");
+    QTest::newRow("about box: Enter") << QStringLiteral("about") << QStringLiteral("Enter");
+    QTest::newRow("about box: Esc") << QStringLiteral("about") << QStringLiteral("Esc");
+    QTest::newRow("help: Esc in the text") << QStringLiteral("help") << QStringLiteral("Esc");
+    QTest::newRow("stand-alone browser: Esc in the address box") << QStringLiteral("website")
+                                                                 << QStringLiteral("Esc");
+}
+
+void TestSecondaryWindows::windowsCloseByKeyboard()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, how);
+    QPointer<QWidget> shown;
+    QWidget *focus = nullptr;
+    if (window == QLatin1String("about")) {
+        m_program->showAboutBox();
+        shown = m_program->aboutBox();
+        QVERIFY(shown);
+        focus = m_program->aboutBox()->cmdOK;
+        // A visible way out, with room for its caption.
+        QVERIFY(m_program->aboutBox()->cmdOK->isVisible());
+        QVERIFY(shown->rect().contains(m_program->aboutBox()->cmdOK->geometry()));
+    } else if (window == QLatin1String("help")) {
+        QVERIFY(m_program->showHelpWindow());
+        shown = m_program->helpWindow();
+        QVERIFY(shown);
+        focus = m_program->helpWindow()->rtf1;
+    } else {
+        m_program->showWebsiteWindow();
+        shown = m_program->websiteWindow();
+        QVERIFY(shown);
+        focus = m_program->websiteWindow()->Text1;
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    shown->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    focus->setFocus();
+    QTRY_VERIFY(focus->hasFocus());
+
+    if (how == QLatin1String("OK"))
+        QTest::mouseClick(m_program->aboutBox()->cmdOK, Qt::LeftButton);
+    else
+        QTest::keyClick(focus, how == QLatin1String("Esc") ? Qt::Key_Escape : Qt::Key_Return);
+    QTRY_VERIFY(!shown || !shown->isVisible());
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestSecondaryWindows)
