@@ -50,7 +50,10 @@ void ReplyChecker::stopReplyCheck()
 
 void ReplyChecker::checkReplies()
 {
-    Q_EMIT statusText(QStringLiteral("checking post ") + QString::number(m_checkIndex + 1));
+    // "checking post N of M" for each post there is; past the last one the
+    // run ends ("checking post M+1" would only flash before "finished").
+    if (m_checkIndex < m_lists.postCount())
+        Q_EMIT statusText(QStringLiteral("checking post %1 of %2").arg(m_checkIndex + 1).arg(m_lists.postCount()));
     if (m_checkIndex > m_lists.postCount() - 1) {
         Q_EMIT statusText(QStringLiteral("finished - ") + QString::number(m_newReplyCount)
                           + QStringLiteral(" new replies found"));

@@ -466,9 +466,8 @@ void TestWatchPane::checkRunFillsNewReplies()
     QVERIFY(f.lstNew->count() == 0);
     QTRY_COMPARE(f.panel(1).last(), QStringLiteral("finished - 3 new replies found"));
     QCOMPARE(itemsOf(f.lstNew), posts.mid(1));
-    QCOMPARE(f.panel(1), (QStringList{QStringLiteral("checking post 1"), QStringLiteral("checking post 2"),
-                                      QStringLiteral("checking post 3"), QStringLiteral("checking post 4"),
-                                      QStringLiteral("checking post 5"),
+    QCOMPARE(f.panel(1), (QStringList{QStringLiteral("checking post 1 of 4"), QStringLiteral("checking post 2 of 4"),
+                                      QStringLiteral("checking post 3 of 4"), QStringLiteral("checking post 4 of 4"),
                                       QStringLiteral("finished - 3 new replies found")}));
     QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("3000"), QStringLiteral("2000"),
                                                QStringLiteral("2000"), QStringLiteral("2000")}));
@@ -539,7 +538,7 @@ void TestWatchPane::stopChecking()
     QCOMPARE(f.cmdReplies->text(), QStringLiteral("Stop checking"));
     QPointer<QTcpSocket> held = server.nextHeldConnection();
     QVERIFY(held);
-    QCOMPARE(f.panel(1).last(), QStringLiteral("checking post 2"));
+    QCOMPARE(f.panel(1).last(), QStringLiteral("checking post 2 of 2"));
     if (escape) {
         f.window->activateWindow();
         QTest::keyClick(f.lstNew, Qt::Key_Escape);

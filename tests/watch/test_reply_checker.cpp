@@ -85,8 +85,7 @@ void TestReplyChecker::emptyListFinishesAtOnce()
     RunRecord run(checker);
     checker.startReplyCheck();
     QCOMPARE(run.cleared.count(), 1);
-    QCOMPARE(texts(run.status), (QStringList{QStringLiteral("checking post 1"),
-                                             QStringLiteral("finished - 0 new replies found")}));
+    QCOMPARE(texts(run.status), (QStringList{QStringLiteral("finished - 0 new replies found")}));
     QCOMPARE(run.finished.count(), 1);
     QCOMPARE(run.finished.at(0).at(0).toInt(), 0);
     QVERIFY(!checker.isRunning());
@@ -157,9 +156,8 @@ void TestReplyChecker::threePostsSecondGrew()
     QCOMPARE(server.requestedPaths(), (QList<QByteArray>{postPath(1), postPath(2), postPath(3)}));
     QCOMPARE(texts(run.found), QStringList{post(2)});
     QCOMPARE(texts(run.status),
-             (QStringList{QStringLiteral("checking post 1"), QStringLiteral("checking post 2"),
-                          QStringLiteral("checking post 3"), QStringLiteral("checking post 4"),
-                          QStringLiteral("finished - 1 new replies found")}));
+             (QStringList{QStringLiteral("checking post 1 of 3"), QStringLiteral("checking post 2 of 3"),
+                          QStringLiteral("checking post 3 of 3"), QStringLiteral("finished - 1 new replies found")}));
     QCOMPARE(run.failed.count(), 0);
     QVERIFY(!checker.isRunning());
 }

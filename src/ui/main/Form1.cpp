@@ -349,6 +349,15 @@ void Form1::connectComposer()
     };
     connect(txtSubject, &QLineEdit::textChanged, this, typed);
     connect(txtMessage, &QPlainTextEdit::textChanged, this, typed);
+    // What panel 1 said a command did ("MESSAGE SAVED", "Message copied …")
+    // is about the message as it was: a change to it takes the text away.
+    const auto changed = [this] {
+        if (!m_doneText.isEmpty() && statusBar1->panelText(1) == m_doneText)
+            statusBar1->setPanelText(1, QString());
+        m_doneText.clear();
+    };
+    connect(txtSubject, &QLineEdit::textChanged, this, changed);
+    connect(txtMessage, &QPlainTextEdit::textChanged, this, changed);
     txtMessage->installEventFilter(this);
     txtSubject->installEventFilter(this);
     connect(statusBar1, &StatusBar1::undoRequested, this, &Form1::undoNewMessage);
@@ -395,11 +404,22 @@ void Form1::createFeatures()
             [this] { m_savedMessages->cmdSaveClick(messageBody(), txtSubject->text()); }, Qt::QueuedConnection);
     connect(cmdLoad, &QToolButton::clicked, m_savedMessages, &SavedMessagesCommands::cmdLoadClick,
             Qt::QueuedConnection);
-    connect(m_savedMessages, &SavedMessagesCommands::statusText, statusBar1, &StatusBar1::setPanelText);
+    connect(m_savedMessages, &SavedMessagesCommands::statusText, this,
+            [this](int panel, const QString &text) {
+                if (panel == 1)
+                    sayDone(text);
+                else
+                    statusBar1->setPanelText(panel, text);
+            });
     connect(m_savedMessages, &SavedMessagesCommands::messageChosen, this, [this](const DecodedMessageRecord &record) {
         setMessageBody(record.bodyCrLf);
         if (record.hasSubject)
             txtSubject->setText(record.subject);
+        sayDone(QStringLiteral("Saved message loaded"));
+    });
+    connect(m_autoInsert, &AutoInsert::autoInsertFinished, this, [this](bool inserted) {
+        if (inserted)
+            sayDone(QStringLiteral("Message inserted into the page"));
     });
 
     m_templateEditor = new TemplateEditorCommands(this, this);
@@ -467,6 +487,13 @@ void Form1::previewMessage()
 void Form1::cmdCopyClick()
 {
     copyToClipboard(convertedOutgoingText());
+    sayDone(QStringLiteral("Message copied to the clipboard"));
+}
+
+void Form1::sayDone(const QString &text)
+{
+    statusBar1->setPanelText(1, text);
+    m_doneText = text;
 }
 
 void Form1::newMessage()
@@ -478,7 +505,8 @@ void Form1::newMessage()
     if (cleared.first.isEmpty() && cleared.second.isEmpty())
         return;
     m_clearedMessage = std::move(cleared);
-    statusBar1->offerUndo(QStringLiteral("New message (Ctrl+Z brings the old one back)"));
+    statusBar1->offerUndo(QStringLiteral("Message emptied; Ctrl+Z undoes"));
+    m_doneText = statusBar1->panelText(1);
 }
 
 bool Form1::undoNewMessage()
@@ -489,7 +517,7 @@ bool Form1::undoNewMessage()
     statusBar1->withdrawUndo();
     setMessageBody(body);
     txtSubject->setText(subject);
-    statusBar1->setPanelText(1, QStringLiteral("Message brought back"));
+    sayDone(QStringLiteral("Message brought back"));
     return true;
 }
 

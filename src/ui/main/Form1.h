@@ -182,6 +182,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Says in panel 1 what a command did for the message; the text goes when
+    // the message changes.
+    void sayDone(const QString &text);
 
 private:
     void buildTopStrip(QWidget *client);
@@ -218,6 +221,7 @@ private:
     QStringList m_uncreatedFiles;
     // The message New Message emptied, while it can still be undone.
     std::optional<std::pair<QString, QString>> m_clearedMessage;
+    QString m_doneText;
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_inLayout = false;

@@ -70,10 +70,18 @@ void StatusBar1::setPanelText(int panel, const QString &text)
 
 void StatusBar1::showTexts()
 {
-    for (int i = 0; i < 3; ++i) {
-        if (m_panels[i]->text() != m_texts[i])
-            m_panels[i]->setText(m_texts[i]);
-    }
+    placePanels();
+}
+
+int StatusBar1::textWidth(int index) const
+{
+    if (m_texts[index].isEmpty())
+        return 0;
+    const QLabel *label = m_panels[index];
+    // Panel 1 makes room for the undo button when it shows.
+    const int button = index == 0 && !cmdUndo->isHidden() ? cmdUndo->sizeHint().width() : 0;
+    return label->fontMetrics().horizontalAdvance(m_texts[index]) + 2 * label->frameWidth() + 2 * label->margin()
+        + label->fontMetrics().averageCharWidth() + button;
 }
 
 QString StatusBar1::panelText(int panel) const
@@ -102,12 +110,40 @@ void StatusBar1::resizeEvent(QResizeEvent *event)
 
 void StatusBar1::placePanels()
 {
+    // The layout's widths, except that panel 1's and panel 3's short texts
+    // ("MESSAGE SAVED", "Downloaded 1234 from 5678 (100%)") are never cut:
+    // they take what they need from panel 2, whose long texts (addresses)
+    // end in "…" instead, with the whole text as its tool tip.
+    // In a window too narrow for both, panel 1 gives up what its text does
+    // not need, and only then panel 3 ends in "…" too.
+    std::array<int, 3> widths = m_widths;
+    const int total = this->width();
+    const int need1 = qMin(textWidth(0), total);
+    widths[0] = qMax(widths[0], need1);
+    widths[2] = qMax(0, qMin(widths[2], total - widths[0] - widths[1]));
+    const int need3 = textWidth(2);
+    if (widths[2] < need3) {
+        widths[1] = qMax(0, total - widths[0] - need3);
+        if (widths[1] == 0)
+            widths[0] = qMax(need1, qMin(widths[0], total - need3));
+        widths[2] = qMax(0, total - widths[0] - widths[1]);
+    }
     int left = 0;
     for (int i = 0; i < 3; ++i) {
-        // The last panel never reaches past the bar's end.
-        const int width = i == 2 ? qMax(0, qMin(m_widths[i], this->width() - left)) : m_widths[i];
-        m_panels[i]->setGeometry(left, 1, width, qMax(0, height() - 2));
-        left += width;
+        m_panels[i]->setGeometry(left, 1, widths[i], qMax(0, height() - 2));
+        left += widths[i];
+    }
+    for (int i = 0; i < 3; ++i) {
+        QLabel *label = m_panels[i];
+        const int room = widths[i] - 2 * label->frameWidth() - 2 * label->margin();
+        const QString shown = textWidth(i) > widths[i]
+            ? label->fontMetrics().elidedText(m_texts[i], Qt::ElideRight, qMax(0, room))
+            : m_texts[i];
+        if (label->text() != shown)
+            label->setText(shown);
+        const QString tip = shown == m_texts[i] ? QString() : m_texts[i];
+        if (label->toolTip() != tip)
+            label->setToolTip(tip);
     }
     // The undo button sits inside panel 1, at its right end.
     const QRect first = m_panels[0]->geometry();

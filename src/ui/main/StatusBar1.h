@@ -47,6 +47,8 @@ protected:
 private:
     void placePanels();
     void showTexts();
+    // The width panel index (from 0) needs for its whole text.
+    int textWidth(int index) const;
 
     std::array<QLabel *, 3> m_panels{};
     std::array<QString, 3> m_texts;

@@ -586,6 +586,77 @@ private Q_SLOTS:
         QCOMPARE(window->txtSubject->text(), u"the subject"_s);
     }
 
+    void panelOneSaysWhatACommandDid_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Copy") << u"copy"_s << u"Message copied to the clipboard"_s;
+        QTest::newRow("Save") << u"save"_s << u"MESSAGE SAVED"_s;
+        QTest::newRow("Load") << u"load"_s << u"Saved message loaded"_s;
+        QTest::newRow("Auto-Insert") << u"insert"_s << u"Message inserted into the page"_s;
+    }
+
+    void panelOneSaysWhatACommandDid()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, said);
+        LoopbackHttpServer server;
+        writeDataFile(u"messages.txt"_s, "kept body|kept subject\r\n");
+        auto window = startActiveProgram();
+        QVERIFY(window);
+        QVERIFY(openPostingPage(window.get(), server));
+        QTRY_COMPARE(window->statusBar1->panelText(1), u"Complete"_s);
+        window->setMessageBody(u"typed body"_s);
+        if (command == u"copy"_s) {
+            window->cmdCopy->click();
+        } else if (command == u"save"_s) {
+            window->cmdSave->click();
+        } else if (command == u"insert"_s) {
+            window->cmdMessage->click();
+        } else {
+            window->cmdLoad->click();
+            QTRY_VERIFY(window->findChild<Form3 *>());
+            Form3 *dialog = window->findChild<Form3 *>();
+            dialog->List1->setCurrentRow(0);
+            dialog->List1DblClick();
+            QCOMPARE(window->messageBody(), u"kept body"_s);
+        }
+        QTRY_COMPARE(window->statusBar1->panelText(1), said);
+        QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes.at(0).text));
+        // It was about the message as it was: a change takes it away.
+        QTest::keyClicks(window->txtSubject, u"x"_s);
+        QCOMPARE(window->statusBar1->panelText(1), QString());
+    }
+
+    void noPanelCutsItsText()
+    {
+        auto window = startProgram(&m_processEnds);
+        // At the designed size, the start page shown.
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        StatusBar1 *bar = window->statusBar1;
+        QTRY_COMPARE_WITH_TIMEOUT(bar->panelText(1), u"Complete"_s, 30000);
+        QTRY_COMPARE(bar->panelText(2), QString());
+        const QString address = u"http://forum.example/showthread.php?t=123456&page=7&highlight=a+very+long+query"_s;
+        bar->setPanelText(1, u"finished - 12 new replies found"_s);
+        bar->setPanelText(2, address);
+        bar->setPanelText(3, u"Downloaded 1234567 from 7654321 (100%)"_s);
+        QTRY_COMPARE(bar->panel(3)->text(), u"Downloaded 1234567 from 7654321 (100%)"_s);
+        for (int panel : {1, 3}) {
+            QLabel *label = bar->panel(panel);
+            QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable(label->text()));
+            QVERIFY(label->geometry().right() <= bar->width());
+        }
+        // Panel 2, between them, ends its long address in "…" and shows all
+        // of it as its tool tip.
+        QLabel *details = bar->panel(2);
+        QVERIFY2(details->text().endsWith(QChar(0x2026)), qPrintable(details->text()));
+        QCOMPARE(details->toolTip(), address);
+        QCOMPARE(bar->panelText(2), address);
+        QVERIFY(details->contentsRect().width() >= details->fontMetrics().horizontalAdvance(details->text()));
+    }
+
     void previewAndCopyOfAnEmptyBody()
     {
         auto window = startProgram(&m_processEnds);
