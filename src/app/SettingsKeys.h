@@ -21,6 +21,9 @@ inline const QString linkHttps = QStringLiteral("linkHttps");
 
 // In settingsSection: "Show at Startup" of the help window.
 inline const QString showHelp = QStringLiteral("showHelp");
+// In settingsSection: "Keep on Top" of the help window ("1" or "0", off
+// when missing).
+inline const QString helpOnTop = QStringLiteral("helpOnTop");
 // In settingsSection: the minutes between scheduled reply checks.
 inline const QString replyCheckMinutes = QStringLiteral("replyCheckMinutes");
 // In settingsSection: "Check Spelling" ("1" or "0") and the dictionary's tag

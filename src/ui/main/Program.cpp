@@ -17,6 +17,9 @@ namespace {
 
 void bringForward(QWidget *window)
 {
+    // A minimised window comes back as it was before.
+    if (window->isMinimized())
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window->show();
     window->raise();
     window->activateWindow();
@@ -93,8 +96,7 @@ bool Program::showHelpWindow()
             return false;
         }
     }
-    m_help->show();
-    m_help->raise();
+    bringForward(m_help);
     return m_help->isVisible();
 }
 

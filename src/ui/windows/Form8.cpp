@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QTextEdit>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,10 +43,23 @@ Form8::Form8(QWidget *parent)
     // Only the user's clicks and the load write the setting.
     connect(Check1, &QCheckBox::clicked, this, &Form8::check1Click);
 
+    // Above the other windows only when the user asks for it.
+    chkOnTop = new QCheckBox(QStringLiteral("Keep on Top"), this);
+    chkOnTop->setObjectName(QStringLiteral("chkOnTop"));
+    connect(chkOnTop, &QCheckBox::clicked, this, [this](bool ticked) {
+        writeSetting(SettingsKeys::settingsSection, SettingsKeys::helpOnTop,
+                     ticked ? QStringLiteral("1") : QStringLiteral("0"));
+        setAlwaysOnTop(this, ticked);
+    });
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(twipsToPixels(120), twipsToPixels(120), twipsToPixels(120), twipsToPixels(120));
     layout->addWidget(rtf1, 1);
-    layout->addWidget(Check1);
+    auto *boxes = new QHBoxLayout;
+    boxes->addWidget(Check1);
+    boxes->addStretch(1);
+    boxes->addWidget(chkOnTop);
+    layout->addLayout(boxes);
     useDialogKeys(this);
 }
 
@@ -68,7 +82,10 @@ bool Form8::load()
         RtfReader::read(file.read(maxHelpFileBytes), rtf1->document());
     rtf1->moveCursor(QTextCursor::Start);
 
-    setAlwaysOnTop(this, true);
+    const bool onTop =
+        readSetting(SettingsKeys::settingsSection, SettingsKeys::helpOnTop, QStringLiteral("0")) == QLatin1String("1");
+    chkOnTop->setChecked(onTop);
+    setAlwaysOnTop(this, onTop);
 
     const QString stored = readSetting(SettingsKeys::settingsSection, SettingsKeys::showHelp, showHelpDefault);
     if (const std::optional<bool> ticked = showHelpTicked(stored)) {

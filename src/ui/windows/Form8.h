@@ -7,7 +7,8 @@ class QTextEdit;
 
 // "Readme/Help": shows Help.rtf and the "Show at Startup" box. Without a help
 // file it never appears, whoever asks it to show. It stays above the other
-// windows. Closing it discards it.
+// windows only while "Keep on Top" is ticked (remembered, off at first).
+// Closing it (or Esc) discards it.
 class Form8 : public QWidget
 {
     Q_OBJECT
@@ -15,7 +16,8 @@ class Form8 : public QWidget
 public:
     explicit Form8(QWidget *parent = nullptr);
 
-    // Skins the window, reads Help.rtf, keeps the window on top and sets
+    // Skins the window, reads Help.rtf, keeps the window on top when
+    // "helpOnTop" says so and sets
     // Check1 from "showHelp" (writing the value back). Returns false when
     // there is no help file: the window then stays hidden.
     bool load();
@@ -26,6 +28,7 @@ public:
 
     QTextEdit *rtf1 = nullptr;
     QCheckBox *Check1 = nullptr;
+    QCheckBox *chkOnTop = nullptr;
 
 private:
     void check1Click();

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void helpFileBesideExecutable();
 
     void aboutBoxShowsIdentity();
+    void helpOnTopOnlyWhenTickedAndBroughtBack();
     void windowsCloseByKeyboard_data();
     void windowsCloseByKeyboard();
 
@@ -94,6 +95,7 @@ void TestSecondaryWindows::init()
     QFile::remove(dataFilePath(QStringLiteral("Help.rtf")));
     writeFile(dataFilePath(QStringLiteral("Help.rtf")), "{\\rtf1\\ansi {\\b Quorvant} help\\par}");
     removeShowHelp();
+    QVERIFY(writeSetting(SettingsKeys::settingsSection, SettingsKeys::helpOnTop, QStringLiteral("0")));
     m_program = std::make_unique<Program>();
 }
 
@@ -280,7 +282,9 @@ void TestSecondaryWindows::helpAtStartup()
     Form8 *help = m_program->helpWindow();
     QVERIFY(help);
     QVERIFY(help->isVisible());
-    QVERIFY(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // Not above the other windows unless the user asks.
+    QVERIFY(!help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(!help->chkOnTop->isChecked());
     QCOMPARE(help->windowTitle(), QStringLiteral("Readme/Help"));
     QCOMPARE(help->Check1->text(), QStringLiteral("Show at Startup"));
     QCOMPARE(help->Check1->isChecked(), ticked);
@@ -426,6 +430,36 @@ void TestSecondaryWindows::aboutBoxShowsIdentity()
     QCOMPARE(m_program->aboutBox(), about);
     about->close();
     QTRY_VERIFY(!m_program->aboutBox());
+}
+
+void TestSecondaryWindows::helpOnTopOnlyWhenTickedAndBroughtBack()
+{
+    QVERIFY(m_program->showHelpWindow());
+    QPointer<Form8> help = m_program->helpWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    QVERIFY(!help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    help->chkOnTop->click();
+    QVERIFY(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(help->isVisible());
+    QCOMPARE(readSetting(SettingsKeys::settingsSection, SettingsKeys::helpOnTop, QString()), QStringLiteral("1"));
+
+    // Remembered for the next opening.
+    help->close();
+    QTRY_VERIFY(help.isNull());
+    QVERIFY(m_program->showHelpWindow());
+    help = m_program->helpWindow();
+    QVERIFY(help->chkOnTop->isChecked());
+    QVERIFY(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    help->chkOnTop->click();
+    QVERIFY(!help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // "View Help" brings a minimised help window back.
+    help->showMinimized();
+    QTRY_VERIFY(help->isMinimized());
+    QVERIFY(m_program->showHelpWindow());
+    QCOMPARE(m_program->helpWindow(), help.data());
+    QTRY_VERIFY(!help->isMinimized());
+    QVERIFY(help->isVisible());
 }
 
 void TestSecondaryWindows::windowsCloseByKeyboard_data()
