@@ -4,6 +4,8 @@
 #include "app/SettingsStore.h"
 #include "formatting/EnchantSpellChecker.h"
 
+#include <algorithm>
+
 namespace {
 
 SpellCheckerFactory &factoryInUse()
@@ -24,6 +26,20 @@ std::unique_ptr<SpellChecker> makeSpellChecker()
 void setSpellCheckerFactory(SpellCheckerFactory factory)
 {
     factoryInUse() = std::move(factory);
+}
+
+QStringList languageChoices(QStringList tags)
+{
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    QStringList choices;
+    for (const QString &tag : std::as_const(tags)) {
+        const qsizetype hyphen = tag.indexOf(u'-');
+        if (hyphen > 0 && std::binary_search(tags.cbegin(), tags.cend(), tag.left(hyphen)))
+            continue;
+        choices << tag;
+    }
+    return choices;
 }
 
 QString startLanguage(const QString &remembered, const QString &desktopLocale, const QStringList &installed)

@@ -21,6 +21,12 @@ void setSpellCheckerFactory(SpellCheckerFactory factory);
 // first installed; empty when none is installed.
 QString startLanguage(const QString &remembered, const QString &desktopLocale, const QStringList &installed);
 
+// The dictionaries to offer from the tags a library lists: each once,
+// sorted, without the variants Aspell lists beside a dictionary
+// ("en_US-w_accents", "en_GB-ise" beside "en_US" and "en_GB"); a hyphenated
+// tag whose dictionary is not listed itself stays.
+QStringList languageChoices(QStringList tags);
+
 // The composer's spelling: whether it is on, in which language, and which
 // words of a text it marks. Shared by the subject and the message box. The
 // answers of the dictionary are kept per word, so a keystroke asks it only

@@ -1,5 +1,7 @@
 #include "formatting/EnchantSpellChecker.h"
 
+#include "formatting/ComposerSpelling.h"
+
 #include <enchant.h>
 
 #include <algorithm>
@@ -54,10 +56,11 @@ EnchantSpellChecker::EnchantSpellChecker(const QString &libraryName)
         m_unavailable = QStringLiteral("Spelling is off: Enchant could not be started.");
         return;
     }
-    m_api->listDicts(static_cast<EnchantBroker *>(m_broker), collectTag, &m_languages);
-    // Two providers (Hunspell and Aspell) may both offer a language.
-    std::sort(m_languages.begin(), m_languages.end());
-    m_languages.erase(std::unique(m_languages.begin(), m_languages.end()), m_languages.end());
+    QStringList tags;
+    m_api->listDicts(static_cast<EnchantBroker *>(m_broker), collectTag, &tags);
+    // Two providers (Hunspell and Aspell) may both offer a language, and
+    // Aspell lists variants of its dictionaries too.
+    m_languages = languageChoices(tags);
     if (m_languages.isEmpty())
         m_unavailable = QStringLiteral("Spelling is off: no dictionary is installed (for example: apt install "
                                        "hunspell-en-us).");

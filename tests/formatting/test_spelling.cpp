@@ -111,6 +111,14 @@ private Q_SLOTS:
         QCOMPARE(::startLanguage(remembered, desktop, installed), expected);
     }
 
+    // What Enchant listed on Debian 13 with Hunspell's and Aspell's English.
+    void languageChoices()
+    {
+        const QStringList listed = list({"en_US", "en", "en-variant_0", "en-w_accents", "en_GB-ise", "en_GB-ise-w_accents",
+                                         "en_GB", "en_US-wo_accents", "en_US", "ca_ES-valencia", "de_DE_frami"});
+        QCOMPARE(::languageChoices(listed), list({"ca_ES-valencia", "de_DE_frami", "en", "en_GB", "en_US"}));
+    }
+
     // Only the words the dictionary does not know are marked; added and
     // ignored words no longer are, and switching off marks nothing.
     void marksUnknownWords()
