@@ -289,8 +289,10 @@ void ForumsPane::updateKeyNote()
         break;
     case State::Refused:
         if (waiting || closed > 0)
-            return showKeyNote(QStringLiteral("Keyring locked: passwords are kept for this session only."),
-                               PasswordProtector::keyringLockedText());
+            return showKeyNote(m_protector.keyringSilent()
+                                   ? QStringLiteral("Keyring not answering: passwords are not saved yet.")
+                                   : QStringLiteral("Keyring locked: passwords are kept for this session only."),
+                               m_protector.keyringRefusedText());
         break;
     case State::Absent:
         // Passwords that stay closed were reported at start-up.

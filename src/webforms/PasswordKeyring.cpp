@@ -39,6 +39,8 @@ void PasswordKeyring::start()
 
 void PasswordKeyring::readAnswered(int answer, const QByteArray &key)
 {
+    if (Status(answer) != Status::NoAnswer)
+        m_protector.setKeyringSilent(false);
     switch (Status(answer)) {
     case Status::Ok:
         // Late or not: the keyring's own key is always taken.
@@ -66,8 +68,10 @@ void PasswordKeyring::readAnswered(int answer, const QByteArray &key)
         return;
     case Status::Refused:
     case Status::NoAnswer:
-        if (m_protector.keyringState() == State::Asking)
+        if (m_protector.keyringState() == State::Asking) {
+            m_protector.setKeyringSilent(Status(answer) == Status::NoAnswer);
             setState(State::Refused);
+        }
         return;
     }
 }

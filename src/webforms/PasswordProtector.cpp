@@ -196,6 +196,13 @@ QString PasswordProtector::keyringLockedText()
                           "meanwhile.");
 }
 
+QString PasswordProtector::keyringSilentText()
+{
+    return QStringLiteral("Your keyring does not answer, so your saved passwords stay locked for now. They are kept "
+                          "unchanged; passwords you type are kept for this session and saved, encrypted, if the "
+                          "keyring answers later, never in clear.");
+}
+
 QString PasswordProtector::keyringAwayText()
 {
     return QStringLiteral("Your keyring is not running, and some saved passwords were sealed with its key. "
@@ -406,7 +413,7 @@ bool PasswordProtector::protect(const QString &password, QString *protectedForm,
             if (m_place == KeyPlace::File || QFileInfo::exists(m_keyFilePath) || mayCreateKeyFile())
                 *error = fileError;
             else if (m_keyringState == KeyringState::Refused)
-                *error = keyringLockedText();
+                *error = keyringRefusedText();
             else if (m_keyringState == KeyringState::Absent)
                 *error = keyringAwayText();
             else

@@ -88,6 +88,9 @@ public:
     // The keyring's side, set by PasswordKeyring.
     KeyringState keyringState() const { return m_keyringState; }
     void setKeyringState(KeyringState state) { m_keyringState = state; }
+    // Refused because it gave no answer in time (not because it is locked).
+    bool keyringSilent() const { return m_keyringSilent; }
+    void setKeyringSilent(bool silent) { m_keyringSilent = silent; }
     // A key of the wrong size is refused (false).
     bool setKeyringKey(const QByteArray &key);
     bool hasKeyringKey() const { return m_keyringKey != nullptr; }
@@ -105,6 +108,9 @@ public:
     bool keyringFieldsWaiting() const { return m_keyringFieldsWaiting; }
 
     static QString keyringLockedText();
+    static QString keyringSilentText();
+    // The text for the keyring's refusal: locked, or not answering.
+    QString keyringRefusedText() const { return m_keyringSilent ? keyringSilentText() : keyringLockedText(); }
     static QString keyringAwayText();
     static QString keyringAskingText();
 
@@ -119,6 +125,7 @@ private:
     // failed then is not read again for every further field.
     bool m_fileKeyFailed = false;
     bool m_keyringFieldsWaiting = false;
+    bool m_keyringSilent = false;
     unsigned char *m_fileKey = nullptr;    // guarded memory from sodium_malloc
     unsigned char *m_keyringKey = nullptr; // likewise
     QString m_keyProblem;

@@ -328,13 +328,14 @@ private Q_SLOTS:
             QTest::keyClicks(fixture->txtPassword, u"typed"_s);
             QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
             QCOMPARE(fixture->txtPassword->text(), u"typed"_s);
-            // No answer in time: said once, beside the boxes and in the
-            // status bar, never in a box.
-            QTRY_VERIFY2(fixture->pane.lblKeyNote->text().contains(u"Keyring locked"_s),
+            // No answer in time: said once, as not answering (not as
+            // locked), beside the boxes and in the status bar, never in a box.
+            QTRY_VERIFY2(fixture->pane.lblKeyNote->text().contains(u"Keyring not answering"_s),
                          qPrintable(fixture->pane.lblKeyNote->text()));
             QVERIFY(fixture->pane.lblKeyNote->isVisibleTo(&fixture->pane));
             QTest::keyClicks(fixture->txtPassword, u"!"_s);
-            QCOMPARE(fixture->statusTexts.count(PasswordProtector::keyringLockedText()), 1);
+            QCOMPARE(fixture->statusTexts.count(PasswordProtector::keyringSilentText()), 1);
+            QCOMPARE(fixture->statusTexts.count(PasswordProtector::keyringLockedText()), 0);
             QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u"\n---\n"_s)));
             QVERIFY(!fileBytes(loginFilePath()).contains("typed"));
             QCOMPARE(fileBytes(loginFilePath()), before);
