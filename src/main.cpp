@@ -30,9 +30,17 @@ int main(int argc, char *argv[])
     // and ends before it reads anything.
     const QString dataFolder = dataFolderPath();
     InstanceLock instanceLock(dataFolder);
-    if (instanceLock.tryAcquire() == InstanceLock::Result::HeldByAnother) {
+    switch (instanceLock.tryAcquire()) {
+    case InstanceLock::Result::HeldByAnother:
         showMessageBox(nullptr, InstanceLock::alreadyRunningText(dataFolder));
         return 0;
+    case InstanceLock::Result::Refused:
+        // Not ours to remove: it may be another user's trap or a mistake.
+        showMessageBox(nullptr, InstanceLock::refusedText(dataFolder, instanceLock.problem()));
+        return 1;
+    case InstanceLock::Result::Acquired:
+    case InstanceLock::Result::Unavailable:
+        break;
     }
 
     // The splash window comes first and hands over to the main window, which

@@ -175,6 +175,14 @@ QString refusedFileReason(const QString &path)
     return refusalFor(info);
 }
 
+QString refusedOpenFileReason(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return systemReason(errno);
+    return refusalFor(info);
+}
+
 FileResult writeFilesAtomically(const QList<FileReplacement> &files, bool privateToUser)
 {
     for (const FileReplacement &file : files) {

@@ -61,6 +61,9 @@ FileResult writeScratchFile(const QString &path, QStringView text);
 // fine or missing. Never blocks (the path is looked at, not opened).
 QString refusedFileReason(const QString &path);
 
+// The same for a file already open (it is looked at with fstat).
+QString refusedOpenFileReason(int fd);
+
 // Reads a whole data file without ever blocking or following a link: a named
 // pipe, a link or another user's file is refused with the reason. Not ok when
 // the file is missing, refused or unreadable, or (when maxBytes is given)

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -100,6 +101,98 @@ private Q_SLOTS:
         // While this copy holds it, the next one is refused in turn.
         InstanceLock third(first.programFolder());
         QCOMPARE(third.tryAcquire(), InstanceLock::Result::HeldByAnother);
+    }
+
+    // Whatever a lock file holds, only a process holding it counts: one left
+    // by a crash (empty, cut short, naming a process that is gone or one that
+    // lives but never locked it) is taken over.
+    void lockNoProcessHoldsIsStale_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("\xff\x00 not a lock\n", 15);
+        QTest::newRow("a process that is gone") << QByteArray("999999999\nquorvant\nhost\n");
+        QTest::newRow("a living process that never locked it") << QByteArray::number(qint64(::getpid()));
+    }
+    void lockNoProcessHoldsIsStale()
+    {
+        QFETCH(QByteArray, contents);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(InstanceLock::lockFileName());
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(contents), contents.size());
+        }
+        {
+            InstanceLock lock(folder.path());
+            QCOMPARE(lock.tryAcquire(), InstanceLock::Result::Acquired);
+            InstanceLock second(folder.path());
+            QCOMPARE(second.tryAcquire(), InstanceLock::Result::HeldByAnother);
+        }
+        // Let go of at the end: the next copy takes the folder.
+        InstanceLock next(folder.path());
+        QCOMPARE(next.tryAcquire(), InstanceLock::Result::Acquired);
+    }
+
+    // Anything but a regular file of this user at the lock file's name is
+    // refused with the reason, at once (a named pipe opened to read would
+    // wait for a writer for ever), and left as it is.
+    void oddLockFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named pipe") << u"pipe"_s << u"it is a named pipe, not a regular file"_s;
+        QTest::newRow("link to a file") << u"link"_s << u"it is a symbolic link, not a regular file"_s;
+        QTest::newRow("dangling link") << u"dangling"_s << u"it is a symbolic link, not a regular file"_s;
+        QTest::newRow("folder") << u"folder"_s << u"it is a folder, not a regular file"_s;
+        QTest::newRow("another user's file") << u"other"_s << u"it belongs to another user"_s;
+    }
+    void oddLockFileIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(InstanceLock::lockFileName());
+        const QString target = folder.filePath(u"target.txt"_s);
+        const QByteArray name = QFile::encodeName(path);
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("kept\n");
+        }
+        if (kind == u"pipe"_s)
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else if (kind == u"link"_s)
+            QCOMPARE(::symlink(QFile::encodeName(target).constData(), name.constData()), 0);
+        else if (kind == u"dangling"_s)
+            QCOMPARE(::symlink(QFile::encodeName(folder.filePath(u"none"_s)).constData(), name.constData()), 0);
+        else if (kind == u"folder"_s)
+            QVERIFY(QDir().mkdir(path));
+        else {
+            if (::geteuid() != 0)
+                QSKIP("another user's file needs root");
+            QVERIFY(QFile::copy(target, path));
+            QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        }
+        struct stat before {};
+        QCOMPARE(::lstat(name.constData(), &before), 0);
+
+        InstanceLock lock(folder.path());
+        QCOMPARE(lock.tryAcquire(), InstanceLock::Result::Refused);
+        QCOMPARE(lock.problem(), reason);
+        const QString text = InstanceLock::refusedText(folder.path(), lock.problem());
+        QVERIFY(text.contains(folder.path()));
+        QVERIFY(text.contains(reason));
+
+        struct stat after {};
+        QCOMPARE(::lstat(name.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(QFileInfo::exists(folder.filePath(u"none"_s)), false);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("kept\n"));
     }
 
     void alreadyRunningTextNamesTheFolder()
