@@ -91,6 +91,49 @@ inline QString withoutByteOrderMark(const QString &firstRecord)
     return firstRecord.startsWith(QChar(0xFEFF)) ? firstRecord.mid(1) : firstRecord;
 }
 
+// Whether the bytes are well-formed UTF-8 (the Unicode standard's table:
+// no overlong forms, no surrogates, nothing beyond U+10FFFF, nothing cut
+// short), checked byte by byte apart from the program's own decoding: the
+// data files' readers refuse anything else.
+inline bool isWellFormedUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned c = p[i];
+        int length = 0;
+        unsigned low = 0x80, high = 0xBF; // the range of the second byte
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + length > n || p[i + 1] < low || p[i + 1] > high)
+            return false;
+        for (int k = 2; k < length; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 [[noreturn]] inline void fail(const char *file, int line, const char *condition)
 {
     std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, condition);

@@ -85,6 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(writeFileAtomically(path, bytes).ok);
 
     const LoginFileRead read = readLoginFile(path, protector());
+    if (!FuzzSupport::isWellFormedUtf8(bytes)) {
+        FUZZ_CHECK(!read.ok && !read.error.isEmpty() && read.contents.forums.isEmpty());
+        return 0;
+    }
     FUZZ_CHECK(read.ok);
     QStringList records;
     for (const QString &line : splitTextLines(QString::fromUtf8(bytes))) {

@@ -24,6 +24,8 @@
 #include "messages/MessageRecord.h"
 #include "messages/SavedMessages.h"
 
+#include <QFile>
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 namespace {
@@ -80,6 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     body = QString::fromUtf8(body.toUtf8());
 
     FUZZ_CHECK(writeFileAtomically(savedMessagesPath(), fileBytes).ok);
+    if (!FuzzSupport::isWellFormedUtf8(fileBytes)) {
+        // Not UTF-8: refused, and neither a save nor a delete writes over it.
+        FUZZ_CHECK(!readSavedMessages().ok);
+        FUZZ_CHECK(!saveMessage(body, subject).ok);
+        FUZZ_CHECK(!deleteSavedMessage(subject).ok);
+        QFile file(savedMessagesPath());
+        FUZZ_CHECK(file.open(QIODevice::ReadOnly) && file.readAll() == fileBytes);
+        return 0;
+    }
     const QStringList entries = readList();
     FUZZ_CHECK(entries == splitTextLines(QString::fromUtf8(fileBytes)));
 

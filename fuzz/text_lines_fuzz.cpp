@@ -6,7 +6,8 @@
 // Checks:
 // - the lines are what a plain rewrite gives: every CR LF and lone CR made an
 //   LF, split at LF, the empty piece after a final line end dropped;
-// - reading the file from disk gives the same lines;
+// - reading the file from disk gives the same lines when it is well-formed
+//   UTF-8, and is refused otherwise;
 // - a record list written with encodeRecordList reads back as the same
 //   records (empty and single-space lines skipped, as the readers do), but
 //   for a U+FEFF at the very start of the file, which reads as a byte-order
@@ -83,6 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     FUZZ_CHECK(writeFileAtomically(path, bytes).ok);
     const DataFileRead<QStringList> read = readTextFileLines(path);
+    if (!FuzzSupport::isWellFormedUtf8(bytes)) {
+        // Refused, never read with replacement characters.
+        FUZZ_CHECK(!read.ok && !read.missing && !read.error.isEmpty() && read.contents.isEmpty());
+        return 0;
+    }
     FUZZ_CHECK(read.ok);
     FUZZ_CHECK(read.contents == lines);
 

@@ -94,6 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     placeFile(DataFiles::sizes, sizesExist, sizes);
 
     const WatchListFileContents loaded = loadWatchListFiles();
+    const bool postsRefused = postsExist && !FuzzSupport::isWellFormedUtf8(posts);
+    const bool sizesRefused = sizesExist && !FuzzSupport::isWellFormedUtf8(sizes);
+    if (postsRefused || sizesRefused) {
+        // Not UTF-8: reported, and the pair is never written back.
+        FUZZ_CHECK(!loaded.readable());
+        FUZZ_CHECK(loaded.unreadableFiles.contains(QString::fromLatin1(DataFiles::posts)) == postsRefused);
+        FUZZ_CHECK(loaded.unreadableFiles.contains(QString::fromLatin1(DataFiles::sizes)) == sizesRefused);
+        return 0;
+    }
     FUZZ_CHECK(loaded.readable());
     FUZZ_CHECK(loaded.problems.isEmpty());
     const QStringList expectedPosts = postsExist ? entriesOf(posts) : QStringList();

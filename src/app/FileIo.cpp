@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -50,6 +51,12 @@ QString sizeText(qint64 bytes)
 QString tooLargeReason(qint64 maxBytes)
 {
     return QStringLiteral("it is larger than %1, far more than Quorvant keeps in it").arg(sizeText(maxBytes));
+}
+
+QString notUtf8Reason()
+{
+    return QStringLiteral("it is not UTF-8 text (another program or an older version may have written it in an "
+                          "encoding such as Windows-1252), and Quorvant does not change what it cannot read exactly");
 }
 
 QString withFileName(const QString &path, const QString &reason)
@@ -410,7 +417,17 @@ DataFileRead<QStringList> readTextFileLines(const QString &path, const TextFileL
         result.error = problem;
         return result;
     }
-    result.contents = splitTextLines(QString::fromUtf8(file.contents));
+    // Strictly: a file in another encoding (an old Windows-1252 list) would
+    // come back with every byte it cannot read turned into U+FFFD, and a
+    // save would then write that over what the user had.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(file.contents);
+    if (decoder.hasError()) {
+        result.ok = false;
+        result.error = notUtf8Reason();
+        return result;
+    }
+    result.contents = splitTextLines(text);
     return result;
 }
 

@@ -88,10 +88,11 @@ struct TextFileLimits {
 QString textLimitProblem(QByteArrayView bytes, const TextFileLimits &limits = {});
 
 // Reads a whole data file (as readRegularFile) and splits it at CR LF, lone
-// CR or lone LF into every line, empty ones included, without line ends.
-// Invalid UTF-8 is replaced, never fatal; a last line without a line end is
-// kept. A file beyond the limits is not ok, with the reason; one larger than
-// maxBytes is not even read.
+// CR or lone LF into every line, empty ones included, without line ends; a
+// last line without a line end is kept, a byte-order mark at the start is
+// dropped. A file that is not valid UTF-8 is not ok, with the reason, so
+// that no save replaces it with a lossy reading. A file beyond the limits is
+// not ok either; one larger than maxBytes is not even read.
 DataFileRead<QStringList> readTextFileLines(const QString &path, const TextFileLimits &limits = {});
 
 // Splits text into lines the same way (no trailing empty line for a final

@@ -97,19 +97,49 @@ private Q_SLOTS:
         QCOMPARE(::splitTextLines(text), lines);
     }
 
-    void invalidUtf8KeepsWhatCanBeRead()
+    // Bytes that are not UTF-8 are never read as replacement characters
+    // (which a save would then write over the user's own bytes): such a file
+    // is refused with the reason and left as it is. Valid text is read
+    // exactly, control characters and a byte-order mark included.
+    void onlyStrictUtf8IsRead_data()
     {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        const QStringList refused{u"<refused>"_s};
+        QTest::newRow("Windows-1252") << QByteArray("Gr\xfc\xdf" "e\r\n") << refused;
+        QTest::newRow("a stray continuation byte") << QByteArray("good\r\nbad \x80 here\r\n") << refused;
+        QTest::newRow("cut short at the end") << QByteArray("euro \xe2\x82") << refused;
+        QTest::newRow("an encoded surrogate") << QByteArray("\xed\xa0\x80") << refused;
+        QTest::newRow("overlong") << QByteArray("\xc0\xaf") << refused;
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << refused;
+        QTest::newRow("control characters")
+            << QByteArray("\x00\x01 binary\r\n\x7f", 12) << QStringList{QString::fromLatin1("\x00\x01 binary", 9), u"\x7f"_s};
+        QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf\xc3\xa9t\xc3\xa9\r\n")
+                                         << QStringList{u"\u00e9t\u00e9"_s};
+        QTest::newRow("four-byte character") << QByteArray("\xf0\x9f\x98\x80") << QStringList{u"\U0001F600"_s};
+    }
+    void onlyStrictUtf8IsRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("junk.txt")));
+        const QString path = dir.filePath(QStringLiteral("posts2.txt"));
+        QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("good\r\nbad \xff\xfe here\r\n\x00\x01 binary\r\n", 27);
+        QCOMPARE(file.write(bytes), bytes.size());
         file.close();
-        const DataFileRead<QStringList> read = readTextFileLines(file.fileName());
-        QVERIFY(read.ok);
-        QCOMPARE(read.contents.size(), 3);
-        QCOMPARE(read.contents.at(0), QStringLiteral("good"));
-        QVERIFY(read.contents.at(1).startsWith(QStringLiteral("bad ")));
-        QVERIFY(read.contents.at(1).endsWith(QStringLiteral(" here")));
+        const DataFileRead<QStringList> read = readTextFileLines(path);
+        if (lines == QStringList{u"<refused>"_s}) {
+            QVERIFY(!read.ok);
+            QVERIFY(!read.missing);
+            QVERIFY(read.error.startsWith(u"it is not UTF-8 text"_s));
+            QVERIFY(read.contents.isEmpty());
+        } else {
+            QCOMPARE(read.error, QString());
+            QVERIFY(read.ok);
+            QCOMPARE(read.contents, lines);
+        }
+        QCOMPARE(stateOf(path).bytes, bytes);
     }
 
     void missingFileIsNotOk()

@@ -35,6 +35,8 @@
 // file loads without a crash and without losing the records that can be read,
 // and what the program writes afterwards loads again.
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The records every data file of a case holds, in order; the damage goes
@@ -238,10 +240,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("junkEntry");
 
         const QByteArray crlf2("\r\n\r\n");
-        const QByteArray binary("\x00\x01\x02junk\x1f\x7f\x80\xff", 11);
-        QByteArray everyByte;
-        for (int byte = 0; byte < 256; ++byte)
-            everyByte += char(byte);
+        const QByteArray binary("\x00\x01\x02junk\x1f\x7f", 9);
         const QByteArray longLine = "http://long.example/" + QByteArray(4 * 1024 * 1024, 'a');
 
         QTest::newRow("as written") << crlf2 << QByteArray() << true << QByteArray() << QString();
@@ -255,12 +254,10 @@ private Q_SLOTS:
             << QByteArray("\r") << QByteArray() << false << QByteArray() << QString();
         QTest::newRow("byte-order mark") << crlf2 << QByteArray() << true << QByteArray("\xef\xbb\xbf")
                                          << QString();
-        QTest::newRow("binary junk line") << crlf2 << binary << true << QByteArray()
-                                          << QString::fromLatin1("\x00\x01\x02junk\x1f\x7f", 9);
-        QTest::newRow("invalid UTF-8") << crlf2 << QByteArray("bad \xff\xfe\xc3( \xe2\x82 end") << true
-                                       << QByteArray() << QStringLiteral("bad (  end");
-        QTest::newRow("every byte value") << QByteArray("\n") << everyByte << false << QByteArray() << QString();
-        QTest::newRow("64 KiB of binary junk") << crlf2 << garbage(64 * 1024, 3) << true << QByteArray() << QString();
+        QTest::newRow("binary junk line, valid UTF-8") << crlf2 << binary << true << QByteArray()
+                                                       << QString::fromLatin1("\x00\x01\x02junk\x1f\x7f", 9);
+        // (Lines that are not UTF-8 leave the files as they are: see
+        // filesNotInUtf8AreKept.)
         QTest::newRow("very long line") << crlf2 << longLine << true << QByteArray()
                                         << QString::fromLatin1(longLine);
         QTest::newRow("very long line, LF only, no final break")
@@ -354,6 +351,63 @@ private Q_SLOTS:
         QCOMPARE(saved.subject, QStringLiteral("later"));
         QCOMPARE(messagesRead, expectedMessages);
         QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+    }
+
+    // A data file that is not UTF-8 (an old list in Windows-1252, binary
+    // junk) is never read with replacement characters and written back: it
+    // is reported once at start-up and left byte for byte as it is, and no
+    // Save writes over it.
+    void filesNotInUtf8AreKept_data()
+    {
+        QTest::addColumn<QByteArray>("junk");
+        QByteArray everyByte;
+        for (int byte = 0; byte < 256; ++byte)
+            everyByte += char(byte);
+        QTest::newRow("Windows-1252 line") << QByteArray("http://gr\xfc\xdf" "e.example/|\xe9l\xe8ve|p\xe4ss");
+        QTest::newRow("binary junk line") << QByteArray("\x00\x01\x02junk\x1f\x7f\x80\xff", 11);
+        QTest::newRow("invalid UTF-8") << QByteArray("bad \xff\xfe\xc3( \xe2\x82 end");
+        QTest::newRow("an encoded surrogate") << QByteArray("half \xed\xa0\x80 a pair");
+        QTest::newRow("an overlong encoding") << QByteArray("slash \xc0\xaf");
+        QTest::newRow("every byte value") << everyByte;
+        QTest::newRow("64 KiB of binary junk") << garbage(64 * 1024, 3);
+    }
+
+    void filesNotInUtf8AreKept()
+    {
+        QFETCH(QByteArray, junk);
+        const QByteArray crlf2("\r\n\r\n");
+        const QList<std::pair<QString, QByteArray>> files = {
+            {QStringLiteral("posts.txt"), damagedFile(postRecords, crlf2, junk, true, {})},
+            {QStringLiteral("sizes.txt"), damagedFile(sizeRecords, crlf2, junk, true, {})},
+            {QStringLiteral("posts2.txt"), damagedFile(forumRecords, crlf2, junk, true, {})},
+            {QStringLiteral("messages.txt"), damagedFile(messageRecords, crlf2, junk, true, {})},
+        };
+        for (const auto &[name, bytes] : files)
+            writeDataFile(name, bytes);
+        const QString reason = QStringLiteral(
+            "it is not UTF-8 text (another program or an older version may have written it in an encoding such as "
+            "Windows-1252), and Quorvant does not change what it cannot read exactly");
+        {
+            auto window = startProgram(&m_processEnds);
+            QCOMPARE(boxTexts(), QStringList{u"These data files could not be read and will be left as they are:\r\n"
+                                             u"posts.txt: "_s + reason + u"\r\nposts2.txt: "_s + reason
+                                             + u"\r\nsizes.txt: "_s + reason});
+            m_boxes.clear();
+            QCOMPARE(window->lstPosts->count(), 0);
+            QCOMPARE(window->lstPosts2->count(), 0);
+            window->setMessageBody(QStringLiteral("saved after the damage"));
+            window->cmdSave->click();
+            QTRY_COMPARE(boxTexts(), QStringList{u"The message was not saved: "_s + reason});
+            m_boxes.clear();
+            window->cmdLoad->click();
+            QTRY_COMPARE(boxTexts(), QStringList{u"The saved messages could not be read: "_s + reason});
+            m_boxes.clear();
+            window->close();
+            QCOMPARE(m_processEnds, 1);
+        }
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
+        for (const auto &[name, bytes] : files)
+            QVERIFY2(fileContents(name) == bytes, qPrintable(name));
     }
 
     void junkSettingsStartNormally_data()
