@@ -38,15 +38,31 @@ class TestBrowserPane : public QObject
     BrowserPane *m_pane = nullptr;
 
     // A real click of the mouse on an element of the page: a user gesture.
+    // Clicks the element as the user would, again until the page has seen a
+    // click: a page that has only just loaded may not take input yet (Qt 6.8
+    // drops a click made before the page's first frame is shown), and a click
+    // it never saw opened nothing either.
     void clickElement(const QString &id)
     {
         const QVariantList box = evaluateInPage(m_pane->WebBrowser1,
             QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
-                           "return [r.left + r.width / 2, r.top + r.height / 2];})()").arg(id)).toList();
-        QCOMPARE(box.size(), 2);
+                           "if (window.testClicksSeen === undefined) { window.testClicksSeen = 0;"
+                           " document.addEventListener('mousedown', function () { ++window.testClicksSeen; }, true); }"
+                           "return [r.left + r.width / 2, r.top + r.height / 2, window.testClicksSeen];})()")
+                .arg(id)).toList();
+        QCOMPARE(box.size(), 3);
         QWidget *input = m_pane->WebBrowser1->focusProxy();
         QVERIFY(input);
-        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(box.at(0).toInt(), box.at(1).toInt()));
+        const int seenBefore = box.at(2).toInt();
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(box.at(0).toInt(), box.at(1).toInt()));
+            if (QTest::qWaitFor([&] {
+                    return evaluateInPage(m_pane->WebBrowser1, QStringLiteral("window.testClicksSeen")).toInt()
+                        > seenBefore;
+                }, 2000))
+                return;
+        }
+        QFAIL("the page never saw the click");
     }
 
     bool loadAndWait(const std::function<void()> &start)
