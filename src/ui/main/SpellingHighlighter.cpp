@@ -31,6 +31,7 @@ public:
 SpellingHighlighter::SpellingHighlighter(QPlainTextEdit *edit, ComposerSpelling *spelling)
     : QObject(edit)
     , m_edit(edit)
+    , m_viewport(edit->viewport())
     , m_spelling(spelling)
     , m_sweep(new QTimer(this))
     , m_format(misspelledFormat())
@@ -43,7 +44,7 @@ SpellingHighlighter::SpellingHighlighter(QPlainTextEdit *edit, ComposerSpelling 
             m_sweep->start();
     });
     connect(m_spelling, &ComposerSpelling::changed, this, &SpellingHighlighter::followSpelling);
-    m_edit->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     followSpelling();
 }
 
@@ -148,7 +149,7 @@ void SpellingHighlighter::checkBlock(const QTextBlock &block)
 
 bool SpellingHighlighter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edit->viewport()) {
+    if (watched == m_viewport && (event->type() == QEvent::Resize || event->type() == QEvent::ContextMenu)) {
         if (event->type() == QEvent::Resize && m_spelling->active()) {
             m_sweep->start();
         } else if (event->type() == QEvent::ContextMenu && m_spelling->active()) {

@@ -41,6 +41,9 @@ private:
     void showContextMenu(const QPoint &viewportPos, const QPoint &globalPos);
 
     QPlainTextEdit *m_edit;
+    // The box's viewport, known apart from the box: its events still come
+    // while the box is being destroyed, when the box is no longer one.
+    QWidget *m_viewport;
     ComposerSpelling *m_spelling;
     QTimer *m_sweep;
     QMetaObject::Connection m_watch;
