@@ -1,6 +1,7 @@
 #include "app/DataFolder.h"
 #include "app/InstanceLock.h"
 #include "app/ProcessPrivacy.h"
+#include "app/RunningCopy.h"
 #include "app/ProductInfo.h"
 #include "ui/MessageBox.h"
 #include "ui/main/Program.h"
@@ -26,13 +27,16 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QString::fromUtf8(ProductInfo::appId));
     QApplication::setWindowIcon(QIcon(productMark()));
 
-    // A second copy would save its lists over the first one's: it says so
-    // and ends before it reads anything.
+    // A second copy would save its lists over the first one's: it brings
+    // the running one forward and ends before it reads anything. Only when
+    // that copy does not answer does it say why it ends.
     const QString dataFolder = dataFolderPath();
     InstanceLock instanceLock(dataFolder);
-    switch (instanceLock.tryAcquire()) {
+    const InstanceLock::Result locked = instanceLock.tryAcquire();
+    switch (locked) {
     case InstanceLock::Result::HeldByAnother:
-        showMessageBox(nullptr, InstanceLock::alreadyRunningText(dataFolder));
+        if (!RunningCopy::askToComeForward(dataFolder))
+            showMessageBox(nullptr, InstanceLock::alreadyRunningText(dataFolder));
         return 0;
     case InstanceLock::Result::Refused:
         // Not ours to remove: it may be another user's trap or a mistake.
@@ -42,11 +46,17 @@ int main(int argc, char *argv[])
     case InstanceLock::Result::Unavailable:
         break;
     }
+    // Without the lock (a read-only folder) another copy may be listening:
+    // its socket is left alone.
+    RunningCopy runningCopy(dataFolder);
+    if (locked == InstanceLock::Result::Acquired)
+        runningCopy.listen();
 
     // The splash window comes first and hands over to the main window, which
     // runs its start-up before it is shown. The main window's controls (the
     // browser among them, the slowest part) are built while the splash waits.
     Program program;
+    QObject::connect(&runningCopy, &RunningCopy::comeForwardRequested, &program, &Program::comeForward);
     program.start();
     return app.exec();
 }

@@ -193,6 +193,27 @@ private Q_SLOTS:
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("kept\n"));
+
+    // A second start of the real program on the same folder ends at once
+    // and quietly (a message box would keep it waiting), the first one
+    // running on.
+    void secondStartEndsQuietly()
+    {
+        RunningProgram first;
+        QVERIFY(first.start());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(first.lockPath()), 60000);
+        QProcess second;
+        second.setProcessEnvironment(first.process.processEnvironment());
+        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        second.start(first.programFolder() + u"/quorvant"_s, {});
+        QVERIFY(second.waitForStarted(30000));
+        const bool ended = second.waitForFinished(30000);
+        if (!ended)
+            second.kill();
+        QVERIFY2(ended, "the second copy did not end (a message box?)");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.process.state(), QProcess::Running);
     }
 
     void alreadyRunningTextNamesTheFolder()

@@ -334,18 +334,25 @@ def run(program):
 
     window = wait_for("the main window after the splash", started_window, timeout=60)
 
-    # A second copy on the same data folder says so and ends, before it
-    # reads or writes anything.
+    # A second copy on the same data folder brings the running one forward
+    # and ends at once, saying nothing, before it reads or writes anything.
     second = subprocess.Popen([PROGRAM], env=program_environment(), stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
     try:
-        refusal = wait_for("the second copy's message", lambda: alert_saying("Quorvant is already running."))
-        press(require(refusal, pyatspi.ROLE_PUSH_BUTTON, "OK"))
-        if second.wait(timeout=30) != 0:
-            fail("the second copy ended with code %d" % second.returncode)
+        try:
+            code = second.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            refusal = alert_saying("Quorvant is already running.")
+            fail("the second copy did not end%s" % (" (it showed a message)" if refusal else ""))
+        if code != 0:
+            fail("the second copy ended with code %d" % code)
+        if alert_saying("Quorvant is already running."):
+            fail("the second copy said it was refused instead of bringing the running one forward")
     finally:
         if second.poll() is None:
             second.kill()
+    wait_for("the running window brought forward",
+             lambda: main_window().getState().contains(pyatspi.STATE_ACTIVE))
     if program.poll() is not None:
         fail("the first copy ended when the second one started")
 

@@ -126,6 +126,19 @@ void Program::showWebsiteWindow()
     bringForward(m_website);
 }
 
+void Program::comeForward()
+{
+    QWidget *window = nullptr;
+    if (m_mainWindow && (m_mainWindow->isVisible() || m_mainWindow->isMinimized()))
+        window = m_mainWindow.get();
+    else if (splashWindow() && splashWindow()->isVisible())
+        window = splashWindow();
+    else if (websiteWindowVisible())
+        window = m_website;
+    if (window)
+        bringForward(window);
+}
+
 bool Program::websiteWindowVisible() const
 {
     return m_website && m_website->isVisible();

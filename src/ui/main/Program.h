@@ -61,6 +61,11 @@ public:
     void showWebsiteWindow();
     bool websiteWindowVisible() const;
 
+    // A second start asked for the program: the main window comes forward
+    // (restored when minimised), or the splash while it still shows, or the
+    // stand-alone browser when only that is left.
+    void comeForward();
+
     // How the process ends. Tests replace it.
     void setProcessEnder(std::function<void()> ender);
 

@@ -657,6 +657,19 @@ private Q_SLOTS:
         QVERIFY(details->contentsRect().width() >= details->fontMetrics().horizontalAdvance(details->text()));
     }
 
+    // What a second start asks of the running copy.
+    void comeForwardRestoresTheMinimisedWindow()
+    {
+        auto window = startActiveProgram();
+        QVERIFY(window);
+        window->showMinimized();
+        QTRY_VERIFY(window->isMinimized());
+        window.program().comeForward();
+        QTRY_VERIFY(!window->isMinimized());
+        QVERIFY(window->isVisible());
+        QTRY_VERIFY(window->isActiveWindow());
+    }
+
     void previewAndCopyOfAnEmptyBody()
     {
         auto window = startProgram(&m_processEnds);
