@@ -14,6 +14,7 @@
 #include "ui/Controls.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
+#include "ui/WindowPlacement.h"
 #include "ui/WindowFont.h"
 #include "ui/main/BrowserPane.h"
 #include "ui/main/DesktopNotifier.h"
@@ -636,6 +637,7 @@ void Form1::load()
     // Before the draft comes in, so that its first screen is checked at once.
     m_spelling->loadSettings(QLocale::system().name());
     restoreComposer();
+    restoreWindowPlacement(this, WindowPlacementKeys::mainWindow);
     m_schedule->loadSetting();
     for (QAction *action : std::as_const(scheduleMenuItems))
         action->setChecked(action->data().toInt() == m_schedule->minutes());
@@ -690,6 +692,7 @@ void Form1::saveAtShutdown()
     Frame4->wipeLogins();
     writeSetting(SettingsKeys::dataSection, SettingsKeys::lastMessage, messageBody());
     writeSetting(SettingsKeys::dataSection, SettingsKeys::lastConvert, QString::number(selectorListIndex()));
+    saveWindowPlacement(this, WindowPlacementKeys::mainWindow);
 }
 
 void Form1::unloadTemplateEditor()

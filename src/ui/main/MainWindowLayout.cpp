@@ -1,5 +1,6 @@
 #include "ui/main/MainWindowLayout.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 MainWindowGeometry layoutMainWindow(int width, int height)
@@ -28,7 +29,9 @@ MainWindowGeometry layoutMainWindow(int width, int height)
     g.panel3Width = abs(W - g.panel2Width - panel2Left);
     g.text5Width = abs(g.frame2Width - text5Left - command3Width - 200);
     g.command3Left = abs(g.frame2Width - command3Width - 100);
-    g.command1Width = abs(W - command1Left - 250);
+    // "Visit" grows with the window only up to its width at the designed
+    // size: a wider window gives its room to the browser, not to a bar.
+    g.command1Width = std::min(abs(W - command1Left - 250), clientWidth - command1Left - 250);
     g.tabStrip2Height = H;
     return g;
 }

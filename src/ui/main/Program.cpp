@@ -181,6 +181,10 @@ void Program::unloadSplashWindow()
 
 void Program::unloadHelpWindow()
 {
+    // Going with the program, an open help window keeps its place as a
+    // closed one does.
+    if (m_help && m_help->isVisible())
+        m_help->close();
     delete m_help;
 }
 

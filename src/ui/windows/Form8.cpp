@@ -5,12 +5,14 @@
 #include "app/SettingsStore.h"
 #include "ui/DialogKeys.h"
 #include "ui/Twips.h"
+#include "ui/WindowPlacement.h"
 #include "ui/WindowRole.h"
 #include "ui/skin/Skin.h"
 #include "ui/windows/HelpFile.h"
 #include "ui/windows/RtfReader.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFile>
 #include <QTextEdit>
 #include <QHBoxLayout>
@@ -86,6 +88,7 @@ bool Form8::load()
         readSetting(SettingsKeys::settingsSection, SettingsKeys::helpOnTop, QStringLiteral("0")) == QLatin1String("1");
     chkOnTop->setChecked(onTop);
     setAlwaysOnTop(this, onTop);
+    restoreWindowPlacement(this, WindowPlacementKeys::help);
 
     const QString stored = readSetting(SettingsKeys::settingsSection, SettingsKeys::showHelp, showHelpDefault);
     if (const std::optional<bool> ticked = showHelpTicked(stored)) {
@@ -101,6 +104,12 @@ void Form8::setVisible(bool visible)
     if (visible && !m_hasHelpFile)
         return;
     QWidget::setVisible(visible);
+}
+
+void Form8::closeEvent(QCloseEvent *event)
+{
+    saveWindowPlacement(this, WindowPlacementKeys::help);
+    QWidget::closeEvent(event);
 }
 
 void Form8::check1Click()

@@ -26,6 +26,12 @@ public:
 
     void setVisible(bool visible) override;
 
+protected:
+    // Keeps the window's size and place for the next opening.
+    void closeEvent(QCloseEvent *event) override;
+
+public:
+
     QTextEdit *rtf1 = nullptr;
     QCheckBox *Check1 = nullptr;
     QCheckBox *chkOnTop = nullptr;

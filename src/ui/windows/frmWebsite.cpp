@@ -6,6 +6,7 @@
 #include "ui/DialogKeys.h"
 #include "ui/GuardedPage.h"
 #include "ui/Twips.h"
+#include "ui/WindowPlacement.h"
 #include "ui/WindowRole.h"
 #include "ui/skin/Skin.h"
 #include "ui/windows/WebsiteBrowserView.h"
@@ -103,7 +104,9 @@ void frmWebsite::load()
     }
     m_loading = true;
     WebBrowser1->load(QUrl::fromUserInput(identity.webAddressUrl()));
-    setWindowState(windowState() | Qt::WindowMaximized);
+    // Maximised at first; afterwards as the user left it.
+    if (!restoreWindowPlacement(this, WindowPlacementKeys::browser))
+        setWindowState(windowState() | Qt::WindowMaximized);
     setAlwaysOnTop(this, false);
 }
 
@@ -178,6 +181,8 @@ void frmWebsite::closeEvent(QCloseEvent *event)
     if (static_cast<GuardedPage *>(WebBrowser1->page())->putOffClose(event, this))
         return;
     QWidget::closeEvent(event);
-    if (event->isAccepted())
+    if (event->isAccepted()) {
+        saveWindowPlacement(this, WindowPlacementKeys::browser);
         Q_EMIT closed();
+    }
 }

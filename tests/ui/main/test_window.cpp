@@ -15,6 +15,7 @@
 #include "ui/Clipboard.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
+#include "ui/WindowPlacement.h"
 #include "ui/main/Form1.h"
 #include "ui/main/MainWindowLayout.h"
 #include "webforms/ForumsPane.h"
@@ -33,6 +34,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QClipboard>
+#include <QScreen>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -668,6 +670,56 @@ private Q_SLOTS:
         QTRY_VERIFY(!window->isMinimized());
         QVERIFY(window->isVisible());
         QTRY_VERIFY(window->isActiveWindow());
+    }
+
+    void windowPlacementIsRemembered_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("size and place") << u"normal"_s;
+        QTest::newRow("maximised") << u"maximised"_s;
+        QTest::newRow("saved larger than the screen now") << u"too large"_s;
+    }
+
+    void windowPlacementIsRemembered()
+    {
+        QFETCH(QString, how);
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        QSize wanted;
+        {
+            auto window = startProgram(&m_processEnds);
+            // Not yet stored: the designed size.
+            QCOMPARE(window->size().width(), twipsToPixels(MainDesign::clientWidth));
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            if (how == u"maximised"_s) {
+                window->showMaximized();
+                QTRY_VERIFY(window->isMaximized());
+            } else {
+                wanted = QSize(qMin(room.width(), window->width() + 40), qMin(room.height(), window->height() + 30));
+                window->resize(wanted);
+                QTRY_COMPARE(window->size(), wanted);
+            }
+            QVERIFY(window->close());
+            QCOMPARE(m_processEnds, 1);
+        }
+        if (how == u"too large"_s) {
+            // As a larger screen would have left it.
+            QWidget big;
+            big.setGeometry(room.x(), room.y(), room.width() * 3, room.height() * 3);
+            saveWindowPlacement(&big, WindowPlacementKeys::mainWindow);
+        }
+        auto window = startProgram(&m_processEnds);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        if (how == u"maximised"_s) {
+            QTRY_VERIFY(window->isMaximized());
+        } else if (how == u"normal"_s) {
+            QCOMPARE(window->size(), wanted);
+        } else {
+            QVERIFY2(window->width() <= room.width() && window->height() <= room.height(),
+                     qPrintable(u"%1x%2"_s.arg(window->width()).arg(window->height())));
+            QVERIFY(room.intersects(window->geometry()));
+        }
     }
 
     void previewAndCopyOfAnEmptyBody()

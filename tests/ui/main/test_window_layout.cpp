@@ -32,7 +32,7 @@ private Q_SLOTS:
         QTest::addColumn<MainWindowGeometry>("expected");
         QTest::newRow("roomy window") << 12000 << 10000
             << geometry({12000, 10000, 3535, 3535, 1835, 1955, 1835, 8530, 7920, 7680, 6390, 3735, 5065, 3200, 6385,
-                         7025, 3710, 10000});
+                         7025, 2855, 10000});
         // Just above the minimum the formulas go negative: absolute values.
         QTest::newRow("a little above the minimum") << 7100 << 6000
             << geometry({7100, 6000, 465, 465, 1235, 1115, 1235, 5460, 3020, 2780, 3320, 3735, 165, 3200, 1485, 2125,
