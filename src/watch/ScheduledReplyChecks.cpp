@@ -20,17 +20,27 @@ ScheduledReplyChecks::ScheduledReplyChecks(ReplyChecker *checker, std::function<
     connect(m_checker, &ReplyChecker::newRepliesCleared, this, [this] {
         if (!m_starting)
             m_scheduledRun = false;
+        m_foundInRun.clear();
     });
+    connect(m_checker, &ReplyChecker::newReplyFound, this,
+            [this](const QString &address) { m_foundInRun.insert(address); });
     connect(m_checker, &ReplyChecker::finished, this, [this](int count) {
+        // Only what was not listed before the run is news; whichever run it
+        // was (the user's too), New Replies now lists what it found.
+        const QSet<QString> fresh = m_foundInRun - m_listed;
+        m_listed = m_foundInRun;
         if (!m_scheduledRun)
             return;
         m_scheduledRun = false;
-        if (count > 0)
-            Q_EMIT newRepliesFound(count);
+        if (!fresh.isEmpty())
+            Q_EMIT newRepliesFound(int(fresh.size()));
         Q_EMIT scheduledRunFinished(count);
     });
-    // A run the user stops reports nothing.
-    connect(m_checker, &ReplyChecker::stopped, this, [this] { m_scheduledRun = false; });
+    // A run the user stops reports nothing; the list shows what it found.
+    connect(m_checker, &ReplyChecker::stopped, this, [this] {
+        m_scheduledRun = false;
+        m_listed = m_foundInRun;
+    });
 }
 
 void ScheduledReplyChecks::loadSetting()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
+#include <QString>
 #include <QObject>
 #include <QTimer>
 
@@ -37,7 +39,9 @@ public:
     const QTimer *timer() const { return &m_timer; }
 
 Q_SIGNALS:
-    // A run started by the schedule found posts with new replies.
+    // A run started by the schedule found posts with new replies that were
+    // not listed in New Replies already (count: those posts only). A thread
+    // that stays listed run after run is told once.
     void newRepliesFound(int count);
     // A run started by the schedule ended (count of posts with new replies).
     void scheduledRunFinished(int count);
@@ -55,4 +59,8 @@ private:
     // replaced by a run the user started.
     bool m_scheduledRun = false;
     bool m_starting = false;
+    // The posts New Replies lists after the last run, and those the run
+    // under way has found so far.
+    QSet<QString> m_listed;
+    QSet<QString> m_foundInRun;
 };

@@ -136,10 +136,59 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= before + 2, 20000);
         schedule.setMinutes(0);
         QCOMPARE(ended.last().at(0).toInt(), 0);
-        QCOMPARE(found.count(), reportedRuns());
-        for (const QList<QVariant> &report : std::as_const(found))
-            QCOMPARE(report.at(0).toInt(), 1);
+        // However many runs found the grown thread, it was told once.
+        QVERIFY(reportedRuns() >= 1);
+        QCOMPARE(found.count(), 1);
+        QCOMPARE(found.at(0).at(0).toInt(), 1);
         QVERIFY(runsStarted >= ended.count());
+    }
+
+    // News is told once: a thread still listed in New Replies is not told
+    // again, another one that grows is (alone), and one that left the list
+    // (watched again) and grows once more is news again.
+    void eachThreadIsToldOnce()
+    {
+        RawHttpServer server;
+        server.setResponse(postPath(1), pageResponse(pageBody(3000)));
+        server.setResponse(postPath(2), pageResponse(pageBody(900)));
+        StringWatchLists lists({post(1), post(2)}, {QStringLiteral("1000"), QStringLiteral("900")});
+        Scheduled f(lists, server.port());
+        auto &[checker, runsStarted, schedule, found, ended] = f;
+        QSignalSpy finished(&checker, &ReplyChecker::finished);
+        const auto scheduledRun = [&] {
+            const int before = int(finished.count());
+            runsStarted = 0;
+            schedule.setMinuteLength(1ms);
+            schedule.setMinutes(5);
+            const bool ran = QTest::qWaitFor([&] { return runsStarted > 0; }, 20000);
+            schedule.setMinutes(0);
+            return ran && QTest::qWaitFor([&] { return finished.count() > before; }, 20000);
+        };
+
+        QVERIFY(scheduledRun());
+        QCOMPARE(found.count(), 1);
+        QCOMPARE(found.at(0).at(0).toInt(), 1);
+        QVERIFY(scheduledRun());
+        QCOMPARE(found.count(), 1);
+
+        // The user's own run finds the same: nothing is told, and the next
+        // scheduled run, when thread 2 has grown too, tells that one alone.
+        checker.startReplyCheck();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 20000);
+        server.setResponse(postPath(2), pageResponse(pageBody(5000)));
+        QVERIFY(scheduledRun());
+        QCOMPARE(found.count(), 2);
+        QCOMPARE(found.at(1).at(0).toInt(), 1);
+
+        // Thread 1 watched again (its size recorded): it leaves the list;
+        // when it grows again it is news again.
+        lists.sizes[0] = QStringLiteral("3000");
+        QVERIFY(scheduledRun());
+        QCOMPARE(found.count(), 2);
+        server.setResponse(postPath(1), pageResponse(pageBody(6000)));
+        QVERIFY(scheduledRun());
+        QCOMPARE(found.count(), 3);
+        QCOMPARE(found.at(2).at(0).toInt(), 1);
     }
 
     // A tick while a run waits starts nothing; a run the user started is the
