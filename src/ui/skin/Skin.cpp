@@ -22,54 +22,92 @@
 namespace {
 
 // The skin: cool grey-blue surfaces, near-white fields, dark slate text and
-// one muted blue for selection, links and frame titles.
-const QColor controlBackgroundColour(0xF4, 0xF7, 0xFA);
-const QColor controlTextColour(0x1D, 0x27, 0x33);
-const QColor pictureBackgroundColour(0xDA, 0xE4, 0xEE);
-
-const QColor windowColour(0xE6, 0xEB, 0xF0);
-const QColor accentColour(0x2F, 0x62, 0x94);
-const QColor disabledTextColour(0x8A, 0x95, 0xA1);
-
-QPalette skinPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, windowColour);
-    p.setColor(QPalette::WindowText, controlTextColour);
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::AlternateBase, QColor(0xEE, 0xF2, 0xF6));
-    p.setColor(QPalette::Text, controlTextColour);
-    p.setColor(QPalette::PlaceholderText, QColor(0x76, 0x83, 0x90));
-    p.setColor(QPalette::Button, controlBackgroundColour);
-    p.setColor(QPalette::ButtonText, controlTextColour);
-    p.setColor(QPalette::BrightText, Qt::white);
-    p.setColor(QPalette::Light, Qt::white);
-    p.setColor(QPalette::Midlight, QColor(0xEC, 0xF0, 0xF4));
-    p.setColor(QPalette::Mid, QColor(0xB6, 0xC1, 0xCC));
-    p.setColor(QPalette::Dark, QColor(0x8C, 0x99, 0xA6));
-    p.setColor(QPalette::Shadow, QColor(0x55, 0x60, 0x6B));
-    p.setColor(QPalette::Highlight, accentColour);
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, accentColour);
-    p.setColor(QPalette::LinkVisited, QColor(0x5B, 0x4A, 0x8A));
-    p.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFB, 0xE8));
-    p.setColor(QPalette::ToolTipText, controlTextColour);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, disabledTextColour);
-    p.setColor(QPalette::Disabled, QPalette::Base, windowColour);
-    return p;
-}
+// one muted blue for selection, links and frame titles. On a desktop with a
+// dark colour scheme the same skin comes in dark slate, light text on dark
+// fields, so that it does not glare among the other windows.
+struct SkinScheme {
+    QColor controlBackground;
+    QColor controlText;
+    QColor pictureBackground;
+    QColor window;
+    QColor accent;
+    QColor disabledText;
+    QColor base;
+    QColor alternateBase;
+    QColor placeholder;
+    QColor light;
+    QColor midlight;
+    QColor mid;
+    QColor dark;
+    QColor shadow;
+    QColor highlightedText;
+    QColor link;
+    QColor linkVisited;
+    QColor toolTipBase;
+    const char *styleSheet;
+};
 
 // Only what the palette cannot say: framed groups with a coloured title and a
 // quiet status bar. Buttons and fields are left to the palette so applySkin's
 // colours show.
-const char skinStyleSheet[] =
+const SkinScheme lightScheme{
+    QColor(0xF4, 0xF7, 0xFA), QColor(0x1D, 0x27, 0x33), QColor(0xDA, 0xE4, 0xEE), QColor(0xE6, 0xEB, 0xF0),
+    QColor(0x2F, 0x62, 0x94), QColor(0x8A, 0x95, 0xA1), QColor(Qt::white),        QColor(0xEE, 0xF2, 0xF6),
+    QColor(0x76, 0x83, 0x90), QColor(Qt::white),        QColor(0xEC, 0xF0, 0xF4), QColor(0xB6, 0xC1, 0xCC),
+    QColor(0x8C, 0x99, 0xA6), QColor(0x55, 0x60, 0x6B), QColor(Qt::white),        QColor(0x2F, 0x62, 0x94),
+    QColor(0x5B, 0x4A, 0x8A), QColor(0xFF, 0xFB, 0xE8),
     "QGroupBox { border: 1px solid #AEBBC8; border-radius: 4px; margin-top: 0.6em; }\n"
     "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
     " left: 8px; padding: 0 3px; color: #24527F; }\n"
     "QStatusBar { border-top: 1px solid #B6C1CC; }\n"
     "QStatusBar::item { border: none; }\n"
-    "QToolTip { border: 1px solid #AEBBC8; padding: 2px; }\n";
+    "QToolTip { border: 1px solid #AEBBC8; padding: 2px; }\n"};
+
+const SkinScheme darkScheme{
+    QColor(0x2E, 0x35, 0x3D), QColor(0xE4, 0xE9, 0xEE), QColor(0x38, 0x41, 0x4B), QColor(0x23, 0x28, 0x2E),
+    QColor(0x2F, 0x6B, 0xA8), QColor(0x7E, 0x89, 0x95), QColor(0x1A, 0x1E, 0x23), QColor(0x25, 0x2A, 0x30),
+    QColor(0x8E, 0x9A, 0xA6), QColor(0x3C, 0x44, 0x4D), QColor(0x34, 0x3B, 0x43), QColor(0x4C, 0x56, 0x61),
+    QColor(0x16, 0x19, 0x1D), QColor(0x0B, 0x0D, 0x0F), QColor(Qt::white),        QColor(0x86, 0xB8, 0xEA),
+    QColor(0xB8, 0xA2, 0xE6), QColor(0x30, 0x36, 0x3D),
+    "QGroupBox { border: 1px solid #4C5661; border-radius: 4px; margin-top: 0.6em; }\n"
+    "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+    " left: 8px; padding: 0 3px; color: #86B8EA; }\n"
+    "QStatusBar { border-top: 1px solid #4C5661; }\n"
+    "QStatusBar::item { border: none; }\n"
+    "QToolTip { border: 1px solid #4C5661; padding: 2px; }\n"};
+
+const SkinScheme &scheme();
+
+QPalette skinPalette()
+{
+    const SkinScheme &c = scheme();
+    QPalette p;
+    p.setColor(QPalette::Window, c.window);
+    p.setColor(QPalette::WindowText, c.controlText);
+    p.setColor(QPalette::Base, c.base);
+    p.setColor(QPalette::AlternateBase, c.alternateBase);
+    p.setColor(QPalette::Text, c.controlText);
+    p.setColor(QPalette::PlaceholderText, c.placeholder);
+    p.setColor(QPalette::Button, c.controlBackground);
+    p.setColor(QPalette::ButtonText, c.controlText);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Light, c.light);
+    p.setColor(QPalette::Midlight, c.midlight);
+    p.setColor(QPalette::Mid, c.mid);
+    p.setColor(QPalette::Dark, c.dark);
+    p.setColor(QPalette::Shadow, c.shadow);
+    p.setColor(QPalette::Highlight, c.accent);
+    p.setColor(QPalette::HighlightedText, c.highlightedText);
+    p.setColor(QPalette::Link, c.link);
+    p.setColor(QPalette::LinkVisited, c.linkVisited);
+    p.setColor(QPalette::ToolTipBase, c.toolTipBase);
+    p.setColor(QPalette::ToolTipText, c.controlText);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, c.disabledText);
+    p.setColor(QPalette::Disabled, QPalette::Base, c.window);
+    return p;
+}
+
 
 struct EngineState {
     bool running = false;
@@ -77,12 +115,19 @@ struct EngineState {
     QPalette previousPalette;
     QFont previousFont;
     QString previousStyleSheet;
+    // The desktop's colour scheme was dark when the engine started.
+    bool dark = false;
 };
 
 EngineState &engine()
 {
     static EngineState state;
     return state;
+}
+
+const SkinScheme &scheme()
+{
+    return engine().dark ? darkScheme : lightScheme;
 }
 
 void setColours(QWidget *widget, const QColor &background, const QColor *text)
@@ -151,7 +196,8 @@ bool isCommandButton(const QAbstractButton *button)
 
 SkinColours skinColours()
 {
-    return {controlBackgroundColour, controlTextColour, pictureBackgroundColour};
+    const SkinScheme &c = scheme();
+    return {c.controlBackground, c.controlText, c.pictureBackground};
 }
 
 void applySkin(QWidget *window)
@@ -219,13 +265,16 @@ void startSkinEngine()
     state.previousFont = QApplication::font();
     state.previousStyleSheet = qApp->styleSheet();
 
+    // A dark desktop: text lighter than the window it is on.
+    const QPalette desktop = state.previousPalette;
+    state.dark = desktop.color(QPalette::Window).lightness() < desktop.color(QPalette::WindowText).lightness();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(skinPalette());
     // The skin's font for every control: under the style sheet a window's
     // own font does not reach every child (a main window's central widget
     // takes the application's).
     QApplication::setFont(windowFont());
-    qApp->setStyleSheet(QString::fromLatin1(skinStyleSheet));
+    qApp->setStyleSheet(QString::fromLatin1(scheme().styleSheet));
     state.running = true;
 }
 
@@ -235,6 +284,7 @@ void stopSkinEngine()
     if (!state.running)
         return;
     state.running = false;
+    state.dark = false;
     qApp->setStyleSheet(state.previousStyleSheet);
     if (!state.previousStyle.isEmpty()) {
         if (QStyle *style = QStyleFactory::create(state.previousStyle))

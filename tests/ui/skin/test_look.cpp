@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <cmath>
 #include <memory>
 
 class TestSkin : public QObject
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void alwaysOnTopKeepsGeometry_data();
     void alwaysOnTopKeepsGeometry();
     void engineStartsAndStops();
+    void skinFollowsTheDesktopsColourScheme_data();
+    void skinFollowsTheDesktopsColourScheme();
 
 private:
     // A window holding one control of every kind the skin knows about.
@@ -345,6 +348,72 @@ void TestSkin::engineStartsAndStops()
     QCOMPARE(qApp->styleSheet(), sheetBefore);
     stopSkinEngine();
     QVERIFY(!skinEngineRunning());
+}
+
+namespace {
+
+// The contrast ratio of two colours as the web's accessibility guidelines
+// define it (1 to 21; 4.5 is the least for body text).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+
+} // namespace
+
+void TestSkin::skinFollowsTheDesktopsColourScheme_data()
+{
+    QTest::addColumn<bool>("darkDesktop");
+    QTest::newRow("light desktop") << false;
+    QTest::newRow("dark desktop") << true;
+}
+
+void TestSkin::skinFollowsTheDesktopsColourScheme()
+{
+    QFETCH(bool, darkDesktop);
+    const QPalette before = QApplication::palette();
+    QPalette desktop = before;
+    desktop.setColor(QPalette::Window, darkDesktop ? QColor(0x20, 0x20, 0x20) : QColor(0xEF, 0xEF, 0xEF));
+    desktop.setColor(QPalette::WindowText, darkDesktop ? QColor(0xF0, 0xF0, 0xF0) : QColor(0x10, 0x10, 0x10));
+    QApplication::setPalette(desktop);
+
+    startSkinEngine();
+    const QPalette skin = QApplication::palette();
+    // Today's look on a light desktop; a dark skin on a dark one.
+    QCOMPARE(skin.color(QPalette::Window).lightness() < 128, darkDesktop);
+    QCOMPARE(skin.color(QPalette::Base).lightness() < 128, darkDesktop);
+    if (!darkDesktop) {
+        QCOMPARE(skin.color(QPalette::Window), QColor(0xE6, 0xEB, 0xF0));
+        QCOMPARE(skinColours().controlBackground, QColor(0xF4, 0xF7, 0xFA));
+    }
+    // Every text readable on what it is drawn on.
+    const QList<std::pair<QPalette::ColorRole, QPalette::ColorRole>> pairs{
+        {QPalette::WindowText, QPalette::Window}, {QPalette::Text, QPalette::Base},
+        {QPalette::ButtonText, QPalette::Button}, {QPalette::HighlightedText, QPalette::Highlight},
+        {QPalette::ToolTipText, QPalette::ToolTipBase}, {QPalette::Link, QPalette::Base}};
+    for (const auto &[text, ground] : pairs) {
+        const double ratio = contrast(skin.color(text), skin.color(ground));
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3").arg(text).arg(ground).arg(ratio)));
+    }
+    const SkinColours colours = skinColours();
+    QVERIFY(contrast(colours.controlText, colours.controlBackground) >= 4.5);
+    QCOMPARE(colours.controlBackground, skin.color(QPalette::Button));
+    // The controls applySkin colours take the scheme's colours too.
+    QWidget window;
+    auto *box = new QLineEdit(&window);
+    applySkin(&window);
+    QCOMPARE(box->palette().color(QPalette::Base), colours.controlBackground);
+    QVERIFY(contrast(box->palette().color(QPalette::Text), box->palette().color(QPalette::Base)) >= 4.5);
+
+    stopSkinEngine();
+    QCOMPARE(QApplication::palette().color(QPalette::Window), desktop.color(QPalette::Window));
+    QApplication::setPalette(before);
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestSkin)
