@@ -1,12 +1,14 @@
 #include "app/RunningCopy.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace {
 
@@ -75,10 +77,19 @@ bool RunningCopy::listen()
 
 bool RunningCopy::askToComeForward(const QString &dataFolder, int timeoutMs)
 {
+    // The running copy may be starting: it takes the lock a moment before
+    // it listens. Asked again until the time is up.
+    QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
-    socket.connectToServer(socketPath(dataFolder));
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
+    for (;;) {
+        socket.connectToServer(socketPath(dataFolder));
+        if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime()))))
+            break;
+        socket.abort();
+        if (deadline.remainingTime() < 100)
+            return false;
+        QThread::msleep(100);
+    }
     socket.write(request);
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;

@@ -193,6 +193,7 @@ private Q_SLOTS:
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("kept\n"));
+    }
 
     // A second start of the real program on the same folder ends at once
     // and quietly (a message box would keep it waiting), the first one
