@@ -346,13 +346,8 @@ QString undoInsertScript(quint64 run)
 } catch (e) { return false; } })())JS");
 }
 
-// The focused element, followed into open shadow trees. A frame of any kind
-// holding the focus, or a closed shadow tree hiding it, leaves an element
-// that is no text field.
-QString focusTargetScript()
-{
-    return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
-        + QLatin1StringView(R"JS(
+// The focused element, followed into open shadow trees.
+constexpr char focusedElementScript[] = R"JS(
     var url = get(Document.prototype, 'URL', document);
     var active = get(Document.prototype, 'activeElement', document);
     for (var depth = 0; active && depth < 32; ++depth) {
@@ -362,8 +357,26 @@ QString focusTargetScript()
             break;
         active = inner;
     }
+)JS";
+
+// Where the element readFocusTarget found is kept for the typing that
+// follows, in the isolated world, out of the page's reach.
+constexpr char focusTarget[] = "window.__quorvantFocusTarget";
+
+// The focused element and whether it is a text field of this document. A
+// frame of any kind holding the focus is never one, even inside an editable
+// region or a page in design mode (where every element is editable): what is
+// typed there goes to the frame's document. A closed shadow tree hiding the
+// focus leaves an element that is no text field.
+QString focusTargetScript(quint64 check)
+{
+    return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
+        + QLatin1StringView(focusedElementScript) + QLatin1StringView(R"JS(
     var field = false;
-    if (active instanceof HTMLTextAreaElement) {
+    if (active instanceof HTMLIFrameElement || active instanceof HTMLFrameElement
+        || active instanceof HTMLObjectElement || active instanceof HTMLEmbedElement) {
+        field = false;
+    } else if (active instanceof HTMLTextAreaElement) {
         field = true;
     } else if (active instanceof HTMLInputElement) {
         var kind = get(HTMLInputElement.prototype, 'type', active);
@@ -372,7 +385,26 @@ QString focusTargetScript()
     } else if (active instanceof HTMLElement) {
         field = get(HTMLElement.prototype, 'isContentEditable', active) === true;
     }
+    )JS") + QLatin1StringView(focusTarget)
+        + QLatin1StringView(" = { check: ") + QString::number(check) + QLatin1StringView(R"JS(, element: active, url: url };
     return [field, url];
+} catch (e) { return null; } })())JS");
+}
+
+// Types into the element kept by focusTargetScript, in the same step as
+// making sure it still has the focus in the same document: the text is
+// inserted at its caret as typing would (beforeinput and input events, the
+// page's length limits, undo), or not at all.
+QString typeIntoCheckedFieldScript(quint64 check, const QString &text)
+{
+    return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
+        + QLatin1StringView("    var saved = ") + QLatin1StringView(focusTarget) + QLatin1StringView(";\n    ")
+        + QLatin1StringView(focusTarget) + QLatin1StringView(" = null;\n    var check = ") + QString::number(check)
+        + QLatin1StringView(";\n    var text = ") + PageDocument::scriptStringLiteral(text)
+        + QLatin1StringView(";\n") + QLatin1StringView(focusedElementScript) + QLatin1StringView(R"JS(
+    if (!saved || saved.check !== check || saved.element !== active || saved.url !== url)
+        return 'moved';
+    return Document.prototype.execCommand.call(document, 'insertText', false, text) ? 'typed' : 'failed';
 } catch (e) { return null; } })())JS");
 }
 
@@ -530,9 +562,9 @@ void PageDocument::setFormElementValue(int formIndex, int elementIndex, const QS
               });
 }
 
-void PageDocument::readFocusTarget(FocusCallback callback)
+void PageDocument::readFocusTarget(quint64 check, FocusCallback callback)
 {
-    runScript(focusTargetScript(), [callback = std::move(callback)](bool answered, const QVariant &result) {
+    runScript(focusTargetScript(check), [callback = std::move(callback)](bool answered, const QVariant &result) {
         const QVariantList parts = result.toList();
         if (!answered || result.typeId() != QMetaType::QVariantList || parts.size() != 2) {
             callback(false, false, {});
@@ -540,6 +572,20 @@ void PageDocument::readFocusTarget(FocusCallback callback)
         }
         callback(true, parts.at(0).toBool(), parts.at(1).toString());
     });
+}
+
+void PageDocument::typeIntoCheckedField(quint64 check, const QString &text, TypeCallback callback)
+{
+    runScript(typeIntoCheckedFieldScript(check, text),
+              [callback = std::move(callback)](bool answered, const QVariant &result) {
+                  const QString outcome = answered ? result.toString() : QString();
+                  if (outcome == QLatin1StringView("typed"))
+                      callback(TypeOutcome::Typed);
+                  else if (outcome == QLatin1StringView("moved"))
+                      callback(TypeOutcome::FocusMoved);
+                  else
+                      callback(TypeOutcome::NotTyped);
+              });
 }
 
 void PageDocument::insertIntoMessageBox(quint64 run, const QString &value, const QString &inspectFunction,

@@ -99,11 +99,22 @@ public:
                    std::function<void(bool answered, const QVariant &result)> callback);
 
     // Where the keyboard focus is in the page: whether it is in a text field
-    // (input, text area or editable element) of the top-level document
-    // itself, not in a frame, and that document's address. ok false: no HTML
-    // document, or no answer.
+    // (input, text area or editable element, never a frame) of the top-level
+    // document itself, and that document's address. The focused element is
+    // kept, out of the page's reach, for typeIntoCheckedField with the same
+    // check number. ok false: no HTML document, or no answer.
     using FocusCallback = std::function<void(bool ok, bool topLevelField, const QString &documentUrl)>;
-    void readFocusTarget(FocusCallback callback);
+    void readFocusTarget(quint64 check, FocusCallback callback);
+
+    // Types the text into the element readFocusTarget kept under check, in
+    // one step with making sure that it still has the focus in the same
+    // document: when the page moved the focus in between (to another field,
+    // into a frame) or another document is shown, nothing is typed
+    // (FocusMoved). The text is inserted as typing inserts it. A kept element
+    // serves one typing.
+    enum class TypeOutcome { Typed, FocusMoved, NotTyped };
+    using TypeCallback = std::function<void(TypeOutcome outcome)>;
+    void typeIntoCheckedField(quint64 check, const QString &text, TypeCallback callback);
 
     // How long a call waits for the page's answer (10 s unless changed).
     void setAnswerTimeout(int milliseconds) { m_answerTimeout = milliseconds; }

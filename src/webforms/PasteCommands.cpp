@@ -72,28 +72,51 @@ void PasteCommands::typeIntoFocusedField(const QString &text)
 void PasteCommands::checkPageThenType(int index, const QString &text, const QString &forum)
 {
     const QString what = index == passwordIndex ? QStringLiteral("password") : QStringLiteral("user name");
-    m_document->readFocusTarget([this, text, forum, what](bool ok, bool topLevelField, const QString &url) {
-        // Whatever the outcome, the commands behind this one go on.
-        const auto next = qScopeGuard([this] {
+    const quint64 check = ++m_checks;
+    m_document->readFocusTarget(check, [this, check, text, forum, what](bool ok, bool topLevelField,
+                                                                      const QString &url) {
+        // Whatever the outcome, the commands behind this one go on once it
+        // is over.
+        auto finish = qScopeGuard([this] {
             m_checking = false;
             typeNext();
         });
         if (!m_view)
             return;
-        // The document answered for is the one now shown, or the answer is
-        // stale (the page moved on in between).
-        const QString shown = m_view->url().toString(QUrl::FullyEncoded);
-        PasteTarget target{ok, topLevelField, ok ? url : shown};
-        if (ok && QUrl(url).host() != m_view->url().host())
-            target = {false, false, shown};
+        // Judged by the document that answered, the one typed into below.
+        const PasteTarget target{ok, topLevelField, ok ? url : m_view->url().toString(QUrl::FullyEncoded)};
         const PasteVerdict verdict = judgePasteTarget(target, forum);
+        if (verdict == PasteVerdict::Unencrypted) {
+            showMessageBox(m_view->window(), pasteQuestion(verdict, what, target, forum));
+            return;
+        }
         if (verdict != PasteVerdict::Type) {
-            if (!askQuestion(m_view->window(), pasteQuestion(verdict, what, target, forum)))
-                return;
-            if (!m_view)
+            if (!askQuestion(m_view->window(), pasteQuestion(verdict, what, target, forum)) || !m_view)
                 return;
             m_view->setFocus(Qt::OtherFocusReason);
+            if (verdict == PasteVerdict::NotInPage || verdict == PasteVerdict::Unchecked) {
+                // Agreed to type where no page script reaches (a frame, a page
+                // without an HTML document): as keystrokes, as any text.
+                typeIntoFocusedField(text);
+                return;
+            }
         }
-        typeIntoFocusedField(text);
+        // Typed into the field that was checked, or nowhere: a page that
+        // moves the focus after the check (into a frame of another site,
+        // say) finds nothing typed.
+        finish.dismiss();
+        announceProgramInput(m_view);
+        m_document->typeIntoCheckedField(check, text, [this, what](PageDocument::TypeOutcome outcome) {
+            if (m_view && outcome != PageDocument::TypeOutcome::Typed) {
+                showMessageBox(m_view->window(),
+                               outcome == PageDocument::TypeOutcome::FocusMoved
+                                   ? QStringLiteral("The page moved the keyboard focus before the %1 was typed, so "
+                                                    "it was not typed. Click into the field and paste again.")
+                                         .arg(what)
+                                   : QStringLiteral("The page did not take the %1.").arg(what));
+            }
+            m_checking = false;
+            typeNext();
+        });
     });
 }

@@ -15,8 +15,12 @@ class QWebEngineView;
 // A user name or password is typed only where it belongs: the page is asked
 // first (in the isolated world, out of reach of its scripts) whether the
 // focus is in a text field of the top-level document and where that document
-// is. Anywhere but the forum's own site, the user is asked, naming the page's
-// host, and nothing is typed unless they agree.
+// is. Anywhere but the forum's own origin (scheme, host and port) the user is
+// asked, naming the page's host, and nothing is typed unless they agree; an
+// https forum's login never goes into a page that is not https. The login is
+// then typed by the page script into the very field that was checked, in one
+// step with checking that it still has the focus, so a page that moves the
+// focus after the check gets nothing.
 class PasteCommands : public QObject
 {
     Q_OBJECT
@@ -47,4 +51,5 @@ private:
     };
     QList<Typing> m_waiting;
     bool m_checking = false;
+    quint64 m_checks = 0;
 };

@@ -67,6 +67,61 @@ bool isSameSite(const QString &pageHost, const QString &forumHost)
     return page == forum || registrableDomain(page) == registrableDomain(forum);
 }
 
+namespace {
+
+struct Origin {
+    QString scheme;
+    QString host;
+    int port = -1;
+    bool operator==(const Origin &) const = default;
+};
+
+int defaultPort(const QString &scheme)
+{
+    if (scheme == QLatin1StringView("http"))
+        return 80;
+    if (scheme == QLatin1StringView("https"))
+        return 443;
+    return -1;
+}
+
+Origin originOf(const QString &address)
+{
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    return {scheme, hostOf(address), url.port(defaultPort(scheme))};
+}
+
+bool isHttps(const QString &address)
+{
+    return originOf(address).scheme == QLatin1StringView("https");
+}
+
+} // namespace
+
+bool isForumOrigin(const QString &pageAddress, const QString &forumAddress)
+{
+    const Origin page = originOf(pageAddress);
+    const Origin forum = originOf(forumAddress);
+    if (page.host.isEmpty() || forum.host.isEmpty())
+        return false;
+    if (page == forum)
+        return true;
+    return forum.scheme == QLatin1StringView("http") && forum.port == 80 && page.scheme == QLatin1StringView("https")
+        && page.port == 443 && page.host == forum.host;
+}
+
+QString originText(const QString &address)
+{
+    const Origin origin = originOf(address);
+    if (origin.host.isEmpty())
+        return address;
+    QString text = origin.scheme + QStringLiteral("://") + origin.host;
+    if (origin.port != -1 && origin.port != defaultPort(origin.scheme))
+        text += QLatin1Char(':') + QString::number(origin.port);
+    return text;
+}
+
 PasteVerdict judgePasteTarget(const PasteTarget &target, const QString &forumAddress)
 {
     if (!target.read)
@@ -75,8 +130,10 @@ PasteVerdict judgePasteTarget(const PasteTarget &target, const QString &forumAdd
         return PasteVerdict::NotInPage;
     if (hostOf(forumAddress).isEmpty())
         return PasteVerdict::NoForum;
-    if (!isSameSite(hostOf(target.pageUrl), hostOf(forumAddress)))
-        return PasteVerdict::OtherSite;
+    if (isHttps(forumAddress) && !isHttps(target.pageUrl))
+        return PasteVerdict::Unencrypted;
+    if (!isForumOrigin(target.pageUrl, forumAddress))
+        return PasteVerdict::OtherOrigin;
     return PasteVerdict::Type;
 }
 
@@ -90,10 +147,14 @@ QString pasteQuestion(PasteVerdict verdict, const QString &what, const PasteTarg
     switch (verdict) {
     case PasteVerdict::Type:
         return {};
-    case PasteVerdict::OtherSite:
+    case PasteVerdict::OtherOrigin:
         reason = QStringLiteral("This page is at %1, but the %2 belongs to the forum at %3.")
-                     .arg(pageHost, what, hostOf(forumAddress));
+                     .arg(originText(target.pageUrl), what, originText(forumAddress));
         break;
+    case PasteVerdict::Unencrypted:
+        return QStringLiteral("The %1 belongs to the forum at %2, but the page at %3 is not encrypted (%4). The %1 "
+                              "was not typed.")
+            .arg(what, originText(forumAddress), pageHost, originText(target.pageUrl));
     case PasteVerdict::NotInPage:
         reason = QStringLiteral("The keyboard focus is not in a field of the page at %1 itself; it may be in a "
                                 "frame of another site.")

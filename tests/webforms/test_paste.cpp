@@ -38,10 +38,29 @@ const QByteArray formPage = R"(<!DOCTYPE html>
 const QStringList fieldIds{u"subject"_s, u"user"_s, u"pass"_s, u"message"_s};
 
 // A page whose login field is really another site's, in a frame: whatever is
-// typed there is reported to the page in `got`.
+// typed there is reported to the page in `got`. %0 and %2 stand before and
+// after the frame.
 const QByteArray framedPage = R"html(<!DOCTYPE html>
 <html><body style="margin:0"><script>var got = ''; addEventListener('message', function (e) { got = e.data; });</script>
-<iframe id="frame" style="border:0;width:300px;height:100px" src="%1" onload="window.frameLoaded = true"></iframe>
+%0<iframe id="frame" style="border:0;width:300px;height:100px" src="%1" onload="window.frameLoaded = true"></iframe>%2
+</body></html>)html";
+
+// The forum's login field, and another site's frame below it into which the
+// page moves the focus a moment after the field gets it back.
+const QByteArray focusThiefPage = R"html(<!DOCTYPE html>
+<html><body style="margin:0"><script>var got = ''; addEventListener('message', function (e) { got = e.data; });
+var delay = -1;
+function steal() {
+    if (delay < 0)
+        return;
+    var move = function () { document.getElementById('frame').focus(); };
+    if (delay === 0)
+        move();
+    else
+        setTimeout(move, delay);
+}</script>
+<iframe id="frame" style="display:block;border:0;width:300px;height:70px" src="%1" onload="window.frameLoaded = true"></iframe>
+<input id="pass" type="password" style="display:block;width:250px;height:30px;margin:0" onfocus="steal()">
 </body></html>)html";
 const QByteArray framePage = R"html(<!DOCTYPE html>
 <html><body style="margin:0"><input id="f" style="width:250px;height:60px"
@@ -69,6 +88,7 @@ class TestPaste : public QObject
     QString m_forum;
     bool m_agree = false;
     QStringList m_questions;
+    QStringList m_boxes;
 
     bool load(const QString &url)
     {
@@ -147,11 +167,14 @@ private Q_SLOTS:
             m_questions.append(request.text);
             return m_agree;
         });
+        m_boxes.clear();
+        setMessageBoxHandler([this](const MessageBoxRequest &request) { m_boxes.append(request.text); });
     }
 
     void cleanup()
     {
         setQuestionHandler({});
+        setMessageBoxHandler({});
     }
 
     void cleanupTestCase()
@@ -209,24 +232,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("pageHost");
-        QTest::addColumn<QString>("forum");
+        QTest::addColumn<QString>("forum"); // {port}: the server's port
         QTest::addColumn<bool>("agree");
         QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("told"); // a message box says it was not typed
         QTest::addColumn<bool>("typed");
-        QTest::newRow("password, the forum's host") << 2 << u"forum.localhost"_s << u"http://forum.localhost/f"_s
-                                                    << false << false << true;
-        QTest::newRow("password, another host of the site")
-            << 2 << u"login.forum.localhost"_s << u"http://www.forum.localhost/post"_s << false << false << true;
-        QTest::newRow("password, another site, refused")
-            << 2 << u"evil.localhost"_s << u"http://forum.localhost/f"_s << false << true << false;
-        QTest::newRow("user name, another site, refused")
-            << 1 << u"evil.localhost"_s << u"http://forum.localhost/f"_s << false << true << false;
-        QTest::newRow("password, another site, agreed")
-            << 2 << u"evil.localhost"_s << u"http://forum.localhost/f"_s << true << true << true;
-        QTest::newRow("password, a site named like the forum")
-            << 2 << u"forum.localhost.evil.localhost"_s << u"http://forum.localhost/"_s << false << true << false;
-        QTest::newRow("password, no forum selected") << 2 << u"forum.localhost"_s << QString() << false << true
-                                                     << false;
+        auto row = [](const char *name, int index, const QString &pageHost, const QString &forum, bool agree,
+                      bool asked, bool told, bool typed) {
+            QTest::newRow(name) << index << pageHost << forum << agree << asked << told << typed;
+        };
+        const QString forum = u"http://forum.localhost:{port}/f"_s;
+        row("password, the forum's origin", 2, u"forum.localhost"_s, forum, false, false, false, true);
+        row("user name, the forum's origin", 1, u"forum.localhost"_s, forum, false, false, false, true);
+        row("password, another host of the site", 2, u"login.forum.localhost"_s, forum, false, true, false, false);
+        row("password, another port", 2, u"forum.localhost"_s, u"http://forum.localhost:1/f"_s, false, true, false,
+            false);
+        row("password, another port, agreed", 2, u"forum.localhost"_s, u"http://forum.localhost:1/f"_s, true, true,
+            false, true);
+        row("password, https forum, page over http", 2, u"forum.localhost"_s, u"https://forum.localhost:{port}/f"_s,
+            true, false, true, false);
+        row("user name, https forum, page over http", 1, u"forum.localhost"_s, u"https://forum.localhost/f"_s, true,
+            false, true, false);
+        row("password, another site, refused", 2, u"evil.localhost"_s, forum, false, true, false, false);
+        row("user name, another site, refused", 1, u"evil.localhost"_s, forum, false, true, false, false);
+        row("password, another site, agreed", 2, u"evil.localhost"_s, forum, true, true, false, true);
+        row("password, a site named like the forum", 2, u"forum.localhost.evil.localhost"_s, forum, false, true,
+            false, false);
+        row("password, no forum selected", 2, u"forum.localhost"_s, QString(), false, true, false, false);
     }
     void loginGoesOnlyToTheForumsSite()
     {
@@ -235,9 +267,10 @@ private Q_SLOTS:
         QFETCH(QString, forum);
         QFETCH(bool, agree);
         QFETCH(bool, asked);
+        QFETCH(bool, told);
         QFETCH(bool, typed);
         QVERIFY(load(urlAt(pageHost, u"/post"_s)));
-        m_forum = forum;
+        m_forum = QString(forum).replace(u"{port}"_s, QString::number(m_server.port()));
         m_agree = agree;
         m_texts = {u"S"_s, u"the-user"_s, u"the-secret"_s, u"M"_s};
         const QString id = fieldIds.at(index);
@@ -255,32 +288,96 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(fieldValue(id).endsWith(u"S"_s), 10000);
         QCOMPARE(fieldValue(id), (typed ? m_texts[size_t(index)] : QString()) + u"S"_s);
         QCOMPARE(m_questions.size(), asked ? 1 : 0);
+        QCOMPARE(m_boxes.size(), told ? 1 : 0);
+        if (told)
+            QVERIFY2(m_boxes.first().contains(u"not encrypted"_s), qPrintable(m_boxes.first()));
     }
 
+    // A real click into the element at the point, until the page reports
+    // the focus on the element of that id.
+    bool clickInto(const QPoint &point, const QString &id)
+    {
+        QWidget *input = m_view->focusProxy();
+        return QTest::qWaitFor(
+            [&] {
+                QTest::mouseClick(input, Qt::LeftButton, {}, point);
+                return evaluate(u"document.activeElement && document.activeElement.id"_s).toString() == id;
+            },
+            10000);
+    }
+
+    void passwordDoesNotGoIntoAFrameOfAnotherSite_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("frame in the page") << QByteArray() << QByteArray();
+        QTest::newRow("frame in an editable region") << QByteArray("<div contenteditable=\"true\">")
+                                                     << QByteArray("</div>");
+        QTest::newRow("frame in a page in design mode") << QByteArray()
+                                                        << QByteArray("<script>document.designMode = 'on';</script>");
+    }
     void passwordDoesNotGoIntoAFrameOfAnotherSite()
     {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
         // The forum's own page, but the field clicked is another site's frame.
-        m_server.setPage(u"/framed"_s, QByteArray(framedPage).replace("%1", urlAt(u"evil.localhost"_s, u"/frame"_s).toUtf8()));
+        m_server.setPage(u"/framed"_s, QByteArray(framedPage)
+                                           .replace("%0", before)
+                                           .replace("%2", after)
+                                           .replace("%1", urlAt(u"evil.localhost"_s, u"/frame"_s).toUtf8()));
         m_server.setPage(u"/frame"_s, framePage);
         QVERIFY(load(urlAt(u"forum.localhost"_s, u"/framed"_s)));
-        m_forum = u"http://forum.localhost/"_s;
+        m_forum = urlAt(u"forum.localhost"_s, u"/"_s);
         m_texts = {u"S"_s, u"the-user"_s, u"the-secret"_s, u"M"_s};
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(u"window.frameLoaded === true"_s).toBool(), 10000);
         // A real click into the frame's field gives it the focus.
-        QWidget *input = m_view->focusProxy();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(100, 30));
-                return evaluate(u"document.activeElement && document.activeElement.id"_s).toString() == u"frame"_s;
-            }(),
-            10000);
+        QVERIFY(clickInto(QPoint(100, 30), u"frame"_s));
         m_pasteButton->setFocus(Qt::MouseFocusReason);
 
         paste(2);
         QTRY_COMPARE_WITH_TIMEOUT(m_questions.size(), 1, 10000);
         QVERIFY2(m_questions.first().contains(u"page at forum.localhost"_s), qPrintable(m_questions.first()));
+        // The subject goes where the focus is: the frame got it, and only it.
         paste(0);
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(u"got"_s).toString(), u"S"_s, 10000);
+    }
+
+    void pageMovingTheFocusAfterTheCheckGetsNothing_data()
+    {
+        QTest::addColumn<int>("delay"); // ms after the field gets the focus back
+        for (int delay : {0, 1, 2, 5, 10, 20, 50, 100})
+            QTest::newRow(qPrintable(u"%1 ms"_s.arg(delay))) << delay;
+    }
+    void pageMovingTheFocusAfterTheCheckGetsNothing()
+    {
+        QFETCH(int, delay);
+        m_server.setPage(u"/thief"_s, QByteArray(focusThiefPage)
+                                          .replace("%1", urlAt(u"evil.localhost"_s, u"/frame"_s).toUtf8()));
+        m_server.setPage(u"/frame"_s, framePage);
+        QVERIFY(load(urlAt(u"forum.localhost"_s, u"/thief"_s)));
+        m_forum = urlAt(u"forum.localhost"_s, u"/"_s);
+        m_texts = {u"S"_s, u"the-user"_s, u"the-secret"_s, u"M"_s};
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(u"window.frameLoaded === true"_s).toBool(), 10000);
+        // The frame's field has had the focus once, so that moving the focus
+        // into the frame lands in it; then the user clicks the login field.
+        QVERIFY(clickInto(QPoint(100, 30), u"frame"_s));
+        QVERIFY(clickInto(QPoint(100, 85), u"pass"_s));
+        QCOMPARE(evaluate(u"delay = %1"_s.arg(delay)).toInt(), delay);
+        m_pasteButton->setFocus(Qt::MouseFocusReason);
+
+        paste(2);
+        // The subject goes where the focus ended: wait until it is there.
+        paste(0);
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(u"got"_s).toString().endsWith(u"S"_s)
+                                     || fieldValue(u"pass"_s).endsWith(u"S"_s),
+                                 10000);
+        const QString frameGot = evaluate(u"got"_s).toString();
+        QVERIFY2(!frameGot.contains(u"the-secret"_s), qPrintable(frameGot));
+        // Either the password is in the forum's field, or the user was told
+        // (the focus moved) or asked (it had moved before the check).
+        const bool typed = fieldValue(u"pass"_s).startsWith(u"the-secret"_s);
+        QVERIFY2(typed || m_boxes.size() == 1 || m_questions.size() == 1,
+                 qPrintable(fieldValue(u"pass"_s) + u" | "_s + m_boxes.join(u" | "_s)));
     }
 
     void indexOutsideTheRangeDoesNothing()

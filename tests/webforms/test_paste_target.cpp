@@ -45,20 +45,38 @@ private Q_SLOTS:
             QTest::newRow(name) << read << field << page << forumAddress << verdict;
         };
         row("the forum's page", true, true, u"http://www.forum.co.uk/login"_s, forum, PasteVerdict::Type);
-        row("other scheme and port, same host", true, true, u"https://www.forum.co.uk:8443/"_s, forum,
+        row("default port written out", true, true, u"http://www.forum.co.uk:80/login"_s, forum, PasteVerdict::Type);
+        row("host in capitals, final dot", true, true, u"HTTP://WWW.Forum.CO.UK./x"_s, forum, PasteVerdict::Type);
+        row("the forum's host, now over https", true, true, u"https://www.forum.co.uk/login"_s, forum,
             PasteVerdict::Type);
-        row("subdomain of the site", true, true, u"https://login.forum.co.uk/"_s, forum, PasteVerdict::Type);
-        row("the bare site", true, true, u"https://forum.co.uk/"_s, forum, PasteVerdict::Type);
+        row("https on another port", true, true, u"https://www.forum.co.uk:8443/"_s, forum,
+            PasteVerdict::OtherOrigin);
+        row("another port", true, true, u"http://www.forum.co.uk:8080/"_s, forum, PasteVerdict::OtherOrigin);
+        row("subdomain of the site", true, true, u"https://login.forum.co.uk/"_s, forum, PasteVerdict::OtherOrigin);
+        row("the bare site", true, true, u"http://forum.co.uk/"_s, forum, PasteVerdict::OtherOrigin);
         row("another site under the same suffix", true, true, u"http://evil.co.uk/"_s, forum,
-            PasteVerdict::OtherSite);
+            PasteVerdict::OtherOrigin);
         row("forum's name inside another site", true, true, u"http://www.forum.co.uk.evil.com/"_s, forum,
-            PasteVerdict::OtherSite);
-        row("name ending like the forum's", true, true, u"http://notforum.co.uk/"_s, forum, PasteVerdict::OtherSite);
+            PasteVerdict::OtherOrigin);
+        row("name ending like the forum's", true, true, u"http://notforum.co.uk/"_s, forum,
+            PasteVerdict::OtherOrigin);
         row("IP address beside a name", true, true, u"http://127.0.0.1/"_s, u"http://localhost/"_s,
-            PasteVerdict::OtherSite);
-        row("same IP address", true, true, u"http://127.0.0.1:8080/a"_s, u"http://127.0.0.1/b"_s,
+            PasteVerdict::OtherOrigin);
+        row("same IP address and port", true, true, u"http://127.0.0.1:8080/a"_s, u"http://127.0.0.1:8080/b"_s,
             PasteVerdict::Type);
-        row("local file", true, true, u"file:///home/me/login.html"_s, forum, PasteVerdict::OtherSite);
+        row("same IP address, another port", true, true, u"http://127.0.0.1:8080/a"_s, u"http://127.0.0.1/b"_s,
+            PasteVerdict::OtherOrigin);
+        row("local file", true, true, u"file:///home/me/login.html"_s, forum, PasteVerdict::OtherOrigin);
+        row("https forum, its host over http", true, true, u"http://www.forum.co.uk/login"_s,
+            u"https://www.forum.co.uk/login"_s, PasteVerdict::Unencrypted);
+        row("https forum, another http site", true, true, u"http://evil.example/"_s, u"https://www.forum.co.uk/"_s,
+            PasteVerdict::Unencrypted);
+        row("https forum, a local file", true, true, u"file:///home/me/login.html"_s, u"https://www.forum.co.uk/"_s,
+            PasteVerdict::Unencrypted);
+        row("https forum, its page", true, true, u"https://www.forum.co.uk:443/x"_s, u"https://www.forum.co.uk/"_s,
+            PasteVerdict::Type);
+        row("https forum, http on port 443", true, true, u"http://www.forum.co.uk:443/"_s,
+            u"https://www.forum.co.uk/"_s, PasteVerdict::Unencrypted);
         row("focus in a frame", true, false, u"http://www.forum.co.uk/"_s, forum, PasteVerdict::NotInPage);
         row("no forum selected", true, true, u"http://www.forum.co.uk/"_s, QString(), PasteVerdict::NoForum);
         row("page did not answer", false, false, u"http://www.forum.co.uk/"_s, forum, PasteVerdict::Unchecked);
@@ -77,10 +95,33 @@ private Q_SLOTS:
             QVERIFY(question.isEmpty());
             return;
         }
-        // Every question names the page and ends in one to answer.
-        const QString host = QUrl(page).host();
+        // Every question names the page and ends in one to answer; the
+        // refusal over http says so.
+        const QString host = QUrl(page).host().toLower();
         QVERIFY2(question.contains(u"page at "_s + (host.isEmpty() ? page : host)), qPrintable(question));
-        QVERIFY2(question.endsWith(u"anyway?"_s), qPrintable(question));
+        if (verdict == PasteVerdict::Unencrypted)
+            QVERIFY2(question.endsWith(u"was not typed."_s), qPrintable(question));
+        else
+            QVERIFY2(question.endsWith(u"anyway?"_s), qPrintable(question));
+        // Another origin: both origins named, ports included.
+        if (verdict == PasteVerdict::OtherOrigin && !host.isEmpty()) {
+            QVERIFY2(question.contains(originText(page)) && question.contains(originText(forum)), qPrintable(question));
+        }
+    }
+
+    void originTexts_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("default port") << u"http://Forum.Example:80/x?y"_s << u"http://forum.example"_s;
+        QTest::newRow("other port") << u"https://forum.example:8443/"_s << u"https://forum.example:8443"_s;
+        QTest::newRow("no host") << u"file:///home/me/a.html"_s << u"file:///home/me/a.html"_s;
+    }
+    void originTexts()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, origin);
+        QCOMPARE(originText(address), origin);
     }
 };
 
