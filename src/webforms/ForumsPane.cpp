@@ -297,7 +297,7 @@ void ForumsPane::updateKeyNote()
     case State::Absent:
         // Passwords that stay closed were reported at start-up.
         if (waiting)
-            return showKeyNote(QStringLiteral("Keyring not running: passwords are kept for this session only."),
+            return showKeyNote(QStringLiteral("Keyring not running: passwords are not saved yet."),
                                PasswordProtector::keyringAwayText());
         break;
     case State::Open:

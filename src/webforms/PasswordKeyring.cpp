@@ -2,6 +2,9 @@
 
 #include "webforms/SecretServiceKey.h"
 
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+
 #include <sodium.h>
 
 using State = PasswordProtector::KeyringState;
@@ -57,6 +60,13 @@ void PasswordKeyring::readAnswered(int answer, const QByteArray &key)
     case Status::Missing:
         if (m_protector.keyringState() != State::Asking && m_protector.keyringState() != State::Refused)
             return;
+        // A keyring that has just come back and does not hold the key that
+        // sealed waiting passwords is not given a new one in this run: it may
+        // not have opened its collection yet.
+        if (m_askedAgain && m_protector.keyringFieldsWaiting()) {
+            setState(State::Absent);
+            return;
+        }
         setState(State::Empty);
         // A key file found beside a keyring is moved into it.
         if (const QByteArray fileKey = m_protector.keyFileKey(); !fileKey.isEmpty()) {
@@ -65,6 +75,7 @@ void PasswordKeyring::readAnswered(int answer, const QByteArray &key)
         return;
     case Status::NoService:
         setState(State::Absent);
+        watchForKeyring();
         return;
     case Status::Refused:
     case Status::NoAnswer:
@@ -74,6 +85,20 @@ void PasswordKeyring::readAnswered(int answer, const QByteArray &key)
         }
         return;
     }
+}
+
+void PasswordKeyring::watchForKeyring()
+{
+    if (m_busWatcher || !QDBusConnection::sessionBus().isConnected())
+        return;
+    m_busWatcher = new QDBusServiceWatcher(QStringLiteral("org.freedesktop.secrets"), QDBusConnection::sessionBus(),
+                                           QDBusServiceWatcher::WatchForRegistration, this);
+    connect(m_busWatcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+        if (m_protector.keyringState() == State::Absent) {
+            m_askedAgain = true;
+            start();
+        }
+    });
 }
 
 void PasswordKeyring::keyNeeded()

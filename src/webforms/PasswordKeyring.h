@@ -12,7 +12,8 @@ class SecretServiceKey;
 // and the keyring holds none. Each step has the keyring's time limit; a
 // keyring that does not answer in time or stays locked is Refused for this
 // run, yet a key it gives later (the user unlocked it at last) is still
-// taken. The protector learns each answer (setKeyringState, setKeyringKey);
+// taken. A keyring that was not on the bus is asked as soon as it appears
+// there (started later, or started again). The protector learns each answer (setKeyringState, setKeyringKey);
 // changed() follows every change of its state.
 class PasswordKeyring : public QObject
 {
@@ -37,8 +38,11 @@ private:
     void readAnswered(int status, const QByteArray &key);
     void storeKey(const QByteArray &key, bool fromKeyFile);
     void setState(PasswordProtector::KeyringState state);
+    void watchForKeyring();
 
     PasswordProtector &m_protector;
     SecretServiceKey *m_keyring = nullptr;
+    class QDBusServiceWatcher *m_busWatcher = nullptr;
     bool m_storing = false;
+    bool m_askedAgain = false;
 };

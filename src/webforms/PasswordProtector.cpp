@@ -206,8 +206,8 @@ QString PasswordProtector::keyringSilentText()
 QString PasswordProtector::keyringAwayText()
 {
     return QStringLiteral("Your keyring is not running, and some saved passwords were sealed with its key. "
-                          "Passwords you type now are kept for this session only, and no password is saved in "
-                          "clear; start the keyring and Quorvant again to save them.");
+                          "Passwords you type now are kept meanwhile and saved, encrypted, as soon as the keyring "
+                          "runs again; no password is saved in clear.");
 }
 
 QString PasswordProtector::keyringAskingText()

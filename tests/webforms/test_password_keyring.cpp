@@ -189,6 +189,18 @@ class TestPasswordKeyring : public QObject
         return out;
     }
 
+    // Ends the keyring daemon (the first one, or the one started again).
+    void endKeyring()
+    {
+        if (m_restartedKeyring) {
+            m_restartedKeyring->terminate();
+            QVERIFY(m_restartedKeyring->waitForFinished());
+        } else {
+            QCOMPARE(::kill(pid_t(qEnvironmentVariableIntValue("QUORVANT_TEST_KEYRING_PID")), SIGTERM), 0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!keyringOnBus(), 10000);
+    }
+
     void startKeyringAgain()
     {
         const QString home = qEnvironmentVariable("QUORVANT_TEST_KEYRING_HOME");
@@ -357,23 +369,17 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(keyFile()));
     }
 
-    // The keyring goes away between runs and comes back: no second key is
-    // made while passwords sealed with the keyring's wait; a key file made
-    // earlier seals meanwhile, and both keys open their passwords later.
+    // The keyring goes away and comes back, during a run and between runs:
+    // no second key is made while passwords sealed with the keyring's wait;
+    // a password typed meanwhile is saved, sealed, once it is back; a key
+    // file made earlier seals meanwhile, and both keys open their passwords.
     void keyringGoneAndBack()
     {
         if (!m_keyring)
             QSKIP("needs the keyring");
         const QString alpha = sealedByKeyring(u"alpha"_s);
         writeFile(loginFilePath(), "http://a.example/|ann|" + alpha.toLatin1() + "\r\n\r\nhttp://b.example/|bob|\r\n\r\n");
-        const pid_t daemon = pid_t(qEnvironmentVariableIntValue("QUORVANT_TEST_KEYRING_PID"));
-        if (m_restartedKeyring) {
-            m_restartedKeyring->terminate();
-            QVERIFY(m_restartedKeyring->waitForFinished());
-        } else {
-            QCOMPARE(::kill(daemon, SIGTERM), 0);
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(!keyringOnBus(), 10000);
+        endKeyring();
 
         {
             PaneFixture fixture(keyFile());
@@ -386,9 +392,19 @@ private Q_SLOTS:
             QVERIFY(fixture.pane.lblKeyNote->isVisibleTo(&fixture.pane));
             QVERIFY(fixture.statusTexts.contains(PasswordProtector::keyringAwayText()));
             QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u"\n---\n"_s)));
+
+            // Back while the pane runs: the waiting password is saved.
+            startKeyringAgain();
+            QTRY_VERIFY_WITH_TIMEOUT(!fixture.pane.lblKeyNote->isVisibleTo(&fixture.pane), 10000);
+            fixture.lstPosts2->setCurrentRow(0);
+            QCOMPARE(fixture.txtPassword->text(), u"alpha"_s);
         }
+        QCOMPARE(fileLogins(), (QStringList{u"http://a.example/ / ann|alpha"_s, u"http://b.example/ / bob|typed"_s}));
+        QVERIFY(!QFile::exists(keyFile()));
+
         // A key file from an earlier run without the keyring seals the
         // passwords typed while the keyring is away.
+        endKeyring();
         {
             PasswordProtector fileOnly(keyFile());
             QVERIFY(!seal(fileOnly, u"made"_s).isEmpty());
@@ -396,10 +412,11 @@ private Q_SLOTS:
         const QByteArray fileKey = fileBytes(keyFile());
         {
             PaneFixture fixture(keyFile());
-            QCOMPARE(fixture.pane.loadLogins().unopenedPasswords, 1);
+            QCOMPARE(fixture.pane.loadLogins().unopenedPasswords, 2);
             fixture.lstPosts2->setCurrentRow(1);
             QTest::keyClicks(fixture.txtPassword, u"beta"_s);
             QVERIFY(!fileBytes(loginFilePath()).contains("beta"));
+            QVERIFY(!fixture.pane.lblKeyNote->isVisibleTo(&fixture.pane));
         }
 
         startKeyringAgain();
