@@ -1,5 +1,6 @@
 #include "watch/PageSizeProbe.h"
 
+#include "watch/CertificateExceptions.h"
 #include "watch/PlainTcpConnection.h"
 
 #include <QNetworkCookie>
@@ -122,6 +123,7 @@ void PageSizeProbe::startTls(const ProbeAddress &target)
     connect(socket, &QSslSocket::errorOccurred, this, &PageSizeProbe::onTlsError);
     connect(socket, &QSslSocket::disconnected, this, &PageSizeProbe::onTlsDisconnected);
     m_tlsSocket = socket;
+    m_tlsTarget = target;
     socket->connectToHostEncrypted(target.host, target.port);
 }
 
@@ -273,8 +275,13 @@ void PageSizeProbe::readAvailable()
 
 void PageSizeProbe::onSslErrors(const QList<QSslError> &errors)
 {
-    // Never ignored: the handshake fails and errorOccurred() follows. Its own
-    // text names only the first problem, so keep them all.
+    if (m_tlsSocket && m_exceptions
+        && m_exceptions->allows(m_tlsTarget.host, m_tlsTarget.port, m_tlsSocket->peerCertificate())) {
+        m_tlsSocket->ignoreSslErrors(errors);
+        return;
+    }
+    // Otherwise never ignored: the handshake fails and errorOccurred()
+    // follows. Its own text names only the first problem, so keep them all.
     QStringList texts;
     for (const QSslError &error : errors) {
         if (!texts.contains(error.errorString()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "watch/CertificateExceptions.h"
 #include "watch/LazyTimeout.h"
 #include "watch/NextPageFinder.h"
 #include "watch/ProbeRequest.h"
@@ -85,6 +86,9 @@ public:
     // The authorities a TLS server's certificate must chain to; empty (the
     // default) means the system's trust store.
     void setTrustedAuthorities(const QList<QSslCertificate> &authorities) { m_authorities = authorities; }
+    // A certificate the user trusted for a host in the browser is accepted
+    // from that host and port, with its errors; nothing else is.
+    void setCertificateExceptions(const CertificateExceptions *exceptions) { m_exceptions = exceptions; }
     // The cookies the browser would send to an address go with its request;
     // the jar is only read. None are sent without one.
     void setCookieJar(QNetworkCookieJar *jar) { m_cookieJar = jar; }
@@ -156,6 +160,8 @@ private:
     LazyTimeout m_pageTime{[this] { onPageTimer(); }};
     qint64 m_pageSizeLimit = defaultPageSizeLimit;
     QList<QSslCertificate> m_authorities;
+    QPointer<const CertificateExceptions> m_exceptions;
+    ProbeAddress m_tlsTarget;
     QPointer<QNetworkCookieJar> m_cookieJar;
     QList<QNetworkCookie> m_sentCookies;
 };

@@ -60,7 +60,7 @@ WatchPane::WatchPane(quint16 remotePort, QWidget *parent)
         connect(probe, &PageSizeProbe::progressChanged, this, [this](const QString &text) { showStatus(3, text); });
     }
     // A check run lists its failures once at the end instead.
-    connect(m_sizeProbe, &PageSizeProbe::failed, this, &WatchPane::showProbeError);
+    connect(m_sizeProbe, &PageSizeProbe::failed, this, &WatchPane::onSizeProbeFailed);
     connect(m_sizeProbe, &PageSizeProbe::completed, this, &WatchPane::onSizeMeasured);
 
     connect(m_replyChecker, &ReplyChecker::newRepliesCleared, this, [this] {
@@ -188,6 +188,12 @@ QString WatchPane::saveWatchList(SaveMoment moment)
     return error;
 }
 
+void WatchPane::setCertificateExceptions(const CertificateExceptions *exceptions)
+{
+    m_sizeProbe->setCertificateExceptions(exceptions);
+    m_replyChecker->probe()->setCertificateExceptions(exceptions);
+}
+
 void WatchPane::setCookieJar(QNetworkCookieJar *jar)
 {
     m_sizeProbe->setCookieJar(jar);
@@ -211,7 +217,8 @@ void WatchPane::cmdAddClick()
     const int target = watchThisPost(*m_lists, address);
     if (target < 0)
         return;
-    if (m_lists->postCount() != countBefore)
+    m_probeAddedPost = m_lists->postCount() != countBefore;
+    if (m_probeAddedPost)
         saveAfterChange();
     m_probeTarget = target;
     m_probeAddress = address;
@@ -341,8 +348,20 @@ void WatchPane::showStatus(int panel, const QString &text)
     Q_EMIT statusText(panel, text);
 }
 
-void WatchPane::showProbeError(const QString &message)
+void WatchPane::onSizeProbeFailed(const QString &message)
 {
+    // A thread that could not be measured once is not watched: it would
+    // stand in the list with no size, and the box says why.
+    if (m_probeAddedPost) {
+        m_probeAddedPost = false;
+        const int index = m_probeTarget < m_lists->postCount() && m_lists->postAt(m_probeTarget) == m_probeAddress
+            ? m_probeTarget
+            : watchIndexOf(m_probeAddress);
+        if (index >= 0 && m_lists->sizeAt(index) == QLatin1String(placeholderSize)) {
+            m_lists->removeEntry(index);
+            saveAfterChange();
+        }
+    }
     showMessageBox(window(), message, QStringLiteral("Error"), QMessageBox::Warning);
 }
 

@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class CertificateExceptions;
 class CurrentPage;
 class PageSizeProbe;
 class QListWidget;
@@ -69,6 +70,8 @@ public:
 
     // Both probes send the cookies the browser would send (see PageSizeProbe).
     void setCookieJar(QNetworkCookieJar *jar);
+    // Both probes accept the certificates the user trusted in the browser.
+    void setCertificateExceptions(const CertificateExceptions *exceptions);
 
     WatchLists &lists() { return *m_lists; }
     const WatchedLogins &watchedLogins() const { return m_logins; }
@@ -101,7 +104,7 @@ private:
     void applyView(int tabIndex);
     void saveAfterChange();
     void showStatus(int panel, const QString &text);
-    void showProbeError(const QString &message);
+    void onSizeProbeFailed(const QString &message);
     void showRunState(bool running);
     void showCheckFailures(const QList<ReplyCheckFailure> &failures);
     void listNewReply(const QString &address);
@@ -122,6 +125,9 @@ private:
     // The "Watch This Post" request in flight: where its size goes.
     int m_probeTarget = -1;
     QString m_probeAddress;
+    // The request's post was added by it: a first measurement that fails
+    // takes it off the list again.
+    bool m_probeAddedPost = false;
     bool m_loaded = false;
     bool m_saveBlocked = false;
     // A check run stored the first size of a post: saved when the run ends.

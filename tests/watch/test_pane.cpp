@@ -297,12 +297,15 @@ void TestWatchPane::sizeFollowsItsPostWhenTheListChanges()
 void TestWatchPane::failedProbeShowsTheErrorBox_data()
 {
     QTest::addColumn<bool>("checkRun");
+    QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("items");
-    QTest::newRow("Watch This Post") << false << "Error occurred.\r\nError #: 0\r\nConnection refused"
+    QTest::newRow("Watch This Post") << false << page("c") << "Error occurred.\r\nError #: 0\r\nConnection refused"
                                      << QStringList();
+    QTest::newRow("Watch This Post again") << false << page("b")
+                                           << "Error occurred.\r\nError #: 0\r\nConnection refused" << QStringList();
     // A check run goes on past every failed post and lists them in one box.
-    QTest::newRow("check run") << true << "These posts could not be checked:"
+    QTest::newRow("check run") << true << page("c") << "These posts could not be checked:"
                                << QStringList{u"http://127.0.0.1/a - Connection refused (Error #: 0)"_qs,
                                               u"http://127.0.0.1/b - Connection refused (Error #: 0)"_qs};
 }
@@ -310,12 +313,14 @@ void TestWatchPane::failedProbeShowsTheErrorBox_data()
 void TestWatchPane::failedProbeShowsTheErrorBox()
 {
     QFETCH(bool, checkRun);
+    QFETCH(QString, location);
     QFETCH(QString, text);
     QFETCH(QStringList, items);
 
     PaneFixture f(RawHttpServer::closedPort());
+    f.pane->loadWatchList();
     f.setLists({page("a"), page("b")}, {QStringLiteral("10"), QStringLiteral("20")});
-    f.page.location = page("c");
+    f.page.location = location;
     if (checkRun)
         f.pane->startReplyCheck();
     else
@@ -327,13 +332,13 @@ void TestWatchPane::failedProbeShowsTheErrorBox()
     QCOMPARE(f.boxes.at(0).items, items);
     if (checkRun) {
         QCOMPARE(f.panel(1).last(), QStringLiteral("finished - 0 new replies found"));
-        QCOMPARE(itemsOf(f.lstPosts), (QStringList{page("a"), page("b")}));
         QCOMPARE(f.cmdReplies->text(), QStringLiteral("Check for new replies"));
-    } else {
-        // The placeholder stays with its address.
-        QCOMPARE(itemsOf(f.lstPosts), (QStringList{page("a"), page("b"), page("c")}));
-        QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("0")}));
     }
+    // A thread whose first measurement failed is not watched (nor saved);
+    // a watched one keeps its size.
+    QCOMPARE(itemsOf(f.lstPosts), (QStringList{page("a"), page("b")}));
+    QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("10"), QStringLiteral("20")}));
+    QVERIFY(!readBytes(dataFilePath(QString::fromLatin1(DataFiles::posts))).contains("/c"));
     QVERIFY(!f.panel(2).contains(QStringLiteral("Response completed")));
 }
 

@@ -6,6 +6,7 @@
 #include "RawHttpServer.h"
 #include "TlsTestServer.h"
 
+#include "watch/CertificateExceptions.h"
 #include "watch/PageSizeProbe.h"
 #include "watch/ProbeRequest.h"
 
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void certificateErrorsFail();
     void sendsTheBrowsersCookies_data();
     void sendsTheBrowsersCookies();
+    void trustedCertificateForItsSiteOnly_data();
+    void trustedCertificateForItsSiteOnly();
 
 private:
     std::unique_ptr<TestAuthority> m_authority;
@@ -189,6 +192,69 @@ void TestTlsProbe::sendsTheBrowsersCookies()
     const QByteArray head = requests.first();
     QVERIFY2(head.endsWith(QByteArray("Accept: */*\r\n" + cookieLine + "\r\n")), head.constData());
     QCOMPARE(head.count("Cookie"), cookieLine.isEmpty() ? 0 : 1);
+}
+
+void TestTlsProbe::trustedCertificateForItsSiteOnly_data()
+{
+    // The certificate the server shows, the host the thread is fetched from,
+    // and the exception the user made in the browser (the certificate, its
+    // host, its port: the server's own when "same").
+    QTest::addColumn<QString>("served");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("trusted");
+    QTest::addColumn<QString>("trustedHost");
+    QTest::addColumn<QString>("trustedPort");
+    QTest::addColumn<bool>("measured");
+
+    QTest::newRow("the certificate trusted for its site") << "self" << "127.0.0.1" << "self" << "127.0.0.1" << "same"
+                                                          << true;
+    QTest::newRow("host name in other letters") << "self" << "LOCALHOST" << "self" << "localhost" << "same" << true;
+    QTest::newRow("another port") << "self" << "127.0.0.1" << "self" << "127.0.0.1" << "other" << false;
+    QTest::newRow("another host") << "self" << "127.0.0.1" << "self" << "localhost" << "same" << false;
+    QTest::newRow("another certificate on the site") << "self" << "127.0.0.1" << "other self" << "127.0.0.1"
+                                                     << "same" << false;
+    // An error of another certificate still fails as before.
+    QTest::newRow("unrelated certificate error") << "expired" << "127.0.0.1" << "self" << "127.0.0.1" << "same"
+                                                 << false;
+    QTest::newRow("an expired one trusted") << "expired" << "127.0.0.1" << "expired" << "127.0.0.1" << "same" << true;
+}
+
+// The probe honours an exception for that certificate on that host and port
+// and nothing else.
+void TestTlsProbe::trustedCertificateForItsSiteOnly()
+{
+    QFETCH(QString, served);
+    QFETCH(QString, host);
+    QFETCH(QString, trusted);
+    QFETCH(QString, trustedHost);
+    QFETCH(QString, trustedPort);
+    QFETCH(bool, measured);
+
+    QHash<QString, TestAuthority::Leaf> leaves{{QStringLiteral("self"), m_authority->selfSigned(rightNames)},
+                                              {QStringLiteral("other self"), m_authority->selfSigned(rightNames)},
+                                              {QStringLiteral("expired"), m_authority->issueExpired(rightNames)}};
+    QVERIFY2(m_authority->error().isEmpty(), qPrintable(m_authority->error()));
+    TlsHttpServer tls(leaves.value(served));
+    tls.setResponse("/thread", pageResponse(pageBody(1234)));
+    CertificateExceptions exceptions;
+    for (const CertificateException &old : exceptions.entries())
+        exceptions.remove(old);
+    const quint16 port = trustedPort == QLatin1String("same") ? tls.port() : quint16(tls.port() + 1);
+    exceptions.add(trustedHost, port, leaves.value(trusted).certificate);
+
+    PageSizeProbe probe(RawHttpServer::closedPort());
+    probe.setTrustedAuthorities({m_authority->certificate()});
+    probe.setCertificateExceptions(&exceptions);
+    const ProbeOutcome outcome = probeToTheEnd(probe, QStringLiteral("https://%1:%2/thread").arg(host).arg(tls.port()));
+    if (measured) {
+        QCOMPARE(outcome.failure, QString());
+        QCOMPARE(outcome.size.value_or(-1), 1234);
+    } else {
+        QVERIFY(!outcome.size);
+        QVERIFY2(outcome.failure.startsWith(QStringLiteral("Error occurred.\r\nError #: 13\r\n")),
+                 qPrintable(outcome.failure));
+        QVERIFY(tls.requests().isEmpty());
+    }
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestTlsProbe)

@@ -1,6 +1,9 @@
 #include "ui/main/BrowserPane.h"
 
+#include "watch/CertificateExceptions.h"
+
 #include "ui/BrowserProfile.h"
+#include "ui/MessageBox.h"
 #include "ui/BrowserStatusText.h"
 #include "ui/Controls.h"
 #include "ui/PopupBrowserWindow.h"
@@ -12,7 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
+#include <QWebEngineCertificateError>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
 
@@ -24,6 +29,44 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QCheckBox *noPopups, QObjec
     // new window comes here, with whether the user asked for it.
     connect(this, &QWebEnginePage::newWindowRequested, this, &BrowserPage::openRequestedWindow);
     connect(this, &QWebEnginePage::loadStarted, this, [this] { m_popupsOpened = 0; });
+    connect(this, &QWebEnginePage::certificateError, this, &BrowserPage::onCertificateError);
+}
+
+void BrowserPage::onCertificateError(const QWebEngineCertificateError &certificateError)
+{
+    QWebEngineCertificateError error = certificateError;
+    const QUrl url = error.url();
+    const QString host = url.host();
+    const quint16 port = quint16(url.port(443));
+    const QSslCertificate certificate = error.certificateChain().value(0);
+    if (error.isOverridable() && m_exceptions && m_exceptions->allows(host, port, certificate)) {
+        error.acceptCertificate();
+        return;
+    }
+    if (!error.isOverridable()) {
+        // Refused when this returns; the box comes after, once the engine
+        // has its answer.
+        const QString text = CertificateExceptions::refusalText(host, error.description(), certificate);
+        QTimer::singleShot(0, this, [this, text] {
+            showMessageBox(QWebEngineView::forPage(this), text, QStringLiteral("Certificate not trusted"),
+                           QMessageBox::Warning);
+        });
+        return;
+    }
+    // The question is asked from the event loop, not inside the engine's
+    // call; the page waits meanwhile.
+    error.defer();
+    QTimer::singleShot(0, this, [this, error, host, port, certificate]() mutable {
+        const bool trust = askQuestion(QWebEngineView::forPage(this),
+                                       CertificateExceptions::warningText(host, error.description(), certificate),
+                                       QStringLiteral("Certificate not trusted"));
+        if (trust && m_exceptions) {
+            m_exceptions->add(host, port, certificate);
+            error.acceptCertificate();
+        } else {
+            error.rejectCertificate();
+        }
+    });
 }
 
 void BrowserPage::openRequestedWindow(QWebEngineNewWindowRequest &request)
@@ -94,6 +137,11 @@ void BrowserPane::buildControls()
     page->setDialogScope(this);
     WebBrowser1->setPage(page);
     WebBrowser1->setGeometry(twipsRect(120, 1140, 3000, 3000));
+}
+
+void BrowserPane::setCertificateExceptions(CertificateExceptions *exceptions)
+{
+    static_cast<BrowserPage *>(WebBrowser1->page())->setCertificateExceptions(exceptions);
 }
 
 void BrowserPane::navigate(const QString &address)

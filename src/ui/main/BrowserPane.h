@@ -1,5 +1,7 @@
 #pragma once
 
+#include "watch/CertificateExceptions.h"
+
 #include "ui/CurrentPage.h"
 #include "ui/GuardedPage.h"
 
@@ -7,6 +9,7 @@
 #include <QPointer>
 
 class QCheckBox;
+class QWebEngineCertificateError;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,8 +28,15 @@ public:
 
     BrowserPage(QWebEngineProfile *profile, QCheckBox *noPopups, QObject *parent);
 
+    // A certificate nobody trusts is shown with its details; the user may
+    // trust it for its site after a warning (a question, No by default), and
+    // the exception is kept here. Without exceptions every such page fails.
+    void setCertificateExceptions(CertificateExceptions *exceptions) { m_exceptions = exceptions; }
+
 private:
     void openRequestedWindow(QWebEngineNewWindowRequest &request);
+    void onCertificateError(const QWebEngineCertificateError &error);
+    QPointer<CertificateExceptions> m_exceptions;
 
     QPointer<QCheckBox> m_noPopups;
     int m_popupsOpened = 0;
@@ -52,6 +62,7 @@ public:
     // Closes a dialog the page has open and refuses later ones (the main
     // window is closing).
     void closePageDialogs();
+    void setCertificateExceptions(CertificateExceptions *exceptions);
 
     QLabel *Label5 = nullptr;
     QLineEdit *Text5 = nullptr;

@@ -17,6 +17,7 @@
 #include "ui/WindowPlacement.h"
 #include "ui/WindowFont.h"
 #include "ui/main/BrowserPane.h"
+#include "ui/main/CertificateExceptionsDialog.h"
 #include "ui/main/DesktopNotifier.h"
 #include "ui/main/ComposerTextEdit.h"
 #include "ui/main/MainWindowLayout.h"
@@ -378,6 +379,9 @@ void Form1::createFeatures()
     connect(Frame3, &WatchPane::statusText, statusBar1, &StatusBar1::setPanelText);
     connect(Frame4, &ForumsPane::statusText, statusBar1, &StatusBar1::setPanelText);
     Frame3->setCookieJar(browserCookies());
+    m_certificates = new CertificateExceptions(this);
+    Frame2->setCertificateExceptions(m_certificates);
+    Frame3->setCertificateExceptions(m_certificates);
 
     // Each paste command is given its box's text at the click; the message
     // converted with the selected format.
@@ -438,6 +442,15 @@ void Form1::createFeatures()
     });
     connect(m_notifier, &DesktopNotifier::activated, this, &Form1::showNewReplies);
     buildScheduleMenu();
+    certificatesMenuItem = toolsMenu->addAction(QStringLiteral("Certificate &Exceptions..."));
+    certificatesMenuItem->setObjectName(QStringLiteral("certificatesMenuItem"));
+    connect(
+        certificatesMenuItem, &QAction::triggered, this,
+        [this] {
+            CertificateExceptionsDialog dialog(m_certificates, this);
+            dialog.exec();
+        },
+        Qt::QueuedConnection);
 
     // Spelling in the subject and the message box; off until load() has
     // read the settings.

@@ -11,6 +11,7 @@
 #include <utility>
 
 class BrowserPane;
+class CertificateExceptions;
 class DesktopNotifier;
 class ScheduledReplyChecks;
 class AutoInsert;
@@ -76,6 +77,7 @@ public:
     AutoInsert *autoInsert() const { return m_autoInsert; }
     ForumsPane *forumsPane() const { return Frame4; }
     ScheduledReplyChecks *scheduledReplyChecks() const { return m_schedule; }
+    CertificateExceptions *certificateExceptions() const { return m_certificates; }
     DesktopNotifier *notifier() const { return m_notifier; }
     ComposerSpelling *spelling() const { return m_spelling; }
     SpellingMenu *spellingMenu() const { return m_spellingMenu; }
@@ -151,6 +153,8 @@ public:
     // "Check for new replies every N minutes" per choice.
     QMenu *scheduleMenu = nullptr;
     QList<QAction *> scheduleMenuItems;
+    // Tools › "Certificate Exceptions…".
+    QAction *certificatesMenuItem = nullptr;
 
 Q_SIGNALS:
     // Commands for the windows around this one.
@@ -206,6 +210,9 @@ private:
     SavedMessagesCommands *m_savedMessages = nullptr;
     TemplateEditorCommands *m_templateEditor = nullptr;
     ScheduledReplyChecks *m_schedule = nullptr;
+    // The certificates the user trusted in the browser, for the browser and
+    // the watch list's probes alike.
+    CertificateExceptions *m_certificates = nullptr;
     DesktopNotifier *m_notifier = nullptr;
     QTimer *m_lengthUpdate = nullptr;
     ComposerSpelling *m_spelling = nullptr;
