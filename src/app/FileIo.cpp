@@ -1,5 +1,6 @@
 #include "app/FileIo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -92,6 +93,66 @@ QByteArray sideName(const QByteArray &target, const char *tag)
     return name;
 }
 
+void (*saveStepHook)(int) = nullptr;
+
+void saveStep(int step)
+{
+    if (saveStepHook)
+        saveStepHook(step);
+}
+
+constexpr char journalName[] = ".quorvant-save";
+
+QByteArray journalPathFor(const QByteArray &target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    return (slash < 0 ? QByteArray() : target.left(slash + 1)) + journalName;
+}
+
+bool isSideNameOf(const QByteArray &side, const QByteArray &target, const char *tag)
+{
+    static const QByteArray letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QByteArray prefix = target + tag;
+    if (side.size() != prefix.size() + 6 || !side.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < side.size(); ++i) {
+        if (!letters.contains(side.at(i)))
+            return false;
+    }
+    return true;
+}
+
+bool isOwnRegularFile(const QByteArray &path)
+{
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+// Writes the journal whole (beside it first, then renamed) and forces it and
+// its folder to disk; empty when that worked.
+QString writeJournal(const QByteArray &path, const QByteArray &contents)
+{
+    const QByteArray temporary = path + ".new";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return systemReason(errno);
+    bool ok = writeAllBytes(fd, contents.constData(), contents.size()) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temporary.constData(), path.constData()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.constData());
+        return systemReason(error);
+    }
+    return {};
+}
+
 // One file on its way to replacing its target.
 struct PendingFile {
     QString path;
@@ -110,7 +171,7 @@ QString writeTemporary(PendingFile &file, const QByteArray &contents, bool priva
     file.targetExisted = ::lstat(file.target.constData(), &old) == 0;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        file.temporary = sideName(file.target, ".");
+        file.temporary = sideName(file.target, ".new-");
         fd = ::open(file.temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                     privateToUser ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
@@ -213,8 +274,26 @@ FileResult writeFilesAtomically(const QList<FileReplacement> &files, bool privat
         }
     }
 
+    if (pending.size() > 1)
+        saveStep(-1);
     // With more than one file, each old one keeps a second name until all are
-    // renamed, to be put back if a later rename fails.
+    // renamed, to be put back if a later rename fails; and a journal names
+    // the new versions, so that a start after a crash between the renames
+    // puts the rest of them into place.
+    QByteArray journal;
+    if (pending.size() > 1) {
+        QByteArray noted;
+        for (const PendingFile &file : std::as_const(pending))
+            noted += file.temporary + '\0' + file.target + '\0';
+        journal = journalPathFor(pending.first().target);
+        const QString error = writeJournal(journal, noted);
+        if (!error.isEmpty()) {
+            removeSideFiles(pending);
+            return FileResult::failed(withFileName(QFile::decodeName(journal), error));
+        }
+        syncFolder(QFileInfo(pending.first().path).absolutePath());
+        saveStep(0);
+    }
     if (pending.size() > 1) {
         for (PendingFile &file : pending) {
             if (!file.targetExisted)
@@ -231,15 +310,22 @@ FileResult writeFilesAtomically(const QList<FileReplacement> &files, bool privat
         }
     }
 
+    int renamed = 0;
     for (PendingFile &file : pending) {
         if (::rename(file.temporary.constData(), file.target.constData()) != 0) {
             const int error = errno;
             undoReplacements(pending);
             removeSideFiles(pending);
+            if (!journal.isEmpty())
+                ::unlink(journal.constData());
             return FileResult::failed(withFileName(file.path, systemReason(error)));
         }
         file.replaced = true;
+        if (!journal.isEmpty())
+            saveStep(++renamed);
     }
+    if (!journal.isEmpty())
+        ::unlink(journal.constData());
     removeSideFiles(pending);
 
     QSet<QString> folders;
@@ -250,6 +336,51 @@ FileResult writeFilesAtomically(const QList<FileReplacement> &files, bool privat
     return {};
 }
 
+
+QStringList finishInterruptedSaves(const QString &folder, const QStringList &names)
+{
+    const QByteArray folderName = QFile::encodeName(folder);
+    const QByteArray journal = folderName + '/' + journalName;
+    QStringList finished;
+    if (isOwnRegularFile(journal)) {
+        const DataFileRead<QByteArray> noted = readRegularFile(QFile::decodeName(journal), 1 << 20);
+        const QList<QByteArray> fields = noted.ok ? noted.contents.split('\0') : QList<QByteArray>();
+        for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+            const QByteArray &temporary = fields.at(i);
+            const QByteArray &target = fields.at(i + 1);
+            // Only what a save of these files in this folder can have noted.
+            const bool ours = names.contains(QFile::decodeName(target.mid(folderName.size() + 1)))
+                && target.startsWith(QByteArray(folderName + '/')) && isSideNameOf(temporary, target, ".new-");
+            if (!ours || !isOwnRegularFile(temporary))
+                continue;
+            struct stat old {};
+            if (::lstat(target.constData(), &old) == 0 && !isOwnRegularFile(target))
+                continue;
+            if (::rename(temporary.constData(), target.constData()) == 0)
+                finished.append(QFileInfo(QFile::decodeName(target)).fileName());
+        }
+        syncFolder(folder);
+        ::unlink(journal.constData());
+    }
+    ::unlink(QByteArray(journal + ".new").constData());
+
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QByteArray target = folderName + '/' + QFile::encodeName(name);
+        for (const QString &entry : entries) {
+            const QByteArray side = folderName + '/' + QFile::encodeName(entry);
+            if ((isSideNameOf(side, target, ".new-") || isSideNameOf(side, target, ".old-")) && isOwnRegularFile(side))
+                ::unlink(side.constData());
+        }
+    }
+    syncFolder(folder);
+    return finished;
+}
+
+void setSaveStepHookForTesting(void (*hook)(int step))
+{
+    saveStepHook = hook;
+}
 
 FileResult writeFileAtomically(const QString &path, const QByteArray &contents, bool privateToUser)
 {

@@ -47,6 +47,25 @@ struct FileReplacement {
 // When it fails the error is "<file name>: <reason>".
 FileResult writeFilesAtomically(const QList<FileReplacement> &files, bool privateToUser = false);
 
+// A save of several files at once that a crash (a kill, a power cut) cut
+// off between its renames is finished at the next start: such files belong
+// together (posts.txt and sizes.txt). Before its first rename the save
+// leaves a note of its new files in the folder of the first one (the save
+// journal, written whole and forced to disk) and removes it after the last
+// one. This renames what is left of a noted save into place (each new file
+// was whole on disk before the note was written), and removes the side files
+// that any interrupted save of one of these names left in the folder: new
+// versions no note names, second names of old versions. Only regular files
+// of this user named as a save names them are touched. Returns the names of
+// the files it put into place.
+QStringList finishInterruptedSaves(const QString &folder, const QStringList &names);
+
+// Tests only: called at each step of a save of several files (-1 once the
+// new versions are written, 0 once the journal is, then after each rename
+// with the number done), so that a test can end the process there as a crash
+// would. Null: no calls.
+void setSaveStepHookForTesting(void (*hook)(int step));
+
 // The same for one file.
 FileResult writeFileAtomically(const QString &path, const QByteArray &contents, bool privateToUser = false);
 

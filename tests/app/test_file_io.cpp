@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -286,6 +287,91 @@ private Q_SLOTS:
         QCOMPARE(read.error, refusal);
         QCOMPARE(read.contents, fits ? lines : QStringList());
         QCOMPARE(stateOf(path).bytes, bytes);
+    }
+
+    // A crash between the renames of a pair save (here the process ends at
+    // that step, as a kill would end it) leaves posts.txt new beside the old
+    // sizes.txt; the next start finishes the save, or drops it when the crash
+    // came before the save had noted its new files, and leaves no side file.
+    void interruptedPairSaveIsFinishedAtStart_data()
+    {
+        QTest::addColumn<int>("crashAt");
+        QTest::addColumn<bool>("newPair");
+        QTest::newRow("new versions written") << -1 << false;
+        QTest::newRow("journal written") << 0 << true;
+        QTest::newRow("first file renamed") << 1 << true;
+        QTest::newRow("both renamed") << 2 << true;
+    }
+    void interruptedPairSaveIsFinishedAtStart()
+    {
+        QFETCH(int, crashAt);
+        QFETCH(bool, newPair);
+        QTemporaryDir dir;
+        const QString posts = dir.filePath(u"posts.txt"_s);
+        const QString sizes = dir.filePath(u"sizes.txt"_s);
+        QVERIFY(writeFilesAtomically({{posts, "http://old/\r\n\r\n"}, {sizes, "1\r\n\r\n"}}).ok);
+
+        static int crashStep;
+        crashStep = crashAt;
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            setSaveStepHookForTesting([](int step) {
+                if (step == crashStep)
+                    ::_exit(0);
+            });
+            (void)writeFilesAtomically({{posts, "http://new/\r\n\r\n"}, {sizes, "2\r\n\r\n"}});
+            ::_exit(3); // the save ran through without reaching that step
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        if (crashAt == 1) {
+            // What a start would otherwise read: a pair that does not belong together.
+            QCOMPARE(stateOf(posts).bytes, QByteArray("http://new/\r\n\r\n"));
+            QCOMPARE(stateOf(sizes).bytes, QByteArray("1\r\n\r\n"));
+        }
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() > 2);
+
+        const QStringList finished = finishInterruptedSaves(dir.path(), {u"posts.txt"_s, u"sizes.txt"_s});
+        QCOMPARE(stateOf(posts).bytes, newPair ? QByteArray("http://new/\r\n\r\n") : QByteArray("http://old/\r\n\r\n"));
+        QCOMPARE(stateOf(sizes).bytes, newPair ? QByteArray("2\r\n\r\n") : QByteArray("1\r\n\r\n"));
+        QCOMPARE(finished.size(), crashAt == 0 ? 2 : crashAt == 1 ? 1 : 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{u"posts.txt"_s, u"sizes.txt"_s}));
+    }
+
+    // The start clears what interrupted saves of the data files left and
+    // nothing else: not a file of the user's that merely looks alike, not a
+    // link, and a journal can rename nothing but a save's own new version
+    // over its own file.
+    void onlyASavesOwnSideFilesAreTouched()
+    {
+        QTemporaryDir dir;
+        const auto put = [&dir](const QString &name, const QByteArray &bytes) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        };
+        put(u"posts.txt"_s, "mine\r\n");
+        put(u"posts.txt.new-a1B2c3"_s, "left by a crash\r\n");
+        put(u"posts.txt.old-Zz9900"_s, "left by a crash\r\n");
+        put(u"posts.txt.backup"_s, "the user's own copy\r\n");
+        put(u"posts.txt.new-abc"_s, "not a save's name\r\n");
+        put(u"notes.txt"_s, "the user's notes\r\n");
+        QCOMPARE(::symlink("notes.txt", QFile::encodeName(dir.filePath(u"posts.txt.new-linkkk"_s)).constData()), 0);
+        // A journal that names files no save of these makes.
+        put(u".quorvant-save"_s, QFile::encodeName(dir.filePath(u"notes.txt"_s)) + '\0'
+                                     + QFile::encodeName(dir.filePath(u"posts.txt"_s)) + '\0'
+                                     + QFile::encodeName(dir.filePath(u"posts.txt.new-linkkk"_s)) + '\0'
+                                     + QFile::encodeName(dir.filePath(u"posts.txt"_s)) + '\0');
+
+        QCOMPARE(finishInterruptedSaves(dir.path(), {u"posts.txt"_s, u"sizes.txt"_s}), QStringList());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 (QStringList{u"notes.txt"_s, u"posts.txt"_s, u"posts.txt.backup"_s, u"posts.txt.new-abc"_s,
+                              u"posts.txt.new-linkkk"_s}));
+        QCOMPARE(stateOf(dir.filePath(u"posts.txt"_s)).bytes, QByteArray("mine\r\n"));
+        QCOMPARE(stateOf(dir.filePath(u"notes.txt"_s)).bytes, QByteArray("the user's notes\r\n"));
     }
 
     void missingFileIsMissing()

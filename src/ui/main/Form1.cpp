@@ -1,6 +1,7 @@
 #include "ui/main/Form1.h"
 
 #include "app/DataFiles.h"
+#include "app/FileIo.h"
 #include "app/DataFolder.h"
 #include "app/ProductIdentity.h"
 #include "app/SettingsKeys.h"
@@ -621,6 +622,10 @@ void Form1::load()
     const QString folderNotice = dataFolderNotice();
     if (!folderNotice.isEmpty())
         m_startupNotices << folderNotice;
+    // A save of the watch list that a crash cut off between its two renames
+    // is finished before anything is read, and what interrupted saves left
+    // beside the files is cleared.
+    finishInterruptedSaves(dataFolderPath(), DataFiles::createdAtStartup());
     QStringList refusedFiles;
     m_uncreatedFiles = DataFiles::createMissingDataFiles(&refusedFiles);
     const auto noteUnreadable = [this](const QString &problem) {

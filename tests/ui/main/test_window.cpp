@@ -945,6 +945,27 @@ private Q_SLOTS:
             QCOMPARE(fileContents(u"sizes.txt"_s), QByteArray("5\r\n\r\n"));
     }
 
+    // A crash between the two renames of a watch-list save left posts.txt
+    // new and sizes.txt old, the new sizes beside them: the start finishes
+    // that save before it reads the lists, so each size stays with its post.
+    void startFinishesAWatchListSaveACrashCutOff()
+    {
+        writeDataFile(u"posts.txt"_s, "http://a.example/t1\r\n\r\nhttp://b.example/t2\r\n\r\n");
+        writeDataFile(u"sizes.txt"_s, "1200\r\n\r\n");
+        writeDataFile(u"sizes.txt.new-a1b2c3"_s, "1200\r\n\r\n3400\r\n\r\n");
+        writeDataFile(u"posts.txt.old-d4e5f6"_s, "http://a.example/t1\r\n\r\n");
+        writeDataFile(u".quorvant-save"_s, QFile::encodeName(dataFilePath(u"posts.txt.new-z9y8x7"_s)) + '\0'
+                                               + QFile::encodeName(dataFilePath(u"posts.txt"_s)) + '\0'
+                                               + QFile::encodeName(dataFilePath(u"sizes.txt.new-a1b2c3"_s)) + '\0'
+                                               + QFile::encodeName(dataFilePath(u"sizes.txt"_s)) + '\0');
+        auto window = startProgram(&m_processEnds);
+        QCOMPARE(itemsOf(window->lstPosts), (QStringList{u"http://a.example/t1"_s, u"http://b.example/t2"_s}));
+        QCOMPARE(itemsOf(window->lstSizes), (QStringList{u"1200"_s, u"3400"_s}));
+        for (const QString &side : {u"sizes.txt.new-a1b2c3"_s, u"posts.txt.old-d4e5f6"_s, u".quorvant-save"_s})
+            QVERIFY2(!QFileInfo::exists(dataFilePath(side)), qPrintable(side));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
     void loginEditedByKeyboardIsSavedAndPasted()
     {
         // The second forum is the loopback page the password is pasted into:
