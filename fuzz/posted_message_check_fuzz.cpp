@@ -2,7 +2,7 @@
 // downloads complete, and their pages are read back later and in any order
 // (some reads fail, stale or unknown check ids turn up).
 //
-// Input: a sequence of operations (arm with a text, re-arm, a completed
+// Input: a sequence of operations (arm with a typed text, re-arm, a completed
 // download with its page, the page of one waiting check arriving, a read for
 // an id nobody waits for).
 //
@@ -21,13 +21,13 @@ namespace {
 
 // Downloads judged one by one as they complete.
 struct SequentialModel {
-    QString pendingText;
+    PostedMessageWords words;
     int pendingChecks = 0;
     int watchRuns = 0;
 
     void arm(const QString &text)
     {
-        pendingText = text;
+        words = PostedMessageWords::fromTypedMessage(text);
         pendingChecks = 4;
     }
     void rearm() { pendingChecks = 4; }
@@ -37,7 +37,7 @@ struct SequentialModel {
             return;
         const bool examined = pendingChecks <= 4;
         --pendingChecks;
-        if (examined && ok && pageShowsSnippet(page, postedMessageSnippet(pendingText))) {
+        if (examined && ok && pageShowsPostedMessage(words, ShownPage{page, {}})) {
             pendingChecks = 0;
             ++watchRuns;
         }
@@ -61,6 +61,7 @@ QString smallText(FuzzedDataProvider &provider)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider provider(data, size);
+    const QUrl forum(QStringLiteral("http://forum.test/thread"));
     int watchRuns = 0;
     PostedMessageCheck check([&watchRuns] { ++watchRuns; });
     SequentialModel model;
@@ -69,14 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     auto deliver = [&](qsizetype index) {
         const WaitingRead read = waiting.takeAt(index);
-        check.pageRead(read.id, read.ok, read.page);
+        check.pageRead(read.id, read.ok, ShownPage{read.page, {}});
     };
 
     for (int step = 0; step < 200 && provider.remaining_bytes() > 0; ++step) {
         switch (provider.ConsumeIntegralInRange<int>(0, 5)) {
         case 0: {
             const QString text = smallText(provider);
-            check.arm(text);
+            check.arm(text, text, forum);
             model.arm(text);
             break;
         }
@@ -87,13 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 2:
         case 3: {
             const bool ok = provider.ConsumeBool();
-            // A page that holds the beginning of what is waited for, or
-            // something else.
+            // A page that shows what is waited for, or something else.
             const QString page = provider.ConsumeBool()
-                ? smallText(provider) + postedMessageSnippet(model.pendingText).toUpper() + smallText(provider)
+                ? smallText(provider) + QLatin1Char(' ') + model.words.describe().toUpper() + QLatin1Char(' ')
+                    + smallText(provider)
                 : smallText(provider);
             model.downloadCompleted(ok, page);
-            const quint64 id = check.downloadCompleted();
+            const quint64 id = check.downloadCompleted(forum);
             if (id != 0) {
                 FUZZ_CHECK(id > lastId);
                 lastId = id;
@@ -116,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const int runsBefore = watchRuns;
             const int pendingBefore = check.pendingPostChecks();
             const int inFlightBefore = check.checksInFlight();
-            check.pageRead(stale, true, postedMessageSnippet(check.pendingPostText()));
+            check.pageRead(stale, true, ShownPage{check.words().describe(), {}});
             FUZZ_CHECK(watchRuns == runsBefore);
             FUZZ_CHECK(check.pendingPostChecks() == pendingBefore);
             FUZZ_CHECK(check.checksInFlight() == inFlightBefore);

@@ -376,7 +376,7 @@ void WatchPane::openEntry(QListWidgetItem *item)
     if (!item)
         return;
     const QString address = entryAddress(item);
-    Q_EMIT watchedPostOpened();
+    Q_EMIT watchedPostOpened(address);
     if (m_page)
         m_page->navigate(address);
 }

@@ -97,7 +97,7 @@ Q_SIGNALS:
     void statusText(int panel, const QString &text);
     // A watched post is about to be opened from the list: the posted-message
     // check may look at the next pages again.
-    void watchedPostOpened();
+    void watchedPostOpened(const QString &address);
 
 private:
     void buildControls();

@@ -29,6 +29,7 @@ AutoInsert::~AutoInsert() = default;
 struct AutoInsert::Run {
     quint64 id = 0;
     QString text;
+    QString typed; // the message as the user typed it
     QUrl url; // the page shown at the click
     bool quickAnswered = false;
     PageDocument::QuickInsert quick;
@@ -38,11 +39,12 @@ struct AutoInsert::Run {
     bool reported = false; // autoInsertFinished already emitted
 };
 
-void AutoInsert::insert(const QString &text)
+void AutoInsert::insert(const QString &text, const QString &typedMessage)
 {
     auto run = std::make_shared<Run>();
     run->id = ++m_runs;
     run->text = text;
+    run->typed = typedMessage;
     run->url = m_browser ? m_browser->url() : QUrl();
     // The browser finds the box and sets its value in one script; the page is
     // written out by the next script, which the browser runs right after it,
@@ -73,7 +75,7 @@ void AutoInsert::insert(const QString &text)
 void AutoInsert::quickAnswered(const std::shared_ptr<Run> &run)
 {
     if (run->quick.outcome == PageDocument::QuickInsert::Found) {
-        m_check.arm(run->text);
+        m_check.arm(run->text, run->typed, run->url);
         // A visible text area: done. A hidden one waits for the scan, then
         // its editor is filled.
         const QString &shape = run->quick.shape;
@@ -144,15 +146,16 @@ void AutoInsert::finishRun(const std::shared_ptr<Run> &run, int formIndex, int e
         reportFailure();
         return;
     }
-    insertIntoForm(formIndex, elementIndex, run->text);
+    insertIntoForm(formIndex, elementIndex, run);
 }
 
-void AutoInsert::insertIntoForm(int formIndex, int elementIndex, const QString &text)
+void AutoInsert::insertIntoForm(int formIndex, int elementIndex, const std::shared_ptr<Run> &run)
 {
-    m_document->setFormElementValue(formIndex, elementIndex, text, [this, formIndex, elementIndex, text](bool ok) {
+    const QString text = run->text;
+    m_document->setFormElementValue(formIndex, elementIndex, text, [this, formIndex, elementIndex, run, text](bool ok) {
         // A message box was found: the next pages are watched for the post
         // even when the value could not be set.
-        m_check.arm(text);
+        m_check.arm(text, run->typed, run->url);
         if (!ok) {
             reportFailure();
             return;
@@ -199,36 +202,21 @@ void AutoInsert::reportFailure()
 
 void AutoInsert::checkPostedMessage()
 {
-    const quint64 check = m_check.downloadCompleted();
+    const QUrl examined = m_browser ? m_browser->url() : QUrl();
+    const quint64 check = m_check.downloadCompleted(examined);
     if (check == 0)
         return;
-    const QUrl examined = m_browser ? m_browser->url() : QUrl();
     // "Watch This Post" takes the page shown when it runs; when the browser
     // has already moved on, that is not the page examined, and the new page
     // gets its own check.
-    const auto samePage = [this, examined] { return m_browser && m_browser->url() == examined; };
-    // The outerHTML holds the innerHTML, so the page is handed over once;
-    // only a body written otherwise (XHTML) has its innerHTML read apart.
-    m_document->readBodyForScan([this, check, samePage](bool ok, const PageDocument::ScanText &page) {
-        if (!ok || page.innerStart >= 0) {
-            if (ok && samePage())
-                m_check.bodyRead(check, page.outerHtml, page.innerHtml());
-            else
-                m_check.pageRead(check, false, {});
-            Q_EMIT postedMessageChecked();
-            return;
-        }
-        m_document->readBodyHtml([this, check, samePage](bool ok, const QString &outerHtml, const QString &innerHtml) {
-            if (ok && samePage())
-                m_check.bodyRead(check, outerHtml, innerHtml);
-            else
-                m_check.pageRead(check, false, {});
-            Q_EMIT postedMessageChecked();
-        });
+    m_document->readShownText([this, check, examined](bool ok, const QString &visibleText, const QStringList &held) {
+        const bool samePage = m_browser && m_browser->url() == examined;
+        m_check.pageRead(check, ok && samePage, ShownPage{visibleText, held});
+        Q_EMIT postedMessageChecked();
     });
 }
 
-void AutoInsert::armPostedMessageCheck()
+void AutoInsert::armPostedMessageCheck(const QString &threadAddress)
 {
-    m_check.rearm();
+    m_check.rearm(QUrl(threadAddress));
 }

@@ -26,6 +26,7 @@ public:
     ~AutoInsert() override;
 
     QString pendingPostText() const { return m_check.pendingPostText(); }
+    const PostedMessageWords &postedMessageWords() const { return m_check.words(); }
     int pendingPostChecks() const { return m_check.pendingPostChecks(); }
     // Downloads whose page is still being read or waits for an earlier one.
     int postedMessageChecksInFlight() const { return m_check.checksInFlight(); }
@@ -35,14 +36,16 @@ public:
 public Q_SLOTS:
     // The "Auto-Insert" button and the Tools menu's "Auto &Insert", with the
     // converted outgoing text (the body, CR LF, CR LF, converted with the
-    // selector's template) as it is at the click. Asynchronous:
-    // autoInsertFinished() reports the outcome.
-    void insert(const QString &text);
+    // selector's template) and the body as the user typed it, as they are
+    // at the click. Asynchronous: autoInsertFinished() reports the outcome.
+    void insert(const QString &text, const QString &typedMessage);
     // Run on every completed download of the main browser, after the address
     // box and the status bar have been updated.
     void checkPostedMessage();
-    // Four more checks for the text last inserted (a watched thread opened).
-    void armPostedMessageCheck();
+    // Four more checks for the text last inserted (a watched thread opened):
+    // pages of the thread's site are examined (of the insertion's site when
+    // no address is given).
+    void armPostedMessageCheck(const QString &threadAddress = {});
 
 Q_SIGNALS:
     // inserted: the message is in the page's message box (or its editor);
@@ -66,7 +69,7 @@ private:
     void scanPage(const std::shared_ptr<Run> &run);
     void scanInnerHtml(const std::shared_ptr<Run> &run, QStringView innerHtml);
     void finishRun(const std::shared_ptr<Run> &run, int formIndex, int elementIndex);
-    void insertIntoForm(int formIndex, int elementIndex, const QString &text);
+    void insertIntoForm(int formIndex, int elementIndex, const std::shared_ptr<Run> &run);
     void fillEditor(int formIndex, int elementIndex, const QString &text, const QString &shape);
     void reportEditorOutcome(EditorFill::Outcome outcome);
     void reportFailure();

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -74,6 +75,15 @@ public:
     void insertIntoMessageBox(quint64 run, const QString &value, const QString &inspectFunction,
                               QuickInsertCallback callback);
     void undoInsert(quint64 run);
+
+    // What the page shows, for the posted-message check: the text of the
+    // body outside form controls and editing surfaces, as the reader sees
+    // it (markup removed, entities decoded, parts not displayed left out, a
+    // space at each block's edge and line break), and the texts the text
+    // areas, text inputs and editing surfaces (an editable element, an
+    // editor's frame in design mode) hold. ok false: no HTML document.
+    using ShownCallback = std::function<void(bool ok, const QString &visibleText, const QStringList &heldTexts)>;
+    void readShownText(ShownCallback callback);
 
     // The body's outerHTML and innerHTML, read together.
     void readBodyHtml(BodyCallback callback);

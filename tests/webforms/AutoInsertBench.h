@@ -53,7 +53,7 @@ public:
     int runAutoInsert(int timeoutMs = 20000)
     {
         QSignalSpy finished(autoInsert, &AutoInsert::autoInsertFinished);
-        autoInsert->insert(*m_outgoing);
+        autoInsert->insert(*m_outgoing, typed);
         if (!finished.wait(timeoutMs))
             return -1;
         return finished.constFirst().constFirst().toBool() ? 1 : 0;
@@ -61,6 +61,8 @@ public:
 
     QWidget *window;
     QWebEngineView *view;
+    // The message as typed, handed over with the converted text.
+    QString typed;
     AutoInsert *autoInsert = nullptr;
 
 private:

@@ -55,6 +55,9 @@ private Q_SLOTS:
     void fourDownloadsWithoutTheMessageEndTheChecks();
     void emptyPendingTextMatchesTheFirstDownload();
     void nonHtmlDownloadFindsNothing();
+    void pageAfterTheInsertion_data();
+    void pageAfterTheInsertion();
+    void otherSiteShowingTheMessageIsNotWatched();
 
 private:
     bool load(const QString &path);
@@ -85,6 +88,7 @@ namespace {
 // by the two line breaks every outgoing text ends with.
 const QString linkMessage =
     QStringLiteral("Hello folks, see <a href=\"http://example.com/\">http://example.com/</a>\r\n\r\n");
+const QString linkTyped = QStringLiteral("Hello folks, see http://example.com/");
 
 QByteArray page(const char *body, const char *title = "Post a reply")
 {
@@ -139,6 +143,7 @@ void TestAutoInsert::init()
     m_watched.clear();
     m_boxes.clear();
     m_bench = std::make_unique<AutoInsertBench>(m_outgoing, m_watched, m_boxes);
+    m_bench->typed = linkTyped;
     m_view = m_bench->view;
     m_autoInsert = m_bench->autoInsert;
 }
@@ -589,7 +594,7 @@ void TestAutoInsert::scanOverrulesTheDocumentWalk()
     QVERIFY(load(u"/odd"_qs));
     QSignalSpy finished(m_autoInsert, &AutoInsert::autoInsertFinished);
     QSignalSpy written(m_autoInsert, &AutoInsert::workFileWritten);
-    m_autoInsert->insert(m_outgoing);
+    m_autoInsert->insert(m_outgoing, m_bench->typed);
     QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, browserTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, browserTimeout);
     QVERIFY(finished.at(1).at(0).toBool());
@@ -653,6 +658,7 @@ void TestAutoInsert::fourDownloadsWithoutTheMessageEndTheChecks()
 void TestAutoInsert::emptyPendingTextMatchesTheFirstDownload()
 {
     m_outgoing.clear();
+    m_bench->typed.clear();
     QVERIFY(load(u"/post"_qs));
     QCOMPARE(runAutoInsert(), 1);
     QCOMPARE(m_autoInsert->pendingPostChecks(), 4);
@@ -665,6 +671,7 @@ void TestAutoInsert::emptyPendingTextMatchesTheFirstDownload()
 void TestAutoInsert::nonHtmlDownloadFindsNothing()
 {
     m_outgoing.clear();
+    m_bench->typed.clear();
     QVERIFY(load(u"/post"_qs));
     QCOMPARE(runAutoInsert(), 1);
 
@@ -685,6 +692,66 @@ void TestAutoInsert::nonHtmlDownloadFindsNothing()
 
     QVERIFY(load(u"/other1"_qs));
     QTRY_COMPARE_WITH_TIMEOUT(m_watched.size(), 1, browserTimeout);
+}
+
+// The page after the insertion counts as the post when it shows the typed
+// words outside the form; a page whose form still holds them (a preview, a
+// refused post) or that shows them only where the reader cannot see them is
+// not the post.
+void TestAutoInsert::pageAfterTheInsertion_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("watched");
+
+    const QByteArray form = "<form method=post><textarea name=message>Hello folks, see "
+                            "<a href=\"http://example.com/\">http://example.com/</a>\n\n</textarea></form>";
+    QTest::newRow("rendered link") << QByteArray("<div>Hello folks, see <a href=/x>example.com</a></div>") << true;
+    QTest::newRow("words split by inline markup") << QByteArray("<p><b>Hel</b>lo <i>folks</i>, see</p>") << true;
+    QTest::newRow("words in table cells") << QByteArray("<table><tr><td>Hello</td><td>folks, see</td></tr></table>")
+                                          << true;
+    QTest::newRow("entities decoded") << QByteArray("<p>Hello&#32;folks,&nbsp;see</p>") << true;
+    QTest::newRow("another word") << QByteArray("<p>Hello folks</p><p>, seeing</p>") << false;
+    QTest::newRow("preview: shown and in the form") << "<div>Hello folks, see example.com</div>" + form << false;
+    QTest::newRow("refused post: only in the form") << "<p>Too short.</p>" + form << false;
+    QTest::newRow("in an editing surface") << QByteArray("<div contenteditable>Hello folks, see</div>") << false;
+    QTest::newRow("shown and in an editor's frame")
+        << QByteArray("<p>Hello folks, see</p><iframe srcdoc=\"<body>Hello folks, see</body>\" "
+                      "onload=\"this.contentDocument.designMode='on'\"></iframe>")
+        << false;
+    QTest::newRow("hidden") << QByteArray("<div style=\"display:none\">Hello folks, see</div>") << false;
+    QTest::newRow("in a script") << QByteArray("<script>var s = 'Hello folks, see';</script>") << false;
+}
+
+void TestAutoInsert::pageAfterTheInsertion()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, watched);
+
+    QVERIFY(load(u"/post"_qs));
+    QCOMPARE(runAutoInsert(), 1);
+    m_server.setPage(u"/after"_qs, page(body.constData(), "After"));
+    QVERIFY(load(u"/after"_qs));
+    // The editor's frame switches to design mode once it has loaded.
+    QTRY_COMPARE_WITH_TIMEOUT(m_autoInsert->postedMessageChecksInFlight(), 0, browserTimeout);
+    QCOMPARE(m_watched.size(), watched ? 1 : 0);
+    QCOMPARE(m_autoInsert->pendingPostChecks(), watched ? 0 : 3);
+}
+
+// A page of another site after the insertion (here the same server under
+// another host name) is not watched, whatever it shows, and uses up a check.
+void TestAutoInsert::otherSiteShowingTheMessageIsNotWatched()
+{
+    QVERIFY(load(u"/post"_qs));
+    QCOMPARE(runAutoInsert(), 1);
+    QUrl elsewhere(m_server.url(u"/thanks"_qs));
+    elsewhere.setHost(u"localhost"_qs);
+    QVERIFY(m_bench->load(elsewhere));
+    QTRY_COMPARE_WITH_TIMEOUT(m_autoInsert->postedMessageChecksInFlight(), 0, browserTimeout);
+    QCOMPARE(m_autoInsert->pendingPostChecks(), 3);
+    QCOMPARE(m_watched.size(), 0);
+    QVERIFY(load(u"/thanks"_qs));
+    QTRY_COMPARE_WITH_TIMEOUT(m_watched.size(), 1, browserTimeout);
+    QCOMPARE(m_watched.constFirst(), QUrl(m_server.url(u"/thanks"_qs)));
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestAutoInsert)

@@ -3,7 +3,6 @@
 #include "app/DataFiles.h"
 #include "app/DataFolder.h"
 #include "webforms/PageScan.h"
-#include "webforms/PostedMessageCheck.h"
 
 #include <QFile>
 
@@ -23,10 +22,6 @@ private Q_SLOTS:
     void unwritableWorkFileFindsNothing();
     void scanInMemoryMatchesTheWorkFile_data();
     void scanInMemoryMatchesTheWorkFile();
-    void snippet_data();
-    void snippet();
-    void pageMatch_data();
-    void pageMatch();
 };
 
 namespace {
@@ -302,57 +297,6 @@ void TestPageScan::scanInMemoryMatchesTheWorkFile()
     QVERIFY(findMessageElementIn(workText, formIndex) >= 0);
     QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
-void TestPageScan::snippet_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("snippet");
-    QTest::newRow("first line") << u"Hello there\r\nSecond line\r\n\r\n"_qs << u"Hello there"_qs;
-    QTest::newRow("greeting and a link")
-        << u"Hello folks, see <a href=\"http://example.com/\">http://example.com/</a>\r\n\r\n"_qs
-        << u"Hello folks, see "_qs;
-    QTest::newRow("starts with CR LF") << u"\r\nHello"_qs << u"\r"_qs;
-    QTest::newRow("CR CR LF at the start") << u"\r\r\nHello"_qs << u"\r"_qs;
-    QTest::newRow("lone LF") << u"one\ntwo\rthree"_qs << u"one"_qs;
-    QTest::newRow("LF first, then CR") << u"\nabc\rdef"_qs << u"\nabc"_qs;
-    QTest::newRow("tag at the start") << u"<b>Bold</b> words\r\nmore"_qs << u"<b>Bold</b> words"_qs;
-    QTest::newRow("no line end") << u"Just this"_qs << u"Just this"_qs;
-    QTest::newRow("empty") << QString() << QString();
-    QTest::newRow("only a line end") << u"\r\n"_qs << u"\r"_qs;
-}
-
-void TestPageScan::snippet()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, snippet);
-    QCOMPARE(postedMessageSnippet(text), snippet);
-}
-
-void TestPageScan::pageMatch_data()
-{
-    QTest::addColumn<QString>("outerHtml");
-    QTest::addColumn<QString>("snippet");
-    QTest::addColumn<bool>("shows");
-    QTest::newRow("other letter case") << u"<body><p>HELLO FOLKS, SEE <a href=x>x</a></p></body>"_qs
-                                       << u"Hello folks, see "_qs << true;
-    QTest::newRow("non-ASCII letter case") << u"<body><p>ÄRGER IM FORUM</p></body>"_qs << u"Ärger im Forum"_qs
-                                           << true;
-    QTest::newRow("not shown") << u"<body><p>Thanks for posting</p></body>"_qs << u"Hello folks"_qs << false;
-    QTest::newRow("empty snippet") << u"<body></body>"_qs << QString() << true;
-    QTest::newRow("ampersand as the browser writes it")
-        << u"<body><p>Tom &amp; Jerry fans &gt; all</p></body>"_qs << u"Tom & Jerry fans > all"_qs << true;
-    QTest::newRow("no-break space") << u"<body><p>a&nbsp;b</p></body>"_qs << QStringLiteral("a\u00a0b") << true;
-    // The CR LF between outerHTML and innerHTML is part of the page.
-    QTest::newRow("CR snippet") << u"<body></body>"_qs << u"\r"_qs << true;
-}
-
-void TestPageScan::pageMatch()
-{
-    QFETCH(QString, outerHtml);
-    QFETCH(QString, snippet);
-    QFETCH(bool, shows);
-    QCOMPARE(pageShowsSnippet(postedMessagePage(outerHtml, QString()), snippet), shows);
 }
 
 QUORVANT_TEST_GUILESS_MAIN(TestPageScan)

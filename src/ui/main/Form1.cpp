@@ -395,7 +395,7 @@ void Form1::createFeatures()
     connect(cmdPaste[3], &QPushButton::clicked, m_paste, [this] { m_paste->paste(3, convertedOutgoingText()); });
 
     m_autoInsert = new AutoInsert(WebBrowser1, this, this);
-    connect(cmdMessage, &QPushButton::clicked, m_autoInsert, [this] { m_autoInsert->insert(convertedOutgoingText()); });
+    connect(cmdMessage, &QPushButton::clicked, m_autoInsert, [this] { m_autoInsert->insert(convertedOutgoingText(), messageBody()); });
     // The posted-message check runs after the pane has shown the new address
     // and "Complete".
     connect(Frame2, &BrowserPane::downloadCompleted, m_autoInsert, &AutoInsert::checkPostedMessage);

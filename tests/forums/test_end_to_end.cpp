@@ -1,0 +1,235 @@
+#include <QApplication>
+
+#include "PageScript.h"
+#include "StartProgram.h"
+#include "TestMain.h"
+
+#include "ui/MessageBox.h"
+#include "ui/main/BrowserPane.h"
+#include "ui/main/Form1.h"
+#include "webforms/AutoInsert.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QWebEngineView>
+
+// The real program against real forums on loopback (the "forums" fixture):
+// log in in the program's browser, open the reply page, Auto-Insert, post the
+// way the user would (the forum's own buttons), and see the thread watched by
+// itself; a preview is not watched.
+class TestForumsEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void mybbPreviewIsNotWatchedThePostIs();
+
+private:
+    struct Forum {
+        QString name;
+        QJsonObject info;
+        QString url(const QString &key) const { return info.value(key).toString(); }
+    };
+    // forumctl.py with these arguments; its standard output.
+    QByteArray forumctl(const QStringList &arguments);
+    QString newTopic(const QString &forum, const QString &subject);
+    QJsonArray posts(const QString &forum, const QString &tid);
+    bool load(const QString &url);
+    QVariant js(const QString &script);
+    // Waits until the script's answer is true.
+    bool waitForPage(const QString &condition, int timeoutMs = 30000);
+    bool logIn(const Forum &forum);
+    int autoInsert(const QString &body, const QString &format);
+
+    QString m_work;
+    QString m_kit;
+    QMap<QString, Forum> m_forums;
+    StartedProgram m_program;
+    Form1 *m_window = nullptr;
+    QWebEngineView *m_view = nullptr;
+    QList<MessageBoxRequest> m_boxes;
+};
+
+namespace {
+
+constexpr int pageTimeout = 30000;
+
+// A first line with an address, a query and an e-mail address: what the
+// forum shows is the rendered link, never the converted text.
+const QString firstLine =
+    QStringLiteral("Release notes at http://127.0.0.1/notes?id=7 or ask someone@example.com today");
+
+QString messageBody(const QString &tag)
+{
+    return firstLine + QStringLiteral("\r\nSecond line of the message, ") + tag + QStringLiteral(".");
+}
+
+} // namespace
+
+void TestForumsEndToEnd::initTestCase()
+{
+    m_work = qEnvironmentVariable("QUORVANT_FORUMS_WORK");
+    QFile info(m_work + QStringLiteral("/forums.jsonl"));
+    QFile kit(m_work + QStringLiteral("/kit"));
+    if (m_work.isEmpty() || !info.open(QIODevice::ReadOnly) || !kit.open(QIODevice::ReadOnly))
+        QSKIP("The forum kit's forums are not set up (no forum kit at ../shared/forums, or forums_setup did not "
+              "run): the tests on real forums are skipped.");
+    m_kit = QString::fromUtf8(kit.readAll()).trimmed();
+    for (const QByteArray &line : info.readAll().split('\n')) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        if (!object.isEmpty())
+            m_forums.insert(object.value(u"forum").toString(), Forum{object.value(u"forum").toString(), object});
+    }
+    QVERIFY2(m_forums.contains(u"mybb"_qs) && m_forums.contains(u"nodebb"_qs), qPrintable(m_work));
+}
+
+void TestForumsEndToEnd::init()
+{
+    m_boxes.clear();
+    setMessageBoxHandler([this](const MessageBoxRequest &request) { m_boxes.append(request); });
+    m_program = startProgram();
+    QVERIFY(m_program);
+    m_window = m_program.get();
+    m_window->resize(1400, 1000);
+    m_window->show();
+    m_view = m_window->WebBrowser1;
+}
+
+void TestForumsEndToEnd::cleanup()
+{
+    m_program.reset();
+    m_window = nullptr;
+    m_view = nullptr;
+    setMessageBoxHandler({});
+}
+
+QByteArray TestForumsEndToEnd::forumctl(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("python3"),
+                  QStringList{m_kit + QStringLiteral("/forumctl.py"), QStringLiteral("--work"), m_work} + arguments);
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        qWarning("forumctl.py %s: %s", qPrintable(arguments.join(u' ')), process.readAllStandardError().constData());
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+QString TestForumsEndToEnd::newTopic(const QString &forum, const QString &subject)
+{
+    return QString::fromUtf8(forumctl({QStringLiteral("newtopic"), forum, subject})).trimmed();
+}
+
+QJsonArray TestForumsEndToEnd::posts(const QString &forum, const QString &tid)
+{
+    return QJsonDocument::fromJson(forumctl({QStringLiteral("posts"), forum, QStringLiteral("--tid"), tid})).array();
+}
+
+bool TestForumsEndToEnd::load(const QString &url)
+{
+    QSignalSpy finished(m_view, &QWebEngineView::loadFinished);
+    m_window->Frame2->navigate(url);
+    return finished.wait(pageTimeout) && finished.constFirst().constFirst().toBool();
+}
+
+QVariant TestForumsEndToEnd::js(const QString &script)
+{
+    return evaluateInPage(m_view, script);
+}
+
+bool TestForumsEndToEnd::waitForPage(const QString &condition, int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] { return js(QStringLiteral("(function () { try { return !!(%1); } catch (e) { return false; } })()")
+                            .arg(condition))
+                  .toBool(); },
+        timeoutMs);
+}
+
+// The user logs in as "poster" through the forum's own login page.
+bool TestForumsEndToEnd::logIn(const Forum &forum)
+{
+    if (!load(forum.url(u"login"_qs)))
+        return false;
+    const QJsonObject poster = forum.info.value(u"users").toObject().value(u"poster").toObject();
+    const QString user = poster.value(u"username").toString();
+    const QString password = poster.value(u"password").toString();
+    if (forum.name == u"mybb"_qs) {
+        QSignalSpy finished(m_view, &QWebEngineView::loadFinished);
+        js(QStringLiteral("(function () { var f = document.querySelector('form input[name=\"username\"]').form;"
+                          " f.username.value = '%1'; f.password.value = '%2'; HTMLFormElement.prototype.submit.call(f); })()")
+               .arg(user, password));
+        return finished.wait(pageTimeout) && waitForPage(u"document.body.innerText.indexOf('Log Out') >= 0"_qs);
+    }
+    if (!waitForPage(u"document.querySelector('#username') && document.querySelector('#login')"_qs))
+        return false;
+    js(QStringLiteral("(function () { document.querySelector('#username').value = '%1';"
+                      " document.querySelector('#password').value = '%2';"
+                      " document.querySelector('#login').click(); })()")
+           .arg(user, password));
+    return waitForPage(u"window.app && app.user && app.user.uid > 0"_qs);
+}
+
+// 1 inserted, 0 refused (a message box said why), -1 no answer.
+int TestForumsEndToEnd::autoInsert(const QString &body, const QString &format)
+{
+    m_window->setMessageBody(body);
+    m_window->cmbConvert->setCurrentText(format);
+    QSignalSpy finished(m_window->autoInsert(), &AutoInsert::autoInsertFinished);
+    m_window->cmdMessage->click();
+    if (!finished.wait(pageTimeout))
+        return -1;
+    return finished.constLast().constFirst().toBool() ? 1 : 0;
+}
+
+void TestForumsEndToEnd::mybbPreviewIsNotWatchedThePostIs()
+{
+    const Forum &forum = m_forums[u"mybb"_qs];
+    const QString tid = newTopic(forum.name, QStringLiteral("Watched by itself"));
+    QVERIFY(!tid.isEmpty());
+    QVERIFY(logIn(forum));
+    QVERIFY(load(forum.url(u"base"_qs) + QStringLiteral("newreply.php?tid=") + tid));
+    QVERIFY(waitForPage(u"document.querySelector('.sceditor-container')"_qs));
+
+    QCOMPARE(autoInsert(messageBody(u"MyBB"_qs), u"ubb"_qs), 1);
+    QVERIFY(m_boxes.isEmpty());
+
+    // The preview shows the message and the form again, holding it.
+    QSignalSpy finished(m_view, &QWebEngineView::loadFinished);
+    js(u"document.querySelector('input[name=\"previewpost\"]').click()"_qs);
+    QVERIFY(finished.wait(pageTimeout));
+    QVERIFY(waitForPage(u"document.querySelector('.sceditor-container')"_qs));
+    QVERIFY(js(u"document.body.innerText.indexOf('Release notes at') >= 0"_qs).toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->autoInsert()->postedMessageChecksInFlight(), 0, pageTimeout);
+    QCOMPARE(m_window->lstPosts->count(), 0);
+    QCOMPARE(posts(forum.name, tid).size(), 1);
+
+    // Posted: the thread is watched by itself, with its size.
+    finished.clear();
+    js(u"document.querySelector('input[name=\"submit\"]').click()"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->lstPosts->count(), 1, pageTimeout);
+    QVERIFY2(m_window->lstPosts->item(0)->text().contains(u"tid=" + tid)
+                 || m_window->lstPosts->item(0)->text().contains(u"pid="_qs),
+             qPrintable(m_window->lstPosts->item(0)->text()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->lstSizes->count(), 1, pageTimeout);
+    QVERIFY(m_window->lstSizes->item(0)->text().toInt() > 1000);
+    const QJsonArray stored = posts(forum.name, tid);
+    QCOMPARE(stored.size(), 2);
+    QVERIFY2(stored.at(1).toObject().value(u"message").toString().contains(u"someone@example.com"_qs),
+             qPrintable(stored.at(1).toObject().value(u"message").toString()));
+    QVERIFY(m_boxes.isEmpty());
+}
+
+QUORVANT_TEST_WIDGETS_MAIN(TestForumsEndToEnd)
+#include "test_end_to_end.moc"
