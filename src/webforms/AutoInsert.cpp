@@ -142,6 +142,11 @@ void AutoInsert::finishRun(const std::shared_ptr<Run> &run, int formIndex, int e
                  quick.elementIndex, quick.formIndex, elementIndex, formIndex);
         m_document->undoInsert(run->id);
     }
+    if (run->pageOk && formIndex < 0) {
+        // No form holds a message box: the page may compose outside any.
+        insertIntoComposer(run);
+        return;
+    }
     if (!run->pageOk || formIndex < 0 || elementIndex < 0) {
         reportFailure();
         return;
@@ -165,6 +170,23 @@ void AutoInsert::insertIntoForm(int formIndex, int elementIndex, const std::shar
         m_editorFill->fill(formIndex, elementIndex, text,
                            [this](EditorFill::Outcome outcome) { reportEditorOutcome(outcome); });
     });
+}
+
+void AutoInsert::insertIntoComposer(const std::shared_ptr<Run> &run)
+{
+    m_document->insertIntoComposer(run->text, [this, run](bool ok) {
+        if (!ok) {
+            reportFailure();
+            return;
+        }
+        m_check.arm(run->text, run->typed, run->url);
+        Q_EMIT autoInsertFinished(true);
+    });
+}
+
+void AutoInsert::armForPastedMessage(const QString &text, const QString &typedMessage)
+{
+    m_check.arm(text, typedMessage, m_browser ? m_browser->url() : QUrl());
 }
 
 void AutoInsert::fillEditor(int formIndex, int elementIndex, const QString &text, const QString &shape)

@@ -46,6 +46,9 @@ public Q_SLOTS:
     // pages of the thread's site are examined (of the insertion's site when
     // no address is given).
     void armPostedMessageCheck(const QString &threadAddress = {});
+    // "Paste Message" typed the converted text into the page shown: its
+    // next pages are watched for the post as after an insertion.
+    void armForPastedMessage(const QString &text, const QString &typedMessage);
 
 Q_SIGNALS:
     // inserted: the message is in the page's message box (or its editor);
@@ -70,6 +73,7 @@ private:
     void scanInnerHtml(const std::shared_ptr<Run> &run, QStringView innerHtml);
     void finishRun(const std::shared_ptr<Run> &run, int formIndex, int elementIndex);
     void insertIntoForm(int formIndex, int elementIndex, const std::shared_ptr<Run> &run);
+    void insertIntoComposer(const std::shared_ptr<Run> &run);
     void fillEditor(int formIndex, int elementIndex, const QString &text, const QString &shape);
     void reportEditorOutcome(EditorFill::Outcome outcome);
     void reportFailure();

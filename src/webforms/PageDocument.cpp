@@ -424,6 +424,74 @@ constexpr char shownTextScript[] = R"JS(
     return [shown.join(''), held];
 )JS";
 
+// The composer outside a form (see insertIntoComposer).
+constexpr char composerScript[] = R"JS(
+    var editable = function (el) {
+        return el instanceof HTMLElement && get(HTMLElement.prototype, 'isContentEditable', el) === true;
+    };
+    // The element whose content is edited, not a paragraph inside it.
+    var surfaceOf = function (el) {
+        while (el.parentElement && editable(el.parentElement))
+            el = el.parentElement;
+        return el;
+    };
+    var writable = function (el) {
+        return (el instanceof HTMLTextAreaElement && !el.disabled && !el.readOnly) || editable(el);
+    };
+    var shown = function (el) {
+        if (!Element.prototype.getClientRects.call(el).length)
+            return false;
+        var style = window.getComputedStyle(el);
+        return style.visibility !== 'hidden' && style.display !== 'none';
+    };
+    var active = get(Document.prototype, 'activeElement', document);
+    for (var depth = 0; active && depth < 32; ++depth) {
+        var root = get(Element.prototype, 'shadowRoot', active);
+        var inner = root ? get(ShadowRoot.prototype, 'activeElement', root) : null;
+        if (!inner)
+            break;
+        active = inner;
+    }
+    var target = null;
+    if (active && writable(active)) {
+        target = active instanceof HTMLTextAreaElement ? active : surfaceOf(active);
+    } else {
+        var candidates = [];
+        var all = Document.prototype.querySelectorAll.call(document, 'textarea, [contenteditable]');
+        for (var i = 0; i < all.length; ++i) {
+            var el = all[i];
+            if (!writable(el) || !shown(el))
+                continue;
+            el = el instanceof HTMLTextAreaElement ? el : surfaceOf(el);
+            if (candidates.indexOf(el) < 0)
+                candidates.push(el);
+        }
+        if (candidates.length === 1)
+            target = candidates[0];
+    }
+    if (!target)
+        return false;
+    // Typed text sends its own input events.
+    var typed = false;
+    if (target instanceof HTMLTextAreaElement) {
+        target.value = value;
+    } else {
+        target.focus();
+        var selection = window.getSelection();
+        var range = document.createRange();
+        range.selectNodeContents(target);
+        selection.removeAllRanges();
+        selection.addRange(range);
+        typed = document.execCommand('insertText', false, value);
+        if (!typed)
+            target.textContent = value;
+    }
+    if (!typed)
+        target.dispatchEvent(new Event('input', { bubbles: true }));
+    target.dispatchEvent(new Event('change', { bubbles: true }));
+    return true;
+)JS";
+
 // The focused element, followed into open shadow trees.
 constexpr char focusedElementScript[] = R"JS(
     var url = get(Document.prototype, 'URL', document);
@@ -620,6 +688,16 @@ void PageDocument::readShownText(ShownCallback callback)
             return;
         }
         callback(true, parts.at(0).toString(), parts.at(1).toStringList());
+    });
+}
+
+void PageDocument::insertIntoComposer(const QString &value, std::function<void(bool)> callback)
+{
+    const QString script = QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
+        + QLatin1StringView("    var value = ") + scriptStringLiteral(value) + QLatin1StringView(";\n")
+        + QLatin1StringView(composerScript) + QLatin1StringView("\n} catch (e) { return false; } })()");
+    runScript(script, [callback = std::move(callback)](bool answered, const QVariant &result) {
+        callback(answered && result.typeId() == QMetaType::Bool && result.toBool());
     });
 }
 

@@ -85,6 +85,15 @@ public:
     using ShownCallback = std::function<void(bool ok, const QString &visibleText, const QStringList &heldTexts)>;
     void readShownText(ShownCallback callback);
 
+    // For a page whose composer is outside any form: writes the value into
+    // the composer the user is looking at, the focused text area or editing
+    // surface, or else the only one shown, and sends it the events the page
+    // listens to (input and change; an editing surface gets the text as
+    // typed text, which editors take in through their own input handling).
+    // ok false: no document, or no such composer (none, or several shown and
+    // none focused).
+    void insertIntoComposer(const QString &value, std::function<void(bool ok)> callback);
+
     // The body's outerHTML and innerHTML, read together.
     void readBodyHtml(BodyCallback callback);
     void readBodyOuterHtml(HtmlCallback callback);

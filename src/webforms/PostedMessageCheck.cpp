@@ -18,6 +18,21 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c.isMark() || c.isSurrogate();
 }
 
+// The text case-folded, a surrogate without its partner made a space (it is
+// no character; folding would not treat it alike everywhere).
+QString foldedText(QStringView text)
+{
+    QString clean = text.toString();
+    for (qsizetype i = 0; i < clean.size(); ++i) {
+        const QChar c = clean.at(i);
+        if (c.isHighSurrogate() && i + 1 < clean.size() && clean.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            clean[i] = u' ';
+    }
+    return clean.toCaseFolded();
+}
+
 // The words of a case-folded text, as views into it.
 QList<QStringView> foldedWords(QStringView folded)
 {
@@ -37,7 +52,7 @@ QList<QStringView> foldedWords(QStringView folded)
 
 QStringList wordsOf(const QString &text)
 {
-    const QString folded = text.toCaseFolded();
+    const QString folded = foldedText(text);
     QStringList words;
     for (const QStringView word : foldedWords(folded))
         words.append(word.toString());
@@ -126,7 +141,7 @@ bool PostedMessageWords::shownIn(QStringView text, Gaps gaps) const
 {
     if (m_items.isEmpty())
         return true;
-    const QString folded = text.toString().toCaseFolded();
+    const QString folded = foldedText(text);
     const QList<QStringView> words = foldedWords(folded);
     // Items from `item` on, matched from word `at` on.
     std::function<bool(qsizetype, qsizetype)> matchFrom = [&](qsizetype item, qsizetype at) -> bool {

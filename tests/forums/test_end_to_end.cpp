@@ -10,6 +10,7 @@
 #include "webforms/AutoInsert.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void cleanup();
 
     void mybbPreviewIsNotWatchedThePostIs();
+    void nodebbComposerOutsideAFormIsFilledAndWatched();
 
 private:
     struct Forum {
@@ -104,6 +106,10 @@ void TestForumsEndToEnd::init()
     m_window->resize(1400, 1000);
     m_window->show();
     m_view = m_window->WebBrowser1;
+    if (qEnvironmentVariableIsSet("QUORVANT_DEBUG_FORUMS")) {
+        connect(m_view, &QWebEngineView::loadFinished, this, [this] { qWarning() << "loaded" << m_view->url(); });
+        connect(m_view, &QWebEngineView::urlChanged, this, [](const QUrl &url) { qWarning() << "address" << url; });
+    }
 }
 
 void TestForumsEndToEnd::cleanup()
@@ -126,9 +132,11 @@ QByteArray TestForumsEndToEnd::forumctl(const QStringList &arguments)
     return process.readAllStandardOutput();
 }
 
+// A topic of its own for each run: the forums keep what earlier runs posted.
 QString TestForumsEndToEnd::newTopic(const QString &forum, const QString &subject)
 {
-    return QString::fromUtf8(forumctl({QStringLiteral("newtopic"), forum, subject})).trimmed();
+    const QString unique = subject + QStringLiteral(" %1").arg(QDateTime::currentMSecsSinceEpoch());
+    return QString::fromUtf8(forumctl({QStringLiteral("newtopic"), forum, unique})).trimmed();
 }
 
 QJsonArray TestForumsEndToEnd::posts(const QString &forum, const QString &tid)
@@ -174,11 +182,15 @@ bool TestForumsEndToEnd::logIn(const Forum &forum)
     }
     if (!waitForPage(u"document.querySelector('#username') && document.querySelector('#login')"_qs))
         return false;
+    // The forum's script logs in, then loads its start page.
+    QSignalSpy finished(m_view, &QWebEngineView::loadFinished);
     js(QStringLiteral("(function () { document.querySelector('#username').value = '%1';"
                       " document.querySelector('#password').value = '%2';"
                       " document.querySelector('#login').click(); })()")
            .arg(user, password));
-    return waitForPage(u"window.app && app.user && app.user.uid > 0"_qs);
+    return QTest::qWaitFor([&] { return !finished.isEmpty() && m_view->url().query().contains(u"loggedin"_qs); },
+                           pageTimeout)
+        && waitForPage(u"window.app && app.user && app.user.uid > 0"_qs);
 }
 
 // 1 inserted, 0 refused (a message box said why), -1 no answer.
@@ -202,6 +214,7 @@ void TestForumsEndToEnd::mybbPreviewIsNotWatchedThePostIs()
     QVERIFY(load(forum.url(u"base"_qs) + QStringLiteral("newreply.php?tid=") + tid));
     QVERIFY(waitForPage(u"document.querySelector('.sceditor-container')"_qs));
 
+    const int watched = m_window->lstPosts->count();
     QCOMPARE(autoInsert(messageBody(u"MyBB"_qs), u"ubb"_qs), 1);
     QVERIFY(m_boxes.isEmpty());
 
@@ -212,22 +225,57 @@ void TestForumsEndToEnd::mybbPreviewIsNotWatchedThePostIs()
     QVERIFY(waitForPage(u"document.querySelector('.sceditor-container')"_qs));
     QVERIFY(js(u"document.body.innerText.indexOf('Release notes at') >= 0"_qs).toBool());
     QTRY_COMPARE_WITH_TIMEOUT(m_window->autoInsert()->postedMessageChecksInFlight(), 0, pageTimeout);
-    QCOMPARE(m_window->lstPosts->count(), 0);
+    QCOMPARE(m_window->lstPosts->count(), watched);
     QCOMPARE(posts(forum.name, tid).size(), 1);
 
     // Posted: the thread is watched by itself, with its size.
     finished.clear();
     js(u"document.querySelector('input[name=\"submit\"]').click()"_qs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->lstPosts->count(), 1, pageTimeout);
-    QVERIFY2(m_window->lstPosts->item(0)->text().contains(u"tid=" + tid)
-                 || m_window->lstPosts->item(0)->text().contains(u"pid="_qs),
-             qPrintable(m_window->lstPosts->item(0)->text()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->lstSizes->count(), 1, pageTimeout);
-    QVERIFY(m_window->lstSizes->item(0)->text().toInt() > 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->lstPosts->count(), watched + 1, pageTimeout);
+    QVERIFY2(m_window->lstPosts->item(watched)->text().contains(u"tid=" + tid)
+                 || m_window->lstPosts->item(watched)->text().contains(u"pid="_qs),
+             qPrintable(m_window->lstPosts->item(watched)->text()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->lstSizes->count(), watched + 1, pageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->lstSizes->item(watched)->text().toInt() > 1000, pageTimeout);
     const QJsonArray stored = posts(forum.name, tid);
     QCOMPARE(stored.size(), 2);
     QVERIFY2(stored.at(1).toObject().value(u"message").toString().contains(u"someone@example.com"_qs),
              qPrintable(stored.at(1).toObject().value(u"message").toString()));
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestForumsEndToEnd::nodebbComposerOutsideAFormIsFilledAndWatched()
+{
+    const Forum &forum = m_forums[u"nodebb"_qs];
+    const QString tid = newTopic(forum.name, QStringLiteral("Watched by itself too"));
+    QVERIFY(!tid.isEmpty());
+    QVERIFY(logIn(forum));
+    // From the thread to its reply page, which goes back to the thread once
+    // the reply is posted.
+    QVERIFY(load(forum.url(u"base"_qs) + QStringLiteral("topic/") + tid));
+    QVERIFY(load(forum.url(u"base"_qs) + QStringLiteral("compose?tid=") + tid));
+    // The composer's script takes over the text area some time after the page
+    // has loaded (it puts a saved draft in); a message written before that
+    // would be lost.
+    QVERIFY(waitForPage(u"window.jQuery && jQuery._data(document.querySelector('.composer textarea'), 'events')"_qs,
+                        60000));
+
+    const int watched = m_window->lstPosts->count();
+    QCOMPARE(autoInsert(messageBody(u"NodeBB"_qs), u"text"_qs), 1);
+    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(js(u"document.querySelector('.composer textarea').value"_qs).toString().startsWith(firstLine));
+
+    js(u"document.querySelector('.composer-submit').click()"_qs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->url().path().startsWith(u"/compose"_qs), pageTimeout);
+    QCOMPARE(posts(forum.name, tid).size(), 2);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_window->lstPosts->count() == watched + 1, qPrintable(m_view->url().toString()),
+                              pageTimeout);
+    QVERIFY2(m_window->lstPosts->item(watched)->text().contains(u"/topic/" + tid),
+             qPrintable(m_window->lstPosts->item(watched)->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->lstSizes->item(watched)->text().toInt() > 1000, pageTimeout);
+    const QJsonArray stored = posts(forum.name, tid);
+    QCOMPARE(stored.size(), 2);
+    QVERIFY(stored.at(1).toObject().value(u"message").toString().startsWith(firstLine));
     QVERIFY(m_boxes.isEmpty());
 }
 

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void fourDownloadsWithoutTheMessageEndTheChecks();
     void emptyPendingTextMatchesTheFirstDownload();
     void nonHtmlDownloadFindsNothing();
+    void composerOutsideAForm_data();
+    void composerOutsideAForm();
     void pageAfterTheInsertion_data();
     void pageAfterTheInsertion();
     void otherSiteShowingTheMessageIsNotWatched();
@@ -314,8 +317,11 @@ void TestAutoInsert::failureShowsTheMessageBox_data()
 {
     QTest::addColumn<QByteArray>("html");
     QTest::addColumn<QByteArray>("contentType");
-    QTest::newRow("no form") << page("<p>Reply below</p><textarea name=\"message\"></textarea>")
-                             << QByteArray("text/html");
+    QTest::newRow("no form, two composers, none focused")
+        << page("<p>Reply below</p><textarea name=\"message\"></textarea><div contenteditable>x</div>")
+        << QByteArray("text/html");
+    QTest::newRow("no form, a read-only text area") << page("<textarea readonly>x</textarea>")
+                                                    << QByteArray("text/html");
     QTest::newRow("forms without a textarea")
         << page("<form><input name=\"q\"></form><form><input name=\"subject\"><select name=\"s\"></select></form>")
         << QByteArray("text/html");
@@ -691,6 +697,57 @@ void TestAutoInsert::nonHtmlDownloadFindsNothing()
     QVERIFY(!readOk);
 
     QVERIFY(load(u"/other1"_qs));
+    QTRY_COMPARE_WITH_TIMEOUT(m_watched.size(), 1, browserTimeout);
+}
+
+// No form holds a message box: the message goes into the composer the user
+// is looking at, the focused one or else the only one shown, which hears
+// input and change; the next pages are watched for the post.
+void TestAutoInsert::composerOutsideAForm_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("target");
+
+    QTest::newRow("the only text area") << QByteArray("<div class=composer><textarea id=a></textarea></div>")
+                                        << QString() << u"a"_qs;
+    QTest::newRow("the focused of two") << QByteArray("<textarea id=a></textarea><textarea id=b></textarea>")
+                                        << u"b"_qs << u"b"_qs;
+    QTest::newRow("the shown one of two")
+        << QByteArray("<textarea id=a style=\"display:none\"></textarea><textarea id=b></textarea>") << QString()
+        << u"b"_qs;
+    QTest::newRow("an editing surface")
+        << QByteArray("<div id=a contenteditable><p>old</p></div><textarea id=b style=\"display:none\"></textarea>")
+        << QString() << u"a"_qs;
+    QTest::newRow("the focused surface beside a text area")
+        << QByteArray("<div id=a contenteditable><p>old</p></div><textarea id=b></textarea>") << u"a"_qs << u"a"_qs;
+}
+
+void TestAutoInsert::composerOutsideAForm()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, focus);
+    QFETCH(QString, target);
+
+    const QByteArray listener = "<script>var seen = [];"
+                                "['input', 'change'].forEach(function (kind) {"
+                                "  document.addEventListener(kind, function (e) { seen.push(kind + ':' + e.target.id); });"
+                                "});</script>";
+    QVERIFY(loadCase(page(QByteArray(body + listener).constData())));
+    if (!focus.isEmpty())
+        evaluate(u"document.getElementById('%1').focus()"_qs.arg(focus));
+    QCOMPARE(runAutoInsert(), 1);
+    QVERIFY(m_boxes.isEmpty());
+    const QString text = evaluate(u"(function (e) { return e instanceof HTMLTextAreaElement ? e.value : e.innerText; })"
+                                  "(document.getElementById('%1'))"_qs.arg(target))
+                             .toString();
+    QVERIFY2(text.startsWith(u"Hello folks, see <a href=\"http://example.com/\">"_qs), qPrintable(text));
+    // An editing surface takes the text as typed text, one input event per
+    // line or so.
+    const QString seen = evaluate(u"seen.join(' ')"_qs).toString();
+    QVERIFY2(QRegularExpression(u"^(input:%1 )+change:%1$"_qs.arg(target)).match(seen).hasMatch(), qPrintable(seen));
+    QCOMPARE(m_autoInsert->pendingPostChecks(), 4);
+    QVERIFY(load(u"/thanks"_qs));
     QTRY_COMPARE_WITH_TIMEOUT(m_watched.size(), 1, browserTimeout);
 }
 

@@ -392,9 +392,13 @@ void Form1::createFeatures()
             [this] { m_paste->paste(1, txtUsername->text(), Frame4->selectedAddress()); });
     connect(cmdPaste[2], &QPushButton::clicked, m_paste,
             [this] { m_paste->paste(2, txtPassword->text(), Frame4->selectedAddress()); });
-    connect(cmdPaste[3], &QPushButton::clicked, m_paste, [this] { m_paste->paste(3, convertedOutgoingText()); });
-
     m_autoInsert = new AutoInsert(WebBrowser1, this, this);
+    // The pasted message is watched for on the next pages, as an inserted one.
+    connect(cmdPaste[3], &QPushButton::clicked, m_paste, [this] {
+        const QString text = convertedOutgoingText();
+        m_paste->paste(3, text);
+        m_autoInsert->armForPastedMessage(text, messageBody());
+    });
     connect(cmdMessage, &QPushButton::clicked, m_autoInsert, [this] { m_autoInsert->insert(convertedOutgoingText(), messageBody()); });
     // The posted-message check runs after the pane has shown the new address
     // and "Complete".
