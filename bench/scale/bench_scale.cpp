@@ -10,6 +10,7 @@
 // config folders, never in the user's own.
 
 #include "app/DataFolder.h"
+#include "app/PausedSettingsWriter.h"
 #include "app/SettingsStore.h"
 #include "messages/Form3.h"
 #include "messages/SavedMessages.h"
@@ -288,10 +289,10 @@ void measureDraft(int mebibytes)
         }));
     }
     row(QStringLiteral("One key in Subject, %1 MiB draft").arg(mebibytes), 1, median(keys));
-    row(QStringLiteral("Key in Subject, pause and save, %1 MiB draft").arg(mebibytes), 1, timeIt([&] {
-            started.window->txtSubject->insert(QStringLiteral("s"));
-            settle(1500);
-        }) - 1500);
+    // The save that follows the pause.
+    started.window->txtSubject->insert(QStringLiteral("s"));
+    row(QStringLiteral("Save of the subject after the pause, %1 MiB draft").arg(mebibytes), 1,
+        timeIt([&] { started.window->draftWriter()->flush(); }));
     started = {};
     removeSetting(QStringLiteral("data"), QStringLiteral("lastMessage"));
 }

@@ -48,6 +48,23 @@ void keepStorePrivate(const QString &path)
         file.close();
 }
 
+// After a failed write the store holds values its file does not: nothing
+// may then be skipped as already held.
+bool &lastWriteFailed()
+{
+    static bool failed = false;
+    return failed;
+}
+
+void tellWriteObserver(bool stored)
+{
+    lastWriteFailed() = !stored;
+    if (writeObserver()) {
+        writeObserver()(stored ? QString()
+                               : QStringLiteral("The settings file %1 could not be written.").arg(store().fileName()));
+    }
+}
+
 } // namespace
 
 QString readSetting(const QString &section, const QString &key, const QString &defaultValue)
@@ -81,10 +98,36 @@ bool writeSetting(const QString &section, const QString &key, const QString &val
         const QSettings onDisk(settings.fileName(), QSettings::IniFormat);
         stored = onDisk.status() == QSettings::NoError && onDisk.value(fullKey(section, key)).toString() == value;
     }
-    if (writeObserver()) {
-        writeObserver()(stored ? QString()
-                               : QStringLiteral("The settings file %1 could not be written.").arg(settings.fileName()));
+    tellWriteObserver(stored);
+    return stored;
+}
+
+bool writeSettings(const QList<SettingValue> &values)
+{
+    QSettings &settings = store();
+    QList<SettingValue> changed;
+    for (const SettingValue &value : values) {
+        const QVariant held = settings.value(fullKey(value.section, value.key));
+        if (lastWriteFailed() || !held.isValid() || held.typeId() != QMetaType::QString
+            || held.toString() != value.value)
+            changed.append(value);
     }
+    if (changed.isEmpty())
+        return true;
+    keepStorePrivate(settings.fileName());
+    for (const SettingValue &value : std::as_const(changed))
+        settings.setValue(fullKey(value.section, value.key), value.value);
+    settings.sync();
+    bool stored = settings.status() == QSettings::NoError;
+    if (!stored) {
+        // As in writeSetting: the file itself says whether it holds them.
+        const QSettings onDisk(settings.fileName(), QSettings::IniFormat);
+        stored = onDisk.status() == QSettings::NoError;
+        for (const SettingValue &value : std::as_const(changed)) {
+            stored = stored && onDisk.value(fullKey(value.section, value.key)).toString() == value.value;
+        }
+    }
+    tellWriteObserver(stored);
     return stored;
 }
 

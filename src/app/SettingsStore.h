@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -16,6 +17,19 @@ bool writeSetting(const QString &section, const QString &key, const QString &val
 
 // Whether the store holds the key (with any value, an empty one included).
 bool hasSetting(const QString &section, const QString &key);
+
+// A value of the store and where it goes.
+struct SettingValue {
+    QString section;
+    QString key;
+    QString value;
+};
+
+// Several values in one rewrite of the file. Values the store already holds
+// are not written again; when all of them are held nothing is written (and
+// the observer is not told). Returns false when the store could not be
+// written.
+bool writeSettings(const QList<SettingValue> &values);
 
 // Removes the key, so that it reads as its default again.
 void removeSetting(const QString &section, const QString &key);

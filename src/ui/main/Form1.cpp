@@ -3,6 +3,7 @@
 #include "app/DataFiles.h"
 #include "app/FileIo.h"
 #include "app/DataFolder.h"
+#include "app/PausedSettingsWriter.h"
 #include "app/ProductIdentity.h"
 #include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
@@ -98,12 +99,15 @@ Form1::Form1(QWidget *parent)
 Form1::~Form1()
 {
     setSettingsWriteObserver({});
+    // A change still waiting for its pause is not lost with the window.
+    if (!m_unloaded)
+        m_draftWriter->flush();
 }
 
 void Form1::showSettingsSaveResult(const QString &error)
 {
-    // The subject is written on every keystroke: a lasting failure is shown
-    // once, then in the status bar.
+    // The subject is written whenever typing pauses: a lasting failure is
+    // shown once, then in the status bar.
     switch (m_settingsSaveNotice.saveEnded(error)) {
     case SaveFailureNotice::Show::Box:
         showMessageBox(this, QStringLiteral("Your settings could not be saved.\r\n\r\n") + error
@@ -327,10 +331,17 @@ void Form1::connectComposer()
     // after that call has returned.
     connect(cmdPreview, &QToolButton::clicked, this, &Form1::previewMessage, Qt::QueuedConnection);
     connect(cmdCopy, &QToolButton::clicked, this, &Form1::cmdCopyClick, Qt::QueuedConnection);
-    // The subject is remembered on every change, whatever its cause.
-    connect(txtSubject, &QLineEdit::textChanged, this, [](const QString &text) {
-        writeSetting(SettingsKeys::dataSection, SettingsKeys::lastSubject, text);
-    });
+    // The subject and the draft are remembered after every change, whatever
+    // its cause, once typing pauses: writing the settings file on each key
+    // took longer than the key itself with a large draft in the file. After
+    // the pause a killed process loses neither.
+    using namespace SettingsKeys;
+    m_draftWriter = new PausedSettingsWriter(std::chrono::milliseconds(500), this);
+    m_draftWriter->track(dataSection, lastSubject, [this] { return txtSubject->text(); });
+    m_draftWriter->track(dataSection, lastMessage, [this] { return messageBody(); });
+    connect(txtSubject, &QLineEdit::textChanged, m_draftWriter, [this] { m_draftWriter->changed(lastSubject); });
+    connect(txtMessage, &QPlainTextEdit::textChanged, m_draftWriter,
+            [this] { m_draftWriter->changed(lastMessage); });
 
     // The length as sent follows the text and the format a moment after the
     // last change: converting a long message on every keystroke would slow
@@ -678,6 +689,10 @@ void Form1::restoreComposer()
     using namespace SettingsKeys;
     txtSubject->setText(readSetting(dataSection, lastSubject, firstUseSubject()));
     setMessageBody(restoredMessageBody(readSetting(dataSection, lastMessage, QString())));
+    // The body came from the store (or is the first-use text, which is not
+    // kept until the window closes): nothing to write back. The subject is
+    // written when it differs from what the store holds (on a first start).
+    m_draftWriter->markWritten(lastMessage);
     cmbConvert->setCurrentIndex(
         restoredSelectorIndex(readSetting(dataSection, lastConvert, QStringLiteral("0")), cmbConvert->count()));
 }
@@ -712,8 +727,10 @@ void Form1::saveAtShutdown()
     if (!m_unreadableFiles.contains(QString::fromLatin1(DataFiles::forums)))
         Frame4->saveLogins();
     Frame4->wipeLogins();
-    writeSetting(SettingsKeys::dataSection, SettingsKeys::lastMessage, messageBody());
-    writeSetting(SettingsKeys::dataSection, SettingsKeys::lastConvert, QString::number(selectorListIndex()));
+    // The subject, the body and the format in one rewrite of the settings.
+    using namespace SettingsKeys;
+    m_draftWriter->flush({{dataSection, lastMessage, messageBody()},
+                          {dataSection, lastConvert, QString::number(selectorListIndex())}});
     saveWindowPlacement(this, WindowPlacementKeys::mainWindow);
 }
 

@@ -20,6 +20,7 @@ class PasteCommands;
 class SavedMessagesCommands;
 class TemplateEditorCommands;
 class MessageEditor;
+class PausedSettingsWriter;
 class WatchPane;
 class QAction;
 class QComboBox;
@@ -82,6 +83,7 @@ public:
     ComposerSpelling *spelling() const { return m_spelling; }
     SpellingMenu *spellingMenu() const { return m_spellingMenu; }
     SubjectSpelling *subjectSpelling() const { return m_subjectSpelling; }
+    PausedSettingsWriter *draftWriter() const { return m_draftWriter; }
 
     // The text of the notification after a scheduled check found new replies.
     static QString newRepliesNotificationText(int count);
@@ -208,6 +210,8 @@ private:
     PasteCommands *m_paste = nullptr;
     AutoInsert *m_autoInsert = nullptr;
     SavedMessagesCommands *m_savedMessages = nullptr;
+    // The subject and the draft, written when typing pauses and at shutdown.
+    PausedSettingsWriter *m_draftWriter = nullptr;
     TemplateEditorCommands *m_templateEditor = nullptr;
     ScheduledReplyChecks *m_schedule = nullptr;
     // The certificates the user trusted in the browser, for the browser and

@@ -114,5 +114,9 @@ void Form8::closeEvent(QCloseEvent *event)
 
 void Form8::check1Click()
 {
-    writeSetting(SettingsKeys::settingsSection, SettingsKeys::showHelp, Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    // Not written again when the store holds it already: the help window
+    // opens at start-up, and rewriting the settings then costs the time of
+    // the whole file (with a large draft in it, a noticeable part of the start).
+    writeSettings({{SettingsKeys::settingsSection, SettingsKeys::showHelp,
+                    Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}});
 }

@@ -9,6 +9,7 @@
 
 #include "app/DataFiles.h"
 #include "app/DataFolder.h"
+#include "app/PausedSettingsWriter.h"
 #include "app/ProductIdentity.h"
 #include "app/SettingsStore.h"
 #include "formatting/TemplateTable.h"
@@ -289,7 +290,8 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), QStringLiteral("Quorvant by Velliant"));
         QCOMPARE(window->Command1->text(), QStringLiteral("Visit www.quorvant.example"));
         QCOMPARE(window->txtSubject->text(), QStringLiteral("Type Subject Here"));
-        QCOMPARE(readSetting(data, QStringLiteral("lastSubject"), QString()), QStringLiteral("Type Subject Here"));
+        // Written back once the start has paused.
+        QTRY_COMPARE(readSetting(data, QStringLiteral("lastSubject"), QString()), QStringLiteral("Type Subject Here"));
         QCOMPARE(window->messageBody(), QString::fromLatin1(initialBody));
         QCOMPARE(window->cmbConvert->currentText(), QStringLiteral("text"));
         // A new store lists Markdown after the built-in formats.
@@ -435,14 +437,50 @@ private Q_SLOTS:
             if (!frozen.isSet())
                 QSKIP("the settings file cannot be made unchangeable here (needs root)");
             QTest::keyClicks(window->txtSubject, QStringLiteral("abc"));
-            QCOMPARE(m_boxes.size(), 1);
+            QTRY_COMPARE(m_boxes.size(), 1);
             QVERIFY2(m_boxes.at(0).text.contains(settingsFilePath()), qPrintable(m_boxes.at(0).text));
             QCOMPARE(window->statusBar1->panelText(1), QStringLiteral("Settings not saved"));
         }
         QTest::keyClicks(window->txtSubject, QStringLiteral("d"));
-        QCOMPARE(window->statusBar1->panelText(1), QStringLiteral("Settings saved"));
+        QTRY_COMPARE(window->statusBar1->panelText(1), QStringLiteral("Settings saved"));
         QCOMPARE(readSetting(data, QStringLiteral("lastSubject"), QString()), QStringLiteral("Type Subject Hereabcd"));
         QCOMPARE(m_boxes.size(), 1);
+    }
+
+    // Typing writes nothing per key; once it pauses the subject and the
+    // draft are on disk, so a killed process loses neither.
+    void subjectAndDraftReachTheDiskWhenTypingPauses()
+    {
+        auto window = startProgram(&m_processEnds);
+        QTRY_VERIFY(!window->draftWriter()->pending());
+        const auto onDisk = [](const QString &key) {
+            return QSettings(settingsFilePath(), QSettings::IniFormat).value(data + u'/' + key).toString();
+        };
+        window->txtMessage->clear();
+        QTest::keyClicks(window->txtSubject, u" and more"_s);
+        QTest::keyClicks(window->txtMessage, u"typed"_s);
+        QTest::keyClick(window->txtMessage, Qt::Key_Return);
+        QTest::keyClicks(window->txtMessage, u"draft"_s);
+        QCOMPARE(onDisk(u"lastSubject"_s), u"Type Subject Here"_s);
+        QVERIFY(window->draftWriter()->pending());
+        QTRY_COMPARE(onDisk(u"lastSubject"_s), u"Type Subject Here and more"_s);
+        QCOMPARE(onDisk(u"lastMessage"_s), u"typed\r\ndraft"_s);
+    }
+
+    // A large draft kept from the last run is restored without the settings
+    // file being written again at start-up.
+    void largeDraftRestoredWithoutARewrite()
+    {
+        const QString draft = QString(u"a long draft line\r\n"_s).repeated(60000);
+        writeSetting(data, u"lastMessage"_s, draft);
+        writeSetting(data, u"lastSubject"_s, u"kept"_s);
+        writeSetting(u"Settings"_s, u"showHelp"_s, u"1"_s);
+        const QDateTime written = QFileInfo(settingsFilePath()).lastModified();
+        auto window = startProgram(&m_processEnds);
+        QCOMPARE(window->messageBody(), draft);
+        QCOMPARE(window->txtSubject->text(), u"kept"_s);
+        QTRY_VERIFY(!window->draftWriter()->pending());
+        QCOMPARE(QFileInfo(settingsFilePath()).lastModified(), written);
     }
 
     void newMessageEmptiesAndSavesTheEmptySubject()
@@ -451,7 +489,7 @@ private Q_SLOTS:
         window->fileMenuItem[0]->trigger();
         QCOMPARE(window->messageBody(), QString());
         QCOMPARE(window->txtSubject->text(), QString());
-        QCOMPARE(readSetting(data, QStringLiteral("lastSubject"), QStringLiteral("default")), QString());
+        QTRY_COMPARE(readSetting(data, QStringLiteral("lastSubject"), QStringLiteral("default")), QString());
         window.reset();
         auto next = startProgram(&m_processEnds);
         QCOMPARE(next->txtSubject->text(), QString());
