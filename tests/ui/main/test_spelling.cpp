@@ -318,8 +318,8 @@ private Q_SLOTS:
         closeMenu(menu);
         QCOMPARE(subject->text(), QStringLiteral("Did you receive it"));
         QVERIFY(m_window->subjectSpelling()->underlineRects().isEmpty());
-        // The change was saved like any typing.
-        QCOMPARE(readSetting(SettingsKeys::dataSection, SettingsKeys::lastSubject, QString()),
+        // The change was saved like any typing (when it pauses).
+        QTRY_COMPARE(readSetting(SettingsKeys::dataSection, SettingsKeys::lastSubject, QString()),
                  QStringLiteral("Did you receive it"));
     }
 
