@@ -619,7 +619,7 @@ private Q_SLOTS:
             QTest::keySequence(box, QKeySequence::Undo);
         QCOMPARE(window->messageBody(), u"first line\r\nsecond line"_s);
         QCOMPARE(window->txtSubject->text(), u"the subject"_s);
-        QCOMPARE(readSetting(data, u"lastSubject"_s, QString()), u"the subject"_s);
+        QTRY_COMPARE(readSetting(data, u"lastSubject"_s, QString()), u"the subject"_s);
         QVERIFY(!window->statusBar1->cmdUndo->isVisible());
         // Once only: a second Ctrl+Z is the box's own again.
         QTest::keySequence(box, QKeySequence::Undo);
