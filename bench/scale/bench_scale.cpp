@@ -217,11 +217,11 @@ void measureAt(int entries)
     row(QStringLiteral("Add a forum"), entries, median(adds));
     row(QStringLiteral("Remove a forum"), entries, median(removes));
     row(QStringLiteral("One keystroke in the user name box"), entries, median(keys));
-    // The save that follows the pause, where there is one.
-    row(QStringLiteral("Keystroke, pause and save of the user name"), entries, timeIt([&] {
-            window->txtUsername->insert(QStringLiteral("k"));
-            settle(1500);
-        }) - 1500);
+    // The save that follows the pause (or the key, where it is saved at once).
+    window->txtUsername->insert(QStringLiteral("k"));
+    row(QStringLiteral("Save of the logins after the pause"), entries, timeIt([&] {
+            window->forumsPane()->saveLogins();
+        }));
 
     // "Your Posts" and the new replies of a check run: the list on screen
     // against the list hidden, filled the way a run fills it (at most every

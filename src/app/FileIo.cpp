@@ -387,6 +387,38 @@ FileResult writeFileAtomically(const QString &path, const QByteArray &contents, 
     return writeFilesAtomically({{path, contents}}, privateToUser);
 }
 
+FileResult appendToFile(const QString &path, const QByteArray &bytes)
+{
+    const QString refusal = refusedFileReason(path);
+    if (!refusal.isEmpty())
+        return FileResult::failed(withFileName(path, refusal + QStringLiteral("; it is left as it is")));
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return FileResult::failed(withFileName(path, systemReason(errno)));
+    // What was opened is checked, not only the name looked at before.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return FileResult::failed(withFileName(path, systemReason(error)));
+    }
+    const QString refusedNow = refusalFor(info);
+    if (!refusedNow.isEmpty()) {
+        ::close(fd);
+        return FileResult::failed(withFileName(path, refusedNow + QStringLiteral("; it is left as it is")));
+    }
+    bool ok = writeAllBytes(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
+    const int error = errno;
+    if (!ok) {
+        // A part written before the disk filled goes again.
+        (void)!::ftruncate(fd, info.st_size);
+        (void)::fsync(fd);
+    }
+    ::close(fd);
+    return ok ? FileResult{} : FileResult::failed(withFileName(path, systemReason(error)));
+}
+
 DataFileRead<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
 {
     DataFileRead<QByteArray> result;
@@ -538,11 +570,18 @@ QString textLimitProblem(QByteArrayView bytes, const TextFileLimits &limits)
 DataFileRead<QStringList> readTextFileLines(const QString &path, const TextFileLimits &limits)
 {
     const DataFileRead<QByteArray> file = readRegularFile(path, limits.maxBytes);
-    DataFileRead<QStringList> result;
-    static_cast<FileResult &>(result) = file;
-    if (!file.ok)
+    if (!file.ok) {
+        DataFileRead<QStringList> result;
+        static_cast<FileResult &>(result) = file;
         return result;
-    const QString problem = textLimitProblem(file.contents, limits);
+    }
+    return textFileLines(file.contents, limits);
+}
+
+DataFileRead<QStringList> textFileLines(const QByteArray &bytes, const TextFileLimits &limits)
+{
+    DataFileRead<QStringList> result;
+    const QString problem = textLimitProblem(bytes, limits);
     if (!problem.isEmpty()) {
         result.ok = false;
         result.error = problem;
@@ -552,7 +591,7 @@ DataFileRead<QStringList> readTextFileLines(const QString &path, const TextFileL
     // come back with every byte it cannot read turned into U+FFFD, and a
     // save would then write that over what the user had.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(file.contents);
+    const QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
         result.ok = false;
         result.error = notUtf8Reason();

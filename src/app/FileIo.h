@@ -69,6 +69,14 @@ void setSaveStepHookForTesting(void (*hook)(int step));
 // The same for one file.
 FileResult writeFileAtomically(const QString &path, const QByteArray &contents, bool privateToUser = false);
 
+// Adds the bytes at the end of a data file of this user and forces them to
+// disk, so a save grows with what it adds, not with the file. When a step
+// fails (a full disk shows up here) the file is cut back to its old length:
+// it is as it was. Refuses what writeFilesAtomically refuses; a missing file
+// is an error (the caller writes it whole instead).
+// When it fails the error is "<file name>: <reason>".
+FileResult appendToFile(const QString &path, const QByteArray &bytes);
+
 // A work file nobody needs to survive a crash: written in place, without
 // forcing it to disk, readable and writable by its owner only (0600). The text
 // is encoded to UTF-8 piece by piece, so a large text is not copied whole.
@@ -113,6 +121,9 @@ QString textLimitProblem(QByteArrayView bytes, const TextFileLimits &limits = {}
 // that no save replaces it with a lossy reading. A file beyond the limits is
 // not ok either; one larger than maxBytes is not even read.
 DataFileRead<QStringList> readTextFileLines(const QString &path, const TextFileLimits &limits = {});
+
+// The same for bytes already read (a file's contents).
+DataFileRead<QStringList> textFileLines(const QByteArray &bytes, const TextFileLimits &limits = {});
 
 // Splits text into lines the same way (no trailing empty line for a final
 // line end).

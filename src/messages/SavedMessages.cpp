@@ -65,20 +65,62 @@ QString savedMessagesPath()
     return dataFilePath(QString::fromLatin1(DataFiles::messages));
 }
 
+bool savedMessagesAppendAsIs(QByteArrayView file, const QString &record)
+{
+    if (record.isEmpty() || record.contains(QLatin1Char('\r')) || record.contains(QLatin1Char('\n')))
+        return false;
+    if (file.isEmpty())
+        return true;
+    if (!file.endsWith("\r\n") || file.startsWith("\r\n") || file.startsWith(" \r\n")
+        || file.startsWith("\xef\xbb\xbf"))
+        return false;
+    // Only CR LF ends a line, and no line is one a save drops.
+    const qsizetype size = file.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = file[i];
+        if (c == '\r' && (i + 1 >= size || file[i + 1] != '\n'))
+            return false;
+        if (c != '\n')
+            continue;
+        if (i == 0 || file[i - 1] != '\r')
+            return false;
+        if (i + 1 < size && file[i + 1] == '\r')
+            return false;
+        if (i + 2 < size && file[i + 1] == ' ' && file[i + 2] == '\r')
+            return false;
+    }
+    // Text the reader would refuse or change is never appended to.
+    return QUtf8StringView(file).isValidUtf8();
+}
+
 FileResult saveMessage(const QString &bodyCrLf, const QString &subject, const QDateTime &savedAt)
 {
     const QString path = savedMessagesPath();
-    const DataFileRead<QStringList> read = readExistingLines(path);
+    const QString record = encodeMessageRecord(bodyCrLf, subject, savedAt);
+    // Read once, as bytes: they decide whether the record can be added at
+    // the end, and give the lines otherwise.
+    const TextFileLimits limits;
+    const DataFileRead<QByteArray> file = readRegularFile(path, limits.maxBytes);
+    if (!file.ok && !file.missing)
+        return FileResult::failed(file.error.isEmpty() ? QStringLiteral("the file could not be read") : file.error);
+    DataFileRead<QStringList> read;
+    if (file.ok)
+        read = textFileLines(file.contents, limits);
     if (!read.ok)
         return read;
-    const QByteArray saved = savedMessagesWithRecord(read.contents, encodeMessageRecord(bodyCrLf, subject, savedAt));
+
+    // Mostly the file is as the last save left it: the record is then added
+    // at its end, and a save takes the time of one message, not of all.
+    const bool append = file.ok && savedMessagesAppendAsIs(file.contents, record);
+    const QByteArray added = record.toUtf8() + crlf;
+    const QByteArray saved = append ? file.contents + added : savedMessagesWithRecord(read.contents, record);
     // A file the next Load would refuse is never written.
     const QString problem = textLimitProblem(saved);
     if (!problem.isEmpty())
         return FileResult::failed(QStringLiteral("with it the file of saved messages would be too large (%1); it is "
                                                  "left as it is")
                                       .arg(problem));
-    return writeFileAtomically(path, saved);
+    return append ? appendToFile(path, added) : writeFileAtomically(path, saved);
 }
 
 FileResult deleteSavedMessage(const QString &entry)

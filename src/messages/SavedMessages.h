@@ -8,7 +8,8 @@
 #include <QStringList>
 
 // The saved-messages file, messages.txt in the data folder: one record per
-// line (see MessageRecord.h), oldest first, always rewritten whole.
+// line (see MessageRecord.h), oldest first. A save adds its line at the end of a
+// file as saves leave it; any other change rewrites the file whole.
 
 // The file's new contents after saving a record: every line that is not
 // empty or a single space, then the record, one CR LF after each.
@@ -18,6 +19,12 @@ QByteArray savedMessagesWithRecord(const QStringList &lines, const QString &reco
 // from the entry, each followed by CR LF, then one more CR LF (so the file,
 // and the list read from it, ends with an empty line).
 QByteArray savedMessagesWithout(const QStringList &lines, const QString &entry);
+
+// Whether adding the record and a CR LF at the end of the file's bytes gives
+// exactly what savedMessagesWithRecord would write: the file ends with CR LF
+// (or is empty), has no line a save drops, no lone CR or LF, no byte-order
+// mark and no invalid UTF-8, and the record is one line.
+bool savedMessagesAppendAsIs(QByteArrayView file, const QString &record);
 
 // The path of messages.txt.
 QString savedMessagesPath();

@@ -45,6 +45,9 @@ ForumsPane::ForumsPane(const QString &keyFilePath, QWidget *parent, PasswordProt
     setObjectName(QStringLiteral("Frame4"));
     buildControls();
     connectControls();
+    m_loginSavePause.setSingleShot(true);
+    m_loginSavePause.setInterval(500);
+    connect(&m_loginSavePause, &QTimer::timeout, this, &ForumsPane::saveLogins);
     if (keyPlace == PasswordProtector::KeyPlace::Keyring) {
         m_keyring = new PasswordKeyring(m_protector, this);
         connect(m_keyring, &PasswordKeyring::changed, this, &ForumsPane::keyringChanged);
@@ -99,6 +102,9 @@ void ForumsPane::buildControls()
 
 ForumsPane::~ForumsPane()
 {
+    // An edit still waiting for its pause is not lost with the pane.
+    if (m_loginSavePause.isActive())
+        saveLogins();
     wipeLogins();
 }
 
@@ -212,8 +218,15 @@ QString ForumsPane::selectedAddress() const
     return row < 0 ? QString() : lstPosts2->item(row)->text();
 }
 
+bool ForumsPane::loginSavePending() const
+{
+    return m_loginSavePause.isActive();
+}
+
 bool ForumsPane::saveLogins()
 {
+    // This save takes whatever edit waited for its pause along.
+    m_loginSavePause.stop();
     if (m_wiped)
         return false;
     LoginSaveResult result;
@@ -421,7 +434,7 @@ void ForumsPane::loginEdited(bool passwordChanged)
         stored.protectedPassword.clear();
     wipe(stored.login);
     stored.login = makeLogin(txtUsername->text(), txtPassword->text());
-    saveLogins();
+    m_loginSavePause.start();
 }
 
 void ForumsPane::cmdAdd2Click()

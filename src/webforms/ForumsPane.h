@@ -5,6 +5,7 @@
 #include "webforms/PasswordProtector.h"
 
 #include <QFrame>
+#include <QTimer>
 #include <QList>
 #include <QString>
 
@@ -103,6 +104,9 @@ public Q_SLOTS:
     // kept in memory, the file keeps that forum's old field, and the note
     // beside the login boxes says so, never a box in the middle of typing.
     bool saveLogins();
+    // Whether an edit of the login boxes waits for typing to pause before
+    // it is saved.
+    bool loginSavePending() const;
     // "Add Current URL"
     void cmdAdd2Click();
     // "Remove URL"
@@ -150,4 +154,7 @@ private:
     bool m_wiped = false;
     QString m_readError;
     SaveFailureNotice m_saveNotice;
+    // An edit of the login boxes is saved once typing pauses: one write of
+    // the file per burst of keys, not one per key.
+    QTimer m_loginSavePause;
 };

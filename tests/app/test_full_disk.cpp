@@ -11,6 +11,8 @@
 #include "webforms/PasswordProtector.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -105,6 +107,17 @@ private Q_SLOTS:
         PasswordProtector protector;
 
         QVERIFY(saveDataFile(file, false, u"old"_s, protector));
+        if (file == QLatin1String(DataFiles::messages)) {
+            // A message is added at the end of the file in place: on a full
+            // disk that fails only when it needs a new page, so the old file
+            // ends on a page boundary (with a line of its own).
+            QFile messages(dataFilePath(file));
+            QVERIFY(messages.open(QIODevice::Append));
+            const qint64 pad = 4096 - messages.size() % 4096;
+            QVERIFY(messages.write(QByteArray(pad < 3 ? pad + 4094 : pad - 2, 'y') + "\r\n") > 0);
+            messages.close();
+            QCOMPARE(QFileInfo(messages).size() % 4096, 0);
+        }
         QMap<QString, QByteArray> before;
         for (const QString &name : together) {
             before[name] = readBytes(dataFilePath(name));

@@ -2,6 +2,7 @@
 
 #include "ListItems.h"
 #include "TestMain.h"
+#include "FileFlags.h"
 #include "UnwritableFolder.h"
 #include "app/ProductIdentity.h"
 #include "messages/Form3.h"
@@ -11,6 +12,7 @@
 #include "ui/skin/SkinnedLabel.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -426,6 +428,11 @@ void TestLoadDialog::unwritableFileIsNotReportedAsSaved()
         UnwritableFolder folder(QFileInfo(m_path).absolutePath());
         if (!folder.isUnwritable())
             QSKIP("the data folder cannot be made unwritable here");
+        // A save adds to the file in place: the file refuses writes too.
+        const FileFlagGuard frozen(m_path, FS_IMMUTABLE_FL);
+        const QFile::Permissions permissions = QFile::permissions(m_path);
+        QFile::setPermissions(m_path, QFile::ReadOwner);
+        const auto restore = qScopeGuard([this, permissions] { QFile::setPermissions(m_path, permissions); });
         QVERIFY(!saveComposer());
     }
     QCOMPARE(m_status.at(0), QStringLiteral("Complete"));
@@ -446,6 +453,11 @@ void TestLoadDialog::failedDeleteKeepsFileAndList()
         UnwritableFolder folder(QFileInfo(m_path).absolutePath());
         if (!folder.isUnwritable())
             QSKIP("the data folder cannot be made unwritable here");
+        // A save adds to the file in place: the file refuses writes too.
+        const FileFlagGuard frozen(m_path, FS_IMMUTABLE_FL);
+        const QFile::Permissions permissions = QFile::permissions(m_path);
+        QFile::setPermissions(m_path, QFile::ReadOwner);
+        const auto restore = qScopeGuard([this, permissions] { QFile::setPermissions(m_path, permissions); });
         QTest::mouseClick(form->Command1, Qt::LeftButton);
     }
     QCOMPARE(m_boxes.size(), 1);

@@ -1,14 +1,18 @@
 #include "TestMain.h"
 
+#include "FileFlags.h"
 #include "UnwritableFolder.h"
 #include "app/DataFolder.h"
 #include "messages/MessageRecord.h"
 #include "messages/SavedMessages.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -64,6 +68,9 @@ private Q_SLOTS:
     void zeroByteFileListsNothing();
     void missingFile();
     void savingDropsBlankLines();
+    void appendOnlyWhereItGivesTheSameFile_data();
+    void appendOnlyWhereItGivesTheSameFile();
+    void saveAddsToTheFileInPlace();
     void unwritableFolderKeepsTheFile();
     void hugeFileIsRefusedAndKept_data();
     void hugeFileIsRefusedAndKept();
@@ -292,6 +299,56 @@ void TestSavedMessages::savingDropsBlankLines()
     QCOMPARE(fileBytes(m_path), QByteArray("a|1|x\r\nb[br]|2\r\n") + markedBytes("c|3|\r\n"));
 }
 
+// A save adds the record at the end only where that gives byte for byte
+// what writing the file whole would give.
+void TestSavedMessages::appendOnlyWhereItGivesTheSameFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<bool>("appends");
+    const QString record = marked("new|s|");
+    QTest::newRow("as a save leaves it") << QByteArray("a|1\r\nb|2\r\n") << record << true;
+    QTest::newRow("empty file") << QByteArray() << record << true;
+    QTest::newRow("first-run empty line") << QByteArray("\r\n") << record << false;
+    QTest::newRow("empty line after a delete") << QByteArray("a|1\r\n\r\n") << record << false;
+    QTest::newRow("blank line inside") << QByteArray("a|1\r\n\r\nb|2\r\n") << record << false;
+    QTest::newRow("line of one space") << QByteArray("a|1\r\n \r\nb|2\r\n") << record << false;
+    QTest::newRow("first line one space") << QByteArray(" \r\nb|2\r\n") << record << false;
+    QTest::newRow("space-led line kept") << QByteArray("a|1\r\n  b|2\r\n") << record << true;
+    QTest::newRow("no line end at the end") << QByteArray("a|1\r\nb|2") << record << false;
+    QTest::newRow("lone LF") << QByteArray("a|1\nb|2\r\n") << record << false;
+    QTest::newRow("lone CR") << QByteArray("a|1\rb|2\r\n") << record << false;
+    QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf" "a|1\r\n") << record << false;
+    QTest::newRow("empty record") << QByteArray("a|1\r\n") << QString() << false;
+    QTest::newRow("record of two lines") << QByteArray("a|1\r\n") << QStringLiteral("x\r\ny") << false;
+}
+
+void TestSavedMessages::appendOnlyWhereItGivesTheSameFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, record);
+    QFETCH(bool, appends);
+    QCOMPARE(savedMessagesAppendAsIs(file, record), appends);
+    if (appends) {
+        QCOMPARE(file + record.toUtf8() + "\r\n",
+                 savedMessagesWithRecord(splitTextLines(QString::fromUtf8(file)), record));
+    }
+}
+
+// The common save grows the file where it is instead of writing a new one.
+void TestSavedMessages::saveAddsToTheFileInPlace()
+{
+    const QByteArray before = QByteArray("old|1\r\n").repeated(1000);
+    writeBytes(m_path, before);
+    struct stat first {};
+    QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &first), 0);
+    QCOMPARE(saveMessage(QStringLiteral("c"), QStringLiteral("3"), noTime).error, QString());
+    struct stat second {};
+    QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &second), 0);
+    QCOMPARE(second.st_ino, first.st_ino);
+    QCOMPARE(fileBytes(m_path), before + markedBytes("c|3|\r\n"));
+}
+
 void TestSavedMessages::unwritableFolderKeepsTheFile()
 {
     const QByteArray before("kept|1\r\n");
@@ -300,6 +357,11 @@ void TestSavedMessages::unwritableFolderKeepsTheFile()
         UnwritableFolder folder(QFileInfo(m_path).absolutePath());
         if (!folder.isUnwritable())
             QSKIP("the data folder cannot be made unwritable here");
+        // A save adds to the file in place: the file refuses writes too.
+        const FileFlagGuard frozen(m_path, FS_IMMUTABLE_FL);
+        const QFile::Permissions permissions = QFile::permissions(m_path);
+        QFile::setPermissions(m_path, QFile::ReadOwner);
+        const auto restore = qScopeGuard([this, permissions] { QFile::setPermissions(m_path, permissions); });
         QVERIFY(!saveMessage(QStringLiteral("lost"), QStringLiteral("2")).ok);
         QVERIFY(!deleteSavedMessage(QStringLiteral("kept|1")).ok);
     }

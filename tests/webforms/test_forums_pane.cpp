@@ -163,6 +163,7 @@ private Q_SLOTS:
         // Set the first login through the pane so its password holds a "|".
         clickRow(0);
         txtPassword->setText(u"p|w1"_s);
+        QTRY_VERIFY(!m_pane->loginSavePending());
         const QStringList stored{u"http://a/ / ann|p|w1"_s, u"http://b/ / |"_s, u"http://c/ / cid|"_s};
         QCOMPARE(fileForums(), stored);
 
@@ -199,15 +200,23 @@ private Q_SLOTS:
         QCOMPARE(QAccessible::queryAccessibleInterface(txtUsername)->text(QAccessible::Value), u"ann"_s);
     }
 
-    void everyKeystrokeIsSaved()
+    // Every edit is saved, once typing pauses: a burst of keys is one
+    // write of the file, not one per key.
+    void everyEditIsSavedWhenTypingPauses()
     {
         loadFile("http://a/|ann|pw\r\n\r\nhttp://b/|bob|\r\n\r\n");
         clickRow(1);
+        const QByteArray beforeTyping = readBytes(loginFilePath());
         txtPassword->setFocus();
         QTest::keyClick(txtPassword, Qt::Key_X);
+        QCOMPARE(readBytes(loginFilePath()), beforeTyping);
+        QTRY_VERIFY(!m_pane->loginSavePending());
         QCOMPARE(fileForums(), (QStringList{u"http://a/ / ann|pw"_s, u"http://b/ / bob|x"_s}));
+        const QByteArray afterX = readBytes(loginFilePath());
         QTest::keyClicks(txtPassword, u"yzzy"_s);
         QTest::keyClicks(txtUsername, u"by"_s);
+        QCOMPARE(readBytes(loginFilePath()), afterX);
+        QTRY_VERIFY(!m_pane->loginSavePending());
         QCOMPARE(fileForums(), (QStringList{u"http://a/ / ann|pw"_s, u"http://b/ / bobby|xyzzy"_s}));
         const QByteArray bytes = readBytes(loginFilePath());
         QVERIFY(!bytes.contains("xyzzy"));
@@ -258,6 +267,7 @@ private Q_SLOTS:
         txtUsername->end(false);
         QTest::keyClicks(txtUsername, u"a|b"_s);
         QCOMPARE(txtUsername->text(), u"annab"_s);
+        QTRY_VERIFY(!m_pane->loginSavePending());
         QCOMPARE(fileForums(), QStringList{u"http://a/ / annab|"_s});
     }
 
@@ -383,6 +393,7 @@ private Q_SLOTS:
         QCOMPARE(txtUsername->text(), u"ann"_s);
         QCOMPARE(txtPassword->text(), QString());
         QTest::keyClicks(txtUsername, u"e"_s);
+        QTRY_VERIFY(!m_pane->loginSavePending());
         // A new user name alone keeps the password field exactly as read.
         const QByteArray kept = "http://a/|anne|" + theirs.toLatin1() + "\r\n\r\n";
         QVERIFY(readBytes(loginFilePath()).startsWith(kept));
@@ -390,6 +401,7 @@ private Q_SLOTS:
         QVERIFY(readBytes(loginFilePath()).startsWith(kept));
 
         QTest::keyClicks(txtPassword, u"new"_s);
+        QTRY_VERIFY(!m_pane->loginSavePending());
         QVERIFY(!readBytes(loginFilePath()).contains(theirs.toLatin1()));
         QCOMPARE(fileForums(), (QStringList{u"http://a/ / anne|new"_s, u"http://b/ / bob|"_s}));
     }
@@ -451,17 +463,20 @@ private Q_SLOTS:
         writeBytes(blocker, "x");
         setDataFolderForTesting(blocker + u"/files"_s);
         QTest::keyClicks(txtPassword, u"secret"_s);
+        QTRY_VERIFY(!m_pane->loginSavePending());
         QCOMPARE(m_messages.size(), 1);
         QVERIFY(m_messages.at(0).startsWith(u"There was an error saving your logins."_s));
         QVERIFY2(m_statusPanel1.startsWith(u"Logins not saved: "_s), qPrintable(m_statusPanel1));
 
         setDataFolderForTesting(testRootFolder() + u"/files"_s);
         QTest::keyClicks(txtPassword, u"!"_s);
+        QTRY_VERIFY(!m_pane->loginSavePending());
         QCOMPARE(m_statusPanel1, u"Logins saved"_s);
         QCOMPARE(fileForums(), QStringList{u"http://a/ / ann|secret!"_s});
 
         setDataFolderForTesting(blocker + u"/files"_s);
         QTest::keyClicks(txtPassword, u"?"_s);
+        QTRY_VERIFY(!m_pane->loginSavePending());
         QCOMPARE(m_messages.size(), 2);
         QFile::remove(blocker);
     }

@@ -338,6 +338,7 @@ private Q_SLOTS:
             fixture->lstPosts2->setCurrentRow(1);
             clock.start();
             QTest::keyClicks(fixture->txtPassword, u"typed"_s);
+            QTRY_VERIFY(!fixture->pane.loginSavePending());
             QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
             QCOMPARE(fixture->txtPassword->text(), u"typed"_s);
             // No answer in time: said once, as not answering (not as
@@ -346,6 +347,7 @@ private Q_SLOTS:
                          qPrintable(fixture->pane.lblKeyNote->text()));
             QVERIFY(fixture->pane.lblKeyNote->isVisibleTo(&fixture->pane));
             QTest::keyClicks(fixture->txtPassword, u"!"_s);
+            QTRY_VERIFY(!fixture->pane.loginSavePending());
             QCOMPARE(fixture->statusTexts.count(PasswordProtector::keyringSilentText()), 1);
             QCOMPARE(fixture->statusTexts.count(PasswordProtector::keyringLockedText()), 0);
             QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u"\n---\n"_s)));
@@ -386,6 +388,7 @@ private Q_SLOTS:
             QCOMPARE(fixture.pane.loadLogins().unopenedPasswords, 1);
             fixture.lstPosts2->setCurrentRow(1);
             QTest::keyClicks(fixture.txtPassword, u"typed"_s);
+            QTRY_VERIFY(!fixture.pane.loginSavePending());
             QVERIFY(!QFile::exists(keyFile()));
             QVERIFY(!fileBytes(loginFilePath()).contains("typed"));
             QVERIFY(fileBytes(loginFilePath()).contains(alpha.toLatin1()));
@@ -415,6 +418,7 @@ private Q_SLOTS:
             QCOMPARE(fixture.pane.loadLogins().unopenedPasswords, 2);
             fixture.lstPosts2->setCurrentRow(1);
             QTest::keyClicks(fixture.txtPassword, u"beta"_s);
+            QTRY_VERIFY(!fixture.pane.loginSavePending());
             QVERIFY(!fileBytes(loginFilePath()).contains("beta"));
             QVERIFY(!fixture.pane.lblKeyNote->isVisibleTo(&fixture.pane));
         }
@@ -471,6 +475,7 @@ private Q_SLOTS:
             QCOMPARE(fixture.lstPosts2->count(), 2);
             fixture.lstPosts2->setCurrentRow(1);
             QTest::keyClicks(fixture.txtPassword, u"typed"_s);
+            QTRY_VERIFY(!fixture.pane.loginSavePending());
             QCOMPARE(fixture.txtPassword->text(), u"typed"_s);
             fixture.lstPosts2->setCurrentRow(0);
             QVERIFY(fixture.pane.saveLogins());
@@ -487,8 +492,10 @@ private Q_SLOTS:
             QVERIFY(fixture.pane.loadLogins().ok);
             fixture.lstPosts2->setCurrentRow(0);
             QTest::keyClicks(fixture.txtPassword, u"typed"_s);
+            QTRY_VERIFY(!fixture.pane.loginSavePending());
             QTRY_COMPARE(fixture.statusTexts.count(PasswordProtector::keyringLockedText()), 1);
             QTest::keyClicks(fixture.txtPassword, u"!"_s);
+            QTRY_VERIFY(!fixture.pane.loginSavePending());
             QCOMPARE(fixture.statusTexts.count(PasswordProtector::keyringLockedText()), 1);
             QVERIFY(fixture.pane.lblKeyNote->isVisibleTo(&fixture.pane));
             QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u"\n---\n"_s)));
