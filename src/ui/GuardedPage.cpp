@@ -182,6 +182,10 @@ bool GuardedPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
 {
     if (browserShowsScheme(url.scheme()))
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    // A frame (perhaps another site's) never gets to ask: Qt 6.8 brings its
+    // navigations here after a click inside it, where Qt 6.4 dropped them.
+    if (!isMainFrame)
+        return false;
     // Called only for a navigation the user's click or key started (the
     // engine drops the others, typed addresses included); the engine would
     // hand it to the desktop as soon as this answers yes.
