@@ -1,5 +1,7 @@
 #include "app/FileIo.h"
 
+#include "app/SystemError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,11 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Why a file with this status is no data file of ours; empty when it is.
 QString refusalFor(const struct stat &info)
@@ -135,7 +132,7 @@ QString writeJournal(const QByteArray &path, const QByteArray &contents)
     const QByteArray temporary = path + ".new";
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-        return systemReason(errno);
+        return systemErrorText(errno);
     bool ok = writeAllBytes(fd, contents.constData(), contents.size()) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && ok) {
@@ -148,7 +145,7 @@ QString writeJournal(const QByteArray &path, const QByteArray &contents)
     }
     if (!ok) {
         ::unlink(temporary.constData());
-        return systemReason(error);
+        return systemErrorText(error);
     }
     return {};
 }
@@ -180,7 +177,7 @@ QString writeTemporary(PendingFile &file, const QByteArray &contents, bool priva
     if (fd < 0) {
         const int error = errno;
         file.temporary.clear();
-        return systemReason(error);
+        return systemErrorText(error);
     }
     bool ok = true;
     if (privateToUser)
@@ -193,7 +190,7 @@ QString writeTemporary(PendingFile &file, const QByteArray &contents, bool priva
         ok = false;
         error = errno;
     }
-    return ok ? QString() : systemReason(error);
+    return ok ? QString() : systemErrorText(error);
 }
 
 void syncFolder(const QString &folder)
@@ -239,7 +236,7 @@ QString refusedFileReason(const QString &path)
 {
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? QString() : systemReason(errno);
+        return errno == ENOENT || errno == ENOTDIR ? QString() : systemErrorText(errno);
     return refusalFor(info);
 }
 
@@ -247,7 +244,7 @@ QString refusedOpenFileReason(int fd)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        return systemReason(errno);
+        return systemErrorText(errno);
     return refusalFor(info);
 }
 
@@ -260,7 +257,7 @@ FileResult writeFilesAtomically(const QList<FileReplacement> &files, bool privat
         // A file made read-only stays as it is, as it would if written in place.
         const QByteArray name = QFile::encodeName(file.path);
         if (::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0)
-            return FileResult::failed(withFileName(file.path, systemReason(errno)));
+            return FileResult::failed(withFileName(file.path, systemErrorText(errno)));
     }
 
     QList<PendingFile> pending;
@@ -318,7 +315,7 @@ FileResult writeFilesAtomically(const QList<FileReplacement> &files, bool privat
             removeSideFiles(pending);
             if (!journal.isEmpty())
                 ::unlink(journal.constData());
-            return FileResult::failed(withFileName(file.path, systemReason(error)));
+            return FileResult::failed(withFileName(file.path, systemErrorText(error)));
         }
         file.replaced = true;
         if (!journal.isEmpty())
@@ -395,13 +392,13 @@ FileResult appendToFile(const QString &path, const QByteArray &bytes)
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return FileResult::failed(withFileName(path, systemReason(errno)));
+        return FileResult::failed(withFileName(path, systemErrorText(errno)));
     // What was opened is checked, not only the name looked at before.
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        return FileResult::failed(withFileName(path, systemReason(error)));
+        return FileResult::failed(withFileName(path, systemErrorText(error)));
     }
     const QString refusedNow = refusalFor(info);
     if (!refusedNow.isEmpty()) {
@@ -416,7 +413,7 @@ FileResult appendToFile(const QString &path, const QByteArray &bytes)
         (void)::fsync(fd);
     }
     ::close(fd);
-    return ok ? FileResult{} : FileResult::failed(withFileName(path, systemReason(error)));
+    return ok ? FileResult{} : FileResult::failed(withFileName(path, systemErrorText(error)));
 }
 
 DataFileRead<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
@@ -432,16 +429,16 @@ DataFileRead<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
         struct stat info {};
         if (::lstat(name.constData(), &info) != 0) {
             result.missing = errno == ENOENT || errno == ENOTDIR;
-            result.error = systemReason(errno);
+            result.error = systemErrorText(errno);
         } else {
             const QString refusal = refusalFor(info);
-            result.error = refusal.isEmpty() ? systemReason(error) : refusal;
+            result.error = refusal.isEmpty() ? systemErrorText(error) : refusal;
         }
         return result;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        result.error = systemReason(errno);
+        result.error = systemErrorText(errno);
         ::close(fd);
         return result;
     }
@@ -463,7 +460,7 @@ DataFileRead<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            result.error = systemReason(errno);
+            result.error = systemErrorText(errno);
             ::close(fd);
             return result;
         }
@@ -492,7 +489,7 @@ FileResult writeScratchFile(const QString &path, QStringView text)
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
-        return FileResult::failed(withFileName(path, systemReason(errno)));
+        return FileResult::failed(withFileName(path, systemErrorText(errno)));
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);

@@ -1,6 +1,7 @@
 #include "app/InstanceLock.h"
 
 #include "app/FileIo.h"
+#include "app/SystemError.h"
 
 #include <QFile>
 
@@ -42,7 +43,7 @@ InstanceLock::Result InstanceLock::tryAcquire()
             m_problem = refusedFileReason(m_path);
             if (!m_problem.isEmpty())
                 return Result::Refused;
-            m_problem = QString::fromLocal8Bit(std::strerror(error));
+            m_problem = systemErrorText(error);
             return Result::Unavailable;
         }
         m_problem = refusedOpenFileReason(fd);
@@ -55,7 +56,7 @@ InstanceLock::Result InstanceLock::tryAcquire()
             ::close(fd);
             if (error == EWOULDBLOCK)
                 return Result::HeldByAnother;
-            m_problem = QString::fromLocal8Bit(std::strerror(error));
+            m_problem = systemErrorText(error);
             return Result::Unavailable;
         }
         struct stat held {};

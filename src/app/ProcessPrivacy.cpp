@@ -1,5 +1,7 @@
 #include "app/ProcessPrivacy.h"
 
+#include "app/SystemError.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -27,11 +29,11 @@ QString keepMemoryPrivate()
     // Both limits: a child started later cannot raise them again.
     const rlimit noCore{0, 0};
     if (::setrlimit(RLIMIT_CORE, &noCore) != 0)
-        problems += QStringLiteral("core files: ") + QString::fromLocal8Bit(std::strerror(errno));
+        problems += QStringLiteral("core files: ") + systemErrorText(errno);
     if (undumpableInThisBuild() && ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
         if (!problems.isEmpty())
             problems += QStringLiteral("; ");
-        problems += QStringLiteral("not dumpable: ") + QString::fromLocal8Bit(std::strerror(errno));
+        problems += QStringLiteral("not dumpable: ") + systemErrorText(errno);
     }
     return problems;
 }

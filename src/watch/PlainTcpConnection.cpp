@@ -1,5 +1,7 @@
 #include "watch/PlainTcpConnection.h"
 
+#include "app/SystemError.h"
+
 #include <QAbstractSocket>
 #include <QHostInfo>
 #include <QSocketNotifier>
@@ -19,11 +21,6 @@ namespace {
 // a large page must still let the event loop run now and then.
 constexpr qint64 readBudgetPerNotification = 256 * 1024;
 constexpr qsizetype firstChunkSize = 64 * 1024;
-
-QString systemErrorText(int errorNumber)
-{
-    return QString::fromLocal8Bit(std::strerror(errorNumber));
-}
 
 // The errors and texts QTcpSocket gives when a socket cannot be made.
 PlainTcpConnection::Failure creationFailure(int errorNumber)

@@ -3,12 +3,12 @@
 #include "watch/PageSizeProbe.h"
 #include "watch/ReplyChecker.h"
 #include "watch/WatchListRules.h"
+#include "watch/WatchPaneDesign.h"
 
 #include "ui/Controls.h"
 #include "ui/CurrentPage.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
-#include "ui/main/MainWindowLayout.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -106,8 +106,8 @@ void WatchPane::buildControls()
     TabStrip1->setExpanding(false);
     TabStrip1->setGeometry(twipsRect(60, 1080, 3435, 420));
 
-    lstPosts = makeList(this, "lstPosts", "Watched posts", twipsRect(60, MainDesign::lstPostsTop, 3435, 600));
-    lstNew = makeList(this, "lstNew", "New replies", twipsRect(60, MainDesign::lstPostsTop, 3435, 600));
+    lstPosts = makeList(this, "lstPosts", "Watched posts", twipsRect(60, WatchPaneDesign::listTop, 3435, 600));
+    lstNew = makeList(this, "lstNew", "New replies", twipsRect(60, WatchPaneDesign::listTop, 3435, 600));
     lstSizes = makeList(this, "lstSizes", {}, QRect());
     lstSizes->setVisible(false);
 }

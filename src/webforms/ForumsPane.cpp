@@ -4,8 +4,8 @@
 #include "ui/CurrentPage.h"
 #include "ui/MessageBox.h"
 #include "ui/Twips.h"
-#include "ui/main/MainWindowLayout.h"
 #include "ui/skin/SkinnedLabel.h"
+#include "webforms/ForumsPaneDesign.h"
 #include "webforms/PasswordKeyring.h"
 
 #include <QLabel>
@@ -96,7 +96,7 @@ void ForumsPane::buildControls()
     lblKeyNote->setProperty("skinNoTwin", true);
     lblKeyNote->hide();
 
-    lstPosts2 = makeList(this, "lstPosts2", "Your forums", twipsRect(60, MainDesign::lstPosts2Top, 3435, 600));
+    lstPosts2 = makeList(this, "lstPosts2", "Your forums", twipsRect(60, ForumsPaneDesign::listTop, 3435, 600));
     lstPosts2->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/FileIo.h"
 #include "app/ProductInfo.h"
+#include "app/SystemError.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -34,7 +35,7 @@ bool sodiumReady()
 
 QString systemError(const QString &what, int error)
 {
-    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    return what + QStringLiteral(": ") + systemErrorText(error);
 }
 
 // Reads exactly size bytes or fails.

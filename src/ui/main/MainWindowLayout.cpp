@@ -1,5 +1,8 @@
 #include "ui/main/MainWindowLayout.h"
 
+#include "watch/WatchPaneDesign.h"
+#include "webforms/ForumsPaneDesign.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -15,8 +18,8 @@ MainWindowGeometry layoutMainWindow(int width, int height)
 
     g.frame3Height = abs(H - statusBarHeight - 500 - frame3Top - 250);
     g.frame4Height = g.frame3Height;
-    g.lstPostsHeight = abs(g.frame3Height - lstPostsTop - 200);
-    g.lstPosts2Height = abs(g.frame3Height - lstPosts2Top - 200);
+    g.lstPostsHeight = abs(g.frame3Height - WatchPaneDesign::listTop - 200);
+    g.lstPosts2Height = abs(g.frame3Height - ForumsPaneDesign::listTop - 200);
     g.lstNewHeight = g.lstPostsHeight;
     g.frame2Height = frame1Top + frame1Height + g.frame3Height;
     g.frame2Width = abs(W - frame2Left - 240);
