@@ -10,7 +10,10 @@
 // config folders, never in the user's own.
 
 #include "app/DataFolder.h"
+#if __has_include("app/PausedSettingsWriter.h")
 #include "app/PausedSettingsWriter.h"
+#define HAS_DRAFT_WRITER 1
+#endif
 #include "app/SettingsStore.h"
 #include "messages/Form3.h"
 #include "messages/SavedMessages.h"
@@ -291,8 +294,10 @@ void measureDraft(int mebibytes)
     row(QStringLiteral("One key in Subject, %1 MiB draft").arg(mebibytes), 1, median(keys));
     // The save that follows the pause.
     started.window->txtSubject->insert(QStringLiteral("s"));
+#ifdef HAS_DRAFT_WRITER
     row(QStringLiteral("Save of the subject after the pause, %1 MiB draft").arg(mebibytes), 1,
         timeIt([&] { started.window->draftWriter()->flush(); }));
+#endif
     started = {};
     removeSetting(QStringLiteral("data"), QStringLiteral("lastMessage"));
 }

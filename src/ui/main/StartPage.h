@@ -15,8 +15,17 @@ namespace StartPage {
 // forum file is shown as text, never something to click.
 bool isLinkable(const QString &address);
 
+// The page lists at most this many forums (fewer when their addresses are
+// very long), then says how many more there are: a page of every forum grew
+// past what the browser shows and stayed blank.
+inline constexpr qsizetype maxListedForums = 300;
+
+// The line after the list: "… and N more".
+QString moreForumsText(qsizetype count);
+
 // The page's HTML, built from the template in the program's resources. Every
-// address is escaped; linkable ones become links, the others plain text.
+// address is escaped; linkable ones become links, the others plain text; an
+// address of more than a few hundred characters is shown shortened.
 QString html(const QString &productName, const QStringList &forumAddresses);
 
 // The address the page is shown under (also its base for relative links).

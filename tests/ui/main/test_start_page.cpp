@@ -3,6 +3,7 @@
 #include "ui/main/StartPage.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 // The start page's forum list: which addresses become links, and that
 // nothing from the forum file reaches the page unescaped.
@@ -74,6 +75,46 @@ private Q_SLOTS:
         const QString html = StartPage::html(QStringLiteral("Quorvant"), {});
         QVERIFY(hrefsIn(html).isEmpty());
         QVERIFY(html.contains(QLatin1String("No forums yet.")));
+    }
+
+    // However many forums and however long their addresses, the page stays
+    // small enough for the browser to show: the first forums, in order,
+    // then how many more there are.
+    void pageStaysSmallAtAnyNumberOfForums_data()
+    {
+        QTest::addColumn<int>("forums");
+        QTest::addColumn<int>("addressLength");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("a few") << 3 << 40 << 3;
+        QTest::newRow("exactly the most listed") << StartPage::maxListedForums << 40 << StartPage::maxListedForums;
+        QTest::newRow("one more") << StartPage::maxListedForums + 1 << 40 << StartPage::maxListedForums;
+        QTest::newRow("100,000") << 100000 << 60 << StartPage::maxListedForums;
+        QTest::newRow("long addresses") << 1000 << 3000 << -1; // as many as fit, at least one
+        QTest::newRow("one address of 5 MB") << 1 << 5000000 << 1;
+    }
+    void pageStaysSmallAtAnyNumberOfForums()
+    {
+        QFETCH(int, forums);
+        QFETCH(int, addressLength);
+        QFETCH(int, listed);
+        QStringList addresses;
+        for (int i = 0; i < forums; ++i) {
+            const QString start = QStringLiteral("http://f%1.example/").arg(i);
+            addresses << start + QString(qMax(0, addressLength - int(start.size())), u'\u00e9');
+        }
+        const QString html = StartPage::html(QStringLiteral("Quorvant"), addresses);
+        // What the browser is given is this, UTF-8 and percent-encoded.
+        QVERIFY2(QUrl::toPercentEncoding(html).size() < 2 * 1000 * 1000, qPrintable(QString::number(html.size())));
+        static const QRegularExpression entry(QStringLiteral("class=\"forum\""));
+        const int shown = int(html.count(entry));
+        if (listed < 0)
+            QVERIFY(shown >= 1 && shown < forums);
+        else
+            QCOMPARE(shown, listed);
+        listed = shown;
+        QVERIFY(html.contains(QStringLiteral("f0.example/")));
+        QCOMPARE(html.contains(StartPage::moreForumsText(forums - listed)), forums > listed);
+        QCOMPARE(html.contains(QStringLiteral("class=\"more\"")), forums > listed);
     }
 
     void placeholderTextInAnAddressStaysAsWritten()
