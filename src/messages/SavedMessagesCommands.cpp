@@ -26,7 +26,7 @@ bool SavedMessagesCommands::cmdSaveClick(const QString &bodyCrLf, const QString 
         showMessageBox(m_window, QStringLiteral("The message was not saved: ") + saved.error);
         return false;
     }
-    Q_EMIT statusText(1, QStringLiteral("MESSAGE SAVED"));
+    Q_EMIT statusText(StatusPanel::Status, QStringLiteral("MESSAGE SAVED"));
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "messages/Form3.h"
 
+#include "ui/StatusPanel.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -35,8 +37,8 @@ public Q_SLOTS:
     void unloadForm3();
 
 Q_SIGNALS:
-    // For the status bar's panel (numbered from 1).
-    void statusText(int panel, const QString &text);
+    // For one of the main window's status bar panels.
+    void statusText(StatusPanel panel, const QString &text);
     // The dialog's choice for the composer (see Form3::messageChosen).
     void messageChosen(const DecodedMessageRecord &record);
 

@@ -56,8 +56,10 @@ WatchPane::WatchPane(quint16 remotePort, QWidget *parent)
     }
 
     for (PageSizeProbe *probe : {m_sizeProbe, m_replyChecker->probe()}) {
-        connect(probe, &PageSizeProbe::stageChanged, this, [this](const QString &text) { showStatus(2, text); });
-        connect(probe, &PageSizeProbe::progressChanged, this, [this](const QString &text) { showStatus(3, text); });
+        connect(probe, &PageSizeProbe::stageChanged, this,
+                [this](const QString &text) { showStatus(StatusPanel::Details, text); });
+        connect(probe, &PageSizeProbe::progressChanged, this,
+                [this](const QString &text) { showStatus(StatusPanel::Progress, text); });
     }
     // A check run lists its failures once at the end instead.
     connect(m_sizeProbe, &PageSizeProbe::failed, this, &WatchPane::onSizeProbeFailed);
@@ -75,7 +77,8 @@ WatchPane::WatchPane(quint16 remotePort, QWidget *parent)
         if (!running)
             m_newRepliesShown.flush();
     });
-    connect(m_replyChecker, &ReplyChecker::statusText, this, [this](const QString &text) { showStatus(1, text); });
+    connect(m_replyChecker, &ReplyChecker::statusText, this,
+            [this](const QString &text) { showStatus(StatusPanel::Status, text); });
     connect(m_replyChecker, &ReplyChecker::runningChanged, this, &WatchPane::showRunState);
     // The first sizes a run measures are written once, when it ends, not
     // after each post: until then the files hold the placeholder, which the
@@ -177,10 +180,10 @@ QString WatchPane::saveWatchList(SaveMoment moment)
                 QStringLiteral("Your watched posts could not be saved; the files keep what they held.\r\n\r\n")
                     + error);
         }
-        showStatus(1, QStringLiteral("Watched posts not saved: ") + error);
+        showStatus(StatusPanel::Status, QStringLiteral("Watched posts not saved: ") + error);
         break;
     case SaveFailureNotice::Show::SavedAgain:
-        showStatus(1, QStringLiteral("Watched posts saved"));
+        showStatus(StatusPanel::Status, QStringLiteral("Watched posts saved"));
         break;
     case SaveFailureNotice::Show::Nothing:
         break;
@@ -231,7 +234,7 @@ void WatchPane::onSizeMeasured(qint32 size)
         m_logins.record(m_probeAddress, m_sizeProbe->sentCookies());
         saveAfterChange();
     }
-    showStatus(2, QStringLiteral("Response completed"));
+    showStatus(StatusPanel::Details, QStringLiteral("Response completed"));
 }
 
 void WatchPane::cmdDelClick()
@@ -343,7 +346,7 @@ void WatchPane::applyView(int tabIndex)
     lstNew->setVisible(!showAll);
 }
 
-void WatchPane::showStatus(int panel, const QString &text)
+void WatchPane::showStatus(StatusPanel panel, const QString &text)
 {
     Q_EMIT statusText(panel, text);
 }
@@ -368,7 +371,7 @@ void WatchPane::onSizeProbeFailed(const QString &message)
 void WatchPane::showEntryAddress(QListWidgetItem *item)
 {
     if (item)
-        showStatus(2, entryAddress(item));
+        showStatus(StatusPanel::Details, entryAddress(item));
 }
 
 void WatchPane::openEntry(QListWidgetItem *item)

@@ -7,6 +7,7 @@
 #include "watch/WatchedLogins.h"
 
 #include "ui/PacedUpdate.h"
+#include "ui/StatusPanel.h"
 
 #include <QFrame>
 #include <QHash>
@@ -93,8 +94,8 @@ public Q_SLOTS:
     void selectView(int tabIndex);
 
 Q_SIGNALS:
-    // For the status bar's panel (numbered from 1).
-    void statusText(int panel, const QString &text);
+    // For one of the main window's status bar panels.
+    void statusText(StatusPanel panel, const QString &text);
     // A watched post is about to be opened from the list: the posted-message
     // check may look at the next pages again.
     void watchedPostOpened(const QString &address);
@@ -103,7 +104,7 @@ private:
     void buildControls();
     void applyView(int tabIndex);
     void saveAfterChange();
-    void showStatus(int panel, const QString &text);
+    void showStatus(StatusPanel panel, const QString &text);
     void onSizeProbeFailed(const QString &message);
     void showRunState(bool running);
     void showCheckFailures(const QList<ReplyCheckFailure> &failures);

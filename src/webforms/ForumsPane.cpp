@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr int addressPanel = 2;
-constexpr int resultPanel = 1;
-
 // Overwrites the text in place when this is its only copy, then empties it.
 void wipe(QString &text)
 {
@@ -371,12 +368,12 @@ void ForumsPane::keyringChanged()
 
 void ForumsPane::showResult(const QString &text)
 {
-    Q_EMIT statusText(resultPanel, text);
+    Q_EMIT statusText(StatusPanel::Status, text);
 }
 
 void ForumsPane::showSelection(int row)
 {
-    Q_EMIT statusText(addressPanel, lstPosts2->item(row)->text());
+    Q_EMIT statusText(StatusPanel::Details, lstPosts2->item(row)->text());
     txtUsername->setEnabled(true);
     txtPassword->setEnabled(true);
 }

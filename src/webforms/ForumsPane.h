@@ -4,6 +4,8 @@
 #include "webforms/LoginFile.h"
 #include "webforms/PasswordProtector.h"
 
+#include "ui/StatusPanel.h"
+
 #include <QFrame>
 #include <QTimer>
 #include <QList>
@@ -113,8 +115,8 @@ public Q_SLOTS:
     void cmdDel2Click();
 
 Q_SIGNALS:
-    // For the status bar's panel (numbered from 1).
-    void statusText(int panel, const QString &text);
+    // For one of the main window's status bar panels.
+    void statusText(StatusPanel panel, const QString &text);
 
 private:
     void buildControls();

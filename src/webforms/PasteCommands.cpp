@@ -11,13 +11,6 @@
 #include <QScopeGuard>
 #include <QWebEngineView>
 
-namespace {
-
-constexpr int userNameIndex = 1;
-constexpr int passwordIndex = 2;
-
-} // namespace
-
 PasteCommands::PasteCommands(QWebEngineView *view, QObject *parent)
     : QObject(parent)
     , m_view(view)
@@ -25,9 +18,18 @@ PasteCommands::PasteCommands(QWebEngineView *view, QObject *parent)
 {
 }
 
-void PasteCommands::paste(int index, const QString &text, const QString &forumAddress)
+void PasteCommands::paste(PasteField field, const QString &text, const QString &forumAddress)
 {
-    if (index < 0 || index > 3 || !m_view)
+    switch (field) {
+    case PasteField::Subject:
+    case PasteField::UserName:
+    case PasteField::Password:
+    case PasteField::Message:
+        break;
+    default:
+        return;
+    }
+    if (!m_view)
         return;
     // Giving the focus back to the browser returns it to the page element
     // that had it, the field the user clicked into before the command.
@@ -36,7 +38,7 @@ void PasteCommands::paste(int index, const QString &text, const QString &forumAd
     const QString typed = editorLineBreaks(text);
     if (typed.isEmpty())
         return;
-    m_waiting.append({index, typed, forumAddress});
+    m_waiting.append({field, typed, forumAddress});
     typeNext();
 }
 
@@ -44,9 +46,9 @@ void PasteCommands::typeNext()
 {
     while (!m_checking && !m_waiting.isEmpty()) {
         const Typing next = m_waiting.takeFirst();
-        if (next.index == userNameIndex || next.index == passwordIndex) {
+        if (next.field == PasteField::UserName || next.field == PasteField::Password) {
             m_checking = true;
-            checkPageThenType(next.index, next.text, next.forum);
+            checkPageThenType(next.field, next.text, next.forum);
             return;
         }
         typeIntoFocusedField(next.text);
@@ -69,9 +71,9 @@ void PasteCommands::typeIntoFocusedField(const QString &text)
     QCoreApplication::postEvent(input, commit);
 }
 
-void PasteCommands::checkPageThenType(int index, const QString &text, const QString &forum)
+void PasteCommands::checkPageThenType(PasteField field, const QString &text, const QString &forum)
 {
-    const QString what = index == passwordIndex ? QStringLiteral("password") : QStringLiteral("user name");
+    const QString what = field == PasteField::Password ? QStringLiteral("password") : QStringLiteral("user name");
     const quint64 check = ++m_checks;
     m_document->readFocusTarget(check, [this, check, text, forum, what](bool ok, bool topLevelField,
                                                                       const QString &url) {

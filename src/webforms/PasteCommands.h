@@ -1,5 +1,7 @@
 #pragma once
 
+#include "webforms/PasteField.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,24 +30,23 @@ public:
     explicit PasteCommands(QWebEngineView *view, QObject *parent = nullptr);
 
 public Q_SLOTS:
-    // Types `text` as the field `index` names: 0 subject, 1 user name,
-    // 2 password, 3 message (converted by the caller); any other index does
-    // nothing. forumAddress is the forum whose login the boxes hold (empty
+    // Types `text` as the field names it (the message converted by the
+    // caller); a value outside PasteField does nothing. forumAddress is the forum whose login the boxes hold (empty
     // when none is selected); a user name or password is typed without
     // asking only on that forum's site. Returns at once: the text is posted,
     // not waited for.
-    void paste(int index, const QString &text, const QString &forumAddress = {});
+    void paste(PasteField field, const QString &text, const QString &forumAddress = {});
 
 private:
     void typeIntoFocusedField(const QString &text);
     void typeNext();
-    void checkPageThenType(int index, const QString &text, const QString &forum);
+    void checkPageThenType(PasteField field, const QString &text, const QString &forum);
 
     QPointer<QWebEngineView> m_view;
     PageDocument *m_document = nullptr;
     // Texts waiting behind a page check, typed in the order of the commands.
     struct Typing {
-        int index = 0;
+        PasteField field = PasteField::Subject;
         QString text;
         QString forum;
     };

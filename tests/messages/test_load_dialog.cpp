@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QMap>
 
 #include "ListItems.h"
 #include "TestMain.h"
@@ -89,7 +90,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     QPlainTextEdit *m_txtMessage = nullptr;
     QLineEdit *m_txtSubject = nullptr;
-    QStringList m_status;
+    QMap<StatusPanel, QString> m_status;
     QList<MessageBoxRequest> m_boxes;
     QStringList m_questions;
     bool m_answer = true;
@@ -102,7 +103,7 @@ void TestLoadDialog::init()
     m_path = savedMessagesPath();
     QFile::remove(m_path);
     m_boxes.clear();
-    m_status = QStringList(3);
+    m_status.clear();
     setMessageBoxHandler([this](const MessageBoxRequest &request) { m_boxes.append(request); });
     m_questions.clear();
     m_answer = true;
@@ -123,7 +124,7 @@ void TestLoadDialog::init()
                     m_txtSubject->setText(record.subject);
             });
     connect(m_commands.get(), &SavedMessagesCommands::statusText, this,
-            [this](int panel, const QString &text) { m_status[panel - 1] = text; });
+            [this](StatusPanel panel, const QString &text) { m_status[panel] = text; });
 }
 
 void TestLoadDialog::cleanup()
@@ -220,7 +221,7 @@ void TestLoadDialog::savedMessageComesBack()
     m_txtMessage->setPlainText(body);
     m_txtSubject->setText(subject);
     QVERIFY(saveComposer());
-    QCOMPARE(m_status.at(0), QStringLiteral("MESSAGE SAVED"));
+    QCOMPARE(m_status.value(StatusPanel::Status), QStringLiteral("MESSAGE SAVED"));
     // One line, the time saved at its end.
     const QByteArray file = fileBytes(m_path);
     QVERIFY2(file.startsWith("\x01") && file.endsWith("Z\r\n") && file.count("\r\n") == 1, file.constData());
@@ -422,7 +423,7 @@ void TestLoadDialog::unwritableFileIsNotReportedAsSaved()
 {
     const QByteArray before("kept|1\r\n");
     writeBytes(m_path, before);
-    m_status[0] = QStringLiteral("Complete");
+    m_status[StatusPanel::Status] = QStringLiteral("Complete");
     m_txtMessage->setPlainText(QStringLiteral("new message"));
     {
         UnwritableFolder folder(QFileInfo(m_path).absolutePath());
@@ -435,7 +436,7 @@ void TestLoadDialog::unwritableFileIsNotReportedAsSaved()
         const auto restore = qScopeGuard([this, permissions] { QFile::setPermissions(m_path, permissions); });
         QVERIFY(!saveComposer());
     }
-    QCOMPARE(m_status.at(0), QStringLiteral("Complete"));
+    QCOMPARE(m_status.value(StatusPanel::Status), QStringLiteral("Complete"));
     QCOMPARE(m_boxes.size(), 1);
     QVERIFY2(m_boxes.at(0).text.startsWith(QStringLiteral("The message was not saved")),
              qPrintable(m_boxes.at(0).text));

@@ -34,7 +34,7 @@
 
 namespace {
 
-using StatusLine = std::pair<int, QString>;
+using StatusLine = std::pair<StatusPanel, QString>;
 
 QString page(const char *name)
 {
@@ -65,7 +65,7 @@ struct PaneFixture {
         pane = std::make_unique<WatchPane>(port);
         pane->setCurrentPage(&page);
         QObject::connect(pane.get(), &WatchPane::statusText, pane.get(),
-                         [this](int panel, const QString &text) { status.append({panel, text}); });
+                         [this](StatusPanel panel, const QString &text) { status.append({panel, text}); });
         QObject::connect(pane.get(), &WatchPane::watchedPostOpened, pane.get(), [this] {
             // Armed before the page is asked for, so its download is checked.
             QVERIFY(page.navigated.isEmpty());
@@ -104,7 +104,7 @@ struct PaneFixture {
         lstSizes->clear();
         lstSizes->addItems(sizes);
     }
-    QStringList panel(int n) const
+    QStringList panel(StatusPanel n) const
     {
         QStringList out;
         for (const StatusLine &line : status) {
@@ -229,12 +229,12 @@ void TestWatchPane::watchesANewPost()
     // Address and placeholder size are added together, at once.
     QCOMPARE(itemsOf(f.lstPosts), (QStringList{page("t0"), page("t1")}));
     QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("99"), QStringLiteral("0")}));
-    QCOMPARE(f.panel(2).value(0), QStringLiteral("Connecting to the web server"));
-    QCOMPARE(f.panel(3).value(0), QString());
+    QCOMPARE(f.panel(StatusPanel::Details).value(0), QStringLiteral("Connecting to the web server"));
+    QCOMPARE(f.panel(StatusPanel::Progress).value(0), QString());
 
     QTRY_COMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("99"), QStringLiteral("4321")}));
-    QCOMPARE(f.panel(2).last(), QStringLiteral("Response completed"));
-    QVERIFY(f.panel(2).contains(QStringLiteral("Request completed")));
+    QCOMPARE(f.panel(StatusPanel::Details).last(), QStringLiteral("Response completed"));
+    QVERIFY(f.panel(StatusPanel::Details).contains(QStringLiteral("Request completed")));
     QCOMPARE(server.requestedPaths(), QList<QByteArray>{"/t1"});
     QVERIFY(f.boxes.isEmpty());
 }
@@ -268,7 +268,7 @@ void TestWatchPane::secondWatchAbandonsTheFirst()
     QCOMPARE(itemsOf(f.lstPosts), (QStringList{page("first"), page("second")}));
     // The first request was closed from our side; its size never arrives.
     QTRY_COMPARE(first->state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(f.panel(2).count(QStringLiteral("Response completed")), 1);
+    QCOMPARE(f.panel(StatusPanel::Details).count(QStringLiteral("Response completed")), 1);
     QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("0"), QStringLiteral("800")}));
 }
 
@@ -331,7 +331,7 @@ void TestWatchPane::failedProbeShowsTheErrorBox()
     QCOMPARE(f.boxes.at(0).text, text);
     QCOMPARE(f.boxes.at(0).items, items);
     if (checkRun) {
-        QCOMPARE(f.panel(1).last(), QStringLiteral("finished - 0 new replies found"));
+        QCOMPARE(f.panel(StatusPanel::Status).last(), QStringLiteral("finished - 0 new replies found"));
         QCOMPARE(f.cmdReplies->text(), QStringLiteral("Check for new replies"));
     }
     // A thread whose first measurement failed is not watched (nor saved);
@@ -339,7 +339,7 @@ void TestWatchPane::failedProbeShowsTheErrorBox()
     QCOMPARE(itemsOf(f.lstPosts), (QStringList{page("a"), page("b")}));
     QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("10"), QStringLiteral("20")}));
     QVERIFY(!readBytes(dataFilePath(QString::fromLatin1(DataFiles::posts))).contains("/c"));
-    QVERIFY(!f.panel(2).contains(QStringLiteral("Response completed")));
+    QVERIFY(!f.panel(StatusPanel::Details).contains(QStringLiteral("Response completed")));
 }
 
 // A run where a thousand posts fail ends in one box that fits the screen,
@@ -443,7 +443,7 @@ void TestWatchPane::clicksShowAndOpenEntries()
     const QPoint at = list->visualItemRect(list->item(1)).center();
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(f.status.last(), StatusLine(2, address));
+    QCOMPARE(f.status.last(), StatusLine(StatusPanel::Details, address));
     QCOMPARE(f.armed, 0);
     QVERIFY(f.page.navigated.isEmpty());
 
@@ -469,11 +469,12 @@ void TestWatchPane::checkRunFillsNewReplies()
     QVERIFY(QTest::qWaitForWindowExposed(f.window));
     QTest::mouseClick(f.cmdReplies, Qt::LeftButton);
     QVERIFY(f.lstNew->count() == 0);
-    QTRY_COMPARE(f.panel(1).last(), QStringLiteral("finished - 3 new replies found"));
+    QTRY_COMPARE(f.panel(StatusPanel::Status).last(), QStringLiteral("finished - 3 new replies found"));
     QCOMPARE(itemsOf(f.lstNew), posts.mid(1));
-    QCOMPARE(f.panel(1), (QStringList{QStringLiteral("checking post 1 of 4"), QStringLiteral("checking post 2 of 4"),
-                                      QStringLiteral("checking post 3 of 4"), QStringLiteral("checking post 4 of 4"),
-                                      QStringLiteral("finished - 3 new replies found")}));
+    QCOMPARE(f.panel(StatusPanel::Status),
+             (QStringList{QStringLiteral("checking post 1 of 4"), QStringLiteral("checking post 2 of 4"),
+                          QStringLiteral("checking post 3 of 4"), QStringLiteral("checking post 4 of 4"),
+                          QStringLiteral("finished - 3 new replies found")}));
     QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("3000"), QStringLiteral("2000"),
                                                QStringLiteral("2000"), QStringLiteral("2000")}));
     QVERIFY(f.boxes.isEmpty());
@@ -507,14 +508,14 @@ void TestWatchPane::lostLoginIsSaidInNewReplies()
     f.pane->selectView(1);
     QVERIFY(QTest::qWaitForWindowExposed(f.window));
     f.pane->startReplyCheck();
-    QTRY_COMPARE(f.panel(1).last(), QStringLiteral("finished - 0 new replies found"));
+    QTRY_COMPARE(f.panel(StatusPanel::Status).last(), QStringLiteral("finished - 0 new replies found"));
     const QString notice = QStringLiteral(" (smaller than when it was watched: log in again and check)");
     QCOMPARE(itemsOf(f.lstNew), (QStringList{page("a") + notice, page("b") + notice}));
     QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("3000"), QStringLiteral("9000")}));
 
     const QPoint at = f.lstNew->visualItemRect(f.lstNew->item(1)).center();
     QTest::mouseClick(f.lstNew->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(f.status.last(), StatusLine(2, page("b")));
+    QCOMPARE(f.status.last(), StatusLine(StatusPanel::Details, page("b")));
     QTest::mouseDClick(f.lstNew->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(f.page.navigated, QStringList{page("b")});
     QVERIFY(f.boxes.isEmpty());
@@ -543,7 +544,7 @@ void TestWatchPane::stopChecking()
     QCOMPARE(f.cmdReplies->text(), QStringLiteral("Stop checking"));
     QPointer<QTcpSocket> held = server.nextHeldConnection();
     QVERIFY(held);
-    QCOMPARE(f.panel(1).last(), QStringLiteral("checking post 2 of 2"));
+    QCOMPARE(f.panel(StatusPanel::Status).last(), QStringLiteral("checking post 2 of 2"));
     if (escape) {
         f.window->activateWindow();
         QTest::keyClick(f.lstNew, Qt::Key_Escape);
@@ -551,14 +552,14 @@ void TestWatchPane::stopChecking()
         QTest::mouseClick(f.cmdReplies, Qt::LeftButton);
     }
     QCOMPARE(f.cmdReplies->text(), QStringLiteral("Check for new replies"));
-    QCOMPARE(f.panel(1).last(), QStringLiteral("stopped - 1 new replies found"));
+    QCOMPARE(f.panel(StatusPanel::Status).last(), QStringLiteral("stopped - 1 new replies found"));
     QCOMPARE(itemsOf(f.lstNew), QStringList{page("a")});
     QTRY_VERIFY(!held || held->state() == QAbstractSocket::UnconnectedState);
     QVERIFY(f.boxes.isEmpty());
     // The button starts a new run again.
     server.setResponse("/b", pageResponse(pageBody(100)));
     QTest::mouseClick(f.cmdReplies, Qt::LeftButton);
-    QTRY_COMPARE(f.panel(1).last(), QStringLiteral("finished - 1 new replies found"));
+    QTRY_COMPARE(f.panel(StatusPanel::Status).last(), QStringLiteral("finished - 1 new replies found"));
 }
 
 void TestWatchPane::loadsAndSavesTheLists()
@@ -693,11 +694,11 @@ void TestWatchPane::failedSaveIsShownOnce()
     QFile::remove(blocker);
     QCOMPARE(f.boxes.size(), 1);
     QVERIFY(f.boxes.at(0).text.endsWith(error));
-    QCOMPARE(f.panel(1).size(), 2);
-    QCOMPARE(f.panel(1).last(), QStringLiteral("Watched posts not saved: ") + error);
+    QCOMPARE(f.panel(StatusPanel::Status).size(), 2);
+    QCOMPARE(f.panel(StatusPanel::Status).last(), QStringLiteral("Watched posts not saved: ") + error);
 
     QCOMPARE(f.pane->saveWatchList(), QString());
-    QCOMPARE(f.panel(1).last(), QStringLiteral("Watched posts saved"));
+    QCOMPARE(f.panel(StatusPanel::Status).last(), QStringLiteral("Watched posts saved"));
     QCOMPARE(f.boxes.size(), 1);
 }
 

@@ -49,17 +49,17 @@ class TestForumsPane : public QObject
     FakeCurrentPage m_page;
     QString m_statusPanel1;
     QString m_statusPanel2;
-    QList<int> m_otherPanels;
+    QList<StatusPanel> m_otherPanels;
     QStringList m_messages;
 
     void createPane()
     {
         m_pane = std::make_unique<ForumsPane>();
         m_pane->setCurrentPage(&m_page);
-        connect(m_pane.get(), &ForumsPane::statusText, this, [this](int panel, const QString &text) {
-            if (panel == 2)
+        connect(m_pane.get(), &ForumsPane::statusText, this, [this](StatusPanel panel, const QString &text) {
+            if (panel == StatusPanel::Details)
                 m_statusPanel2 = text;
-            else if (panel == 1)
+            else if (panel == StatusPanel::Status)
                 m_statusPanel1 = text;
             else
                 m_otherPanels.append(panel);

@@ -133,8 +133,8 @@ struct PaneFixture {
         , txtPassword(pane.txtPassword)
     {
         pane.keyring()->setTimeLimit(timeLimit);
-        QObject::connect(&pane, &ForumsPane::statusText, &pane, [this](int panel, const QString &text) {
-            if (panel == 1)
+        QObject::connect(&pane, &ForumsPane::statusText, &pane, [this](StatusPanel panel, const QString &text) {
+            if (panel == StatusPanel::Status)
                 statusTexts << text;
         });
     }

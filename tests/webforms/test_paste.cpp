@@ -105,10 +105,11 @@ class TestPaste : public QObject
     }
 
     // A paste button's command, given the text of its box as the window does.
-    void paste(int index)
+    void paste(PasteField field)
     {
-        const bool known = index >= 0 && index < int(m_texts.size());
-        m_commands->paste(index, known ? m_texts[index] : u"unknown field"_s, m_forum);
+        const auto index = static_cast<std::size_t>(field);
+        const bool known = index < m_texts.size();
+        m_commands->paste(field, known ? m_texts[index] : u"unknown field"_s, m_forum);
     }
 
     // Runs a script in the page and waits for its result.
@@ -185,28 +186,28 @@ private Q_SLOTS:
 
     void pasteIntoTheFocusedField_data()
     {
-        QTest::addColumn<int>("index");
+        QTest::addColumn<PasteField>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("arrives");
         const QString subject = u"Sale (50% off) ~ a+b^c {x} [y] Ünïcödé ñ 日本語 👍"_s;
-        QTest::newRow("subject") << 0 << subject << subject;
-        QTest::newRow("user name") << 1 << u"Bjørn_99"_s << u"Bjørn_99"_s;
-        QTest::newRow("password") << 2 << u"p@ss|w0rd%~+^{}"_s << u"p@ss|w0rd%~+^{}"_s;
+        QTest::newRow("subject") << PasteField::Subject << subject << subject;
+        QTest::newRow("user name") << PasteField::UserName << u"Bjørn_99"_s << u"Bjørn_99"_s;
+        QTest::newRow("password") << PasteField::Password << u"p@ss|w0rd%~+^{}"_s << u"p@ss|w0rd%~+^{}"_s;
         QTest::newRow("message")
-            << 3 << u"<a href=\"http://x.example/\">link</a>\r\nline two\rline three\nend\r\n\r\n"_s
+            << PasteField::Message << u"<a href=\"http://x.example/\">link</a>\r\nline two\rline three\nend\r\n\r\n"_s
             << u"<a href=\"http://x.example/\">link</a>\nline two\nline three\nend\n\n"_s;
     }
     void pasteIntoTheFocusedField()
     {
-        QFETCH(int, index);
+        QFETCH(PasteField, field);
         QFETCH(QString, text);
         QFETCH(QString, arrives);
         m_texts.fill(QString());
-        m_texts[size_t(index)] = text;
-        const QString id = fieldIds.at(index);
+        m_texts[static_cast<std::size_t>(field)] = text;
+        const QString id = fieldIds.at(static_cast<int>(field));
         focusFieldThenButton(id);
 
-        paste(index);
+        paste(field);
         // The browser has the keyboard again.
         QCOMPARE(QApplication::focusWidget(), m_view->focusProxy());
         QTRY_COMPARE_WITH_TIMEOUT(fieldValue(id), arrives, 10000);
@@ -224,45 +225,47 @@ private Q_SLOTS:
         // the subject field when that is the one clicked.
         m_texts = {u"subject"_s, u"name"_s, u"secret"_s, u"message"_s};
         focusFieldThenButton(u"subject"_s);
-        paste(1);
+        paste(PasteField::UserName);
         QTRY_COMPARE_WITH_TIMEOUT(fieldValue(u"subject"_s), u"name"_s, 10000);
     }
 
     void loginGoesOnlyToTheForumsSite_data()
     {
-        QTest::addColumn<int>("index");
+        QTest::addColumn<PasteField>("field");
         QTest::addColumn<QString>("pageHost");
         QTest::addColumn<QString>("forum"); // {port}: the server's port
         QTest::addColumn<bool>("agree");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("told"); // a message box says it was not typed
         QTest::addColumn<bool>("typed");
-        auto row = [](const char *name, int index, const QString &pageHost, const QString &forum, bool agree,
+        auto row = [](const char *name, PasteField field, const QString &pageHost, const QString &forum, bool agree,
                       bool asked, bool told, bool typed) {
-            QTest::newRow(name) << index << pageHost << forum << agree << asked << told << typed;
+            QTest::newRow(name) << field << pageHost << forum << agree << asked << told << typed;
         };
         const QString forum = u"http://forum.localhost:{port}/f"_s;
-        row("password, the forum's origin", 2, u"forum.localhost"_s, forum, false, false, false, true);
-        row("user name, the forum's origin", 1, u"forum.localhost"_s, forum, false, false, false, true);
-        row("password, another host of the site", 2, u"login.forum.localhost"_s, forum, false, true, false, false);
-        row("password, another port", 2, u"forum.localhost"_s, u"http://forum.localhost:1/f"_s, false, true, false,
+        const PasteField pass = PasteField::Password;
+        const PasteField user = PasteField::UserName;
+        row("password, the forum's origin", pass, u"forum.localhost"_s, forum, false, false, false, true);
+        row("user name, the forum's origin", user, u"forum.localhost"_s, forum, false, false, false, true);
+        row("password, another host of the site", pass, u"login.forum.localhost"_s, forum, false, true, false, false);
+        row("password, another port", pass, u"forum.localhost"_s, u"http://forum.localhost:1/f"_s, false, true, false,
             false);
-        row("password, another port, agreed", 2, u"forum.localhost"_s, u"http://forum.localhost:1/f"_s, true, true,
+        row("password, another port, agreed", pass, u"forum.localhost"_s, u"http://forum.localhost:1/f"_s, true, true,
             false, true);
-        row("password, https forum, page over http", 2, u"forum.localhost"_s, u"https://forum.localhost:{port}/f"_s,
+        row("password, https forum, page over http", pass, u"forum.localhost"_s, u"https://forum.localhost:{port}/f"_s,
             true, false, true, false);
-        row("user name, https forum, page over http", 1, u"forum.localhost"_s, u"https://forum.localhost/f"_s, true,
+        row("user name, https forum, page over http", user, u"forum.localhost"_s, u"https://forum.localhost/f"_s, true,
             false, true, false);
-        row("password, another site, refused", 2, u"evil.localhost"_s, forum, false, true, false, false);
-        row("user name, another site, refused", 1, u"evil.localhost"_s, forum, false, true, false, false);
-        row("password, another site, agreed", 2, u"evil.localhost"_s, forum, true, true, false, true);
-        row("password, a site named like the forum", 2, u"forum.localhost.evil.localhost"_s, forum, false, true,
+        row("password, another site, refused", pass, u"evil.localhost"_s, forum, false, true, false, false);
+        row("user name, another site, refused", user, u"evil.localhost"_s, forum, false, true, false, false);
+        row("password, another site, agreed", pass, u"evil.localhost"_s, forum, true, true, false, true);
+        row("password, a site named like the forum", pass, u"forum.localhost.evil.localhost"_s, forum, false, true,
             false, false);
-        row("password, no forum selected", 2, u"forum.localhost"_s, QString(), false, true, false, false);
+        row("password, no forum selected", pass, u"forum.localhost"_s, QString(), false, true, false, false);
     }
     void loginGoesOnlyToTheForumsSite()
     {
-        QFETCH(int, index);
+        QFETCH(PasteField, field);
         QFETCH(QString, pageHost);
         QFETCH(QString, forum);
         QFETCH(bool, agree);
@@ -273,10 +276,10 @@ private Q_SLOTS:
         m_forum = QString(forum).replace(u"{port}"_s, QString::number(m_server.port()));
         m_agree = agree;
         m_texts = {u"S"_s, u"the-user"_s, u"the-secret"_s, u"M"_s};
-        const QString id = fieldIds.at(index);
+        const QString id = fieldIds.at(static_cast<int>(field));
         focusFieldThenButton(id);
 
-        paste(index);
+        paste(field);
         if (asked) {
             QTRY_COMPARE_WITH_TIMEOUT(m_questions.size(), 1, 10000);
             // The question names the page's host.
@@ -284,9 +287,9 @@ private Q_SLOTS:
         }
         // The subject is typed without a check, after the command above:
         // had that typed anything, it would stand before the "S".
-        paste(0);
+        paste(PasteField::Subject);
         QTRY_VERIFY_WITH_TIMEOUT(fieldValue(id).endsWith(u"S"_s), 10000);
-        QCOMPARE(fieldValue(id), (typed ? m_texts[size_t(index)] : QString()) + u"S"_s);
+        QCOMPARE(fieldValue(id), (typed ? m_texts[static_cast<std::size_t>(field)] : QString()) + u"S"_s);
         QCOMPARE(m_questions.size(), asked ? 1 : 0);
         QCOMPARE(m_boxes.size(), told ? 1 : 0);
         if (told)
@@ -334,11 +337,11 @@ private Q_SLOTS:
         QVERIFY(clickInto(QPoint(100, 30), u"frame"_s));
         m_pasteButton->setFocus(Qt::MouseFocusReason);
 
-        paste(2);
+        paste(PasteField::Password);
         QTRY_COMPARE_WITH_TIMEOUT(m_questions.size(), 1, 10000);
         QVERIFY2(m_questions.first().contains(u"page at forum.localhost"_s), qPrintable(m_questions.first()));
         // The subject goes where the focus is: the frame got it, and only it.
-        paste(0);
+        paste(PasteField::Subject);
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(u"got"_s).toString(), u"S"_s, 10000);
     }
 
@@ -365,9 +368,9 @@ private Q_SLOTS:
         QCOMPARE(evaluate(u"delay = %1"_s.arg(delay)).toInt(), delay);
         m_pasteButton->setFocus(Qt::MouseFocusReason);
 
-        paste(2);
+        paste(PasteField::Password);
         // The subject goes where the focus ended: wait until it is there.
-        paste(0);
+        paste(PasteField::Subject);
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(u"got"_s).toString().endsWith(u"S"_s)
                                      || fieldValue(u"pass"_s).endsWith(u"S"_s),
                                  10000);
@@ -385,12 +388,12 @@ private Q_SLOTS:
         QVERIFY(load(m_server.url(u"/post"_s)));
         m_texts = {u"S"_s, u"U"_s, u"P"_s, u"M"_s};
         focusFieldThenButton(u"message"_s);
-        paste(4);
-        paste(-1);
+        paste(static_cast<PasteField>(4));
+        paste(static_cast<PasteField>(-1));
         QVERIFY(m_pasteButton->hasFocus());
         // Commands are delivered in order: had the ones above typed anything,
         // it would come before this.
-        paste(0);
+        paste(PasteField::Subject);
         QTRY_COMPARE_WITH_TIMEOUT(fieldValue(u"message"_s), u"S"_s, 10000);
     }
 
@@ -418,7 +421,7 @@ private Q_SLOTS:
             }(),
             10000);
         m_pasteButton->setFocus(Qt::MouseFocusReason);
-        paste(0);
+        paste(PasteField::Subject);
         QTRY_COMPARE_WITH_TIMEOUT(fieldValue(u"field"_s), u"S"_s, 10000);
         // A click of the user's own is asked about; what the page tried
         // before it was not.

@@ -115,10 +115,10 @@ void Form1::showSettingsSaveResult(const QString &error)
                                                   "format are kept only until Quorvant ends."));
         [[fallthrough]];
     case SaveFailureNotice::Show::StatusBar:
-        statusBar1->setPanelText(1, QStringLiteral("Settings not saved"));
+        statusBar1->setPanelText(StatusPanel::Status, QStringLiteral("Settings not saved"));
         break;
     case SaveFailureNotice::Show::SavedAgain:
-        statusBar1->setPanelText(1, QStringLiteral("Settings saved"));
+        statusBar1->setPanelText(StatusPanel::Status, QStringLiteral("Settings saved"));
         break;
     case SaveFailureNotice::Show::Nothing:
         break;
@@ -195,7 +195,7 @@ void Form1::buildTabArea(QWidget *client)
     SkinLabel5 = Frame4->SkinLabel5;
     txtPassword = Frame4->txtPassword;
     lstPosts2 = Frame4->lstPosts2;
-    cmdPaste = {Frame1->cmdPaste0, Frame4->cmdPaste1, Frame4->cmdPaste2, Frame1->cmdPaste3};
+    cmdPaste.buttons = {Frame1->cmdPaste0, Frame4->cmdPaste1, Frame4->cmdPaste2, Frame1->cmdPaste3};
 
     Frame3 = new WatchPane(80, client);
     Frame3->setGeometry(twipsRect(180, MainDesign::frame3Top, 3615, 2000));
@@ -219,13 +219,13 @@ void Form1::buildBrowser(QWidget *client)
     Text5 = Frame2->Text5;
 
     connect(Frame2, &BrowserPane::downloadBegan, this, [this] {
-        statusBar1->setPanelText(1, QStringLiteral("Connecting"));
+        statusBar1->setPanelText(StatusPanel::Status, QStringLiteral("Connecting"));
     });
     connect(Frame2, &BrowserPane::downloadCompleted, this, [this] {
-        statusBar1->setPanelText(1, QStringLiteral("Complete"));
+        statusBar1->setPanelText(StatusPanel::Status, QStringLiteral("Complete"));
     });
     connect(Frame2, &BrowserPane::statusTextChanged, this, [this](const QString &text) {
-        statusBar1->setPanelText(2, text);
+        statusBar1->setPanelText(StatusPanel::Details, text);
     });
 }
 
@@ -282,10 +282,10 @@ void Form1::buildMenus()
         },
         Qt::QueuedConnection);
     runs(toolsMenuItem[3], cmdOptions);
-    runs(toolsMenuItem[4], cmdPaste[3]);
-    runs(toolsMenuItem[5], cmdPaste[0]);
-    runs(toolsMenuItem[6], cmdPaste[1]);
-    runs(toolsMenuItem[7], cmdPaste[2]);
+    runs(toolsMenuItem[4], cmdPaste[PasteField::Message]);
+    runs(toolsMenuItem[5], cmdPaste[PasteField::Subject]);
+    runs(toolsMenuItem[6], cmdPaste[PasteField::UserName]);
+    runs(toolsMenuItem[7], cmdPaste[PasteField::Password]);
     runs(viewMenuItem[0], cmdLoad);
     connect(viewMenuItem[1], &QAction::triggered, this, [this] { TabStrip1->setCurrentIndex(0); });
     connect(viewMenuItem[2], &QAction::triggered, this, [this] { TabStrip1->setCurrentIndex(1); });
@@ -363,11 +363,11 @@ void Form1::connectComposer()
     };
     connect(txtSubject, &QLineEdit::textChanged, this, typed);
     connect(txtMessage, &QPlainTextEdit::textChanged, this, typed);
-    // What panel 1 said a command did ("MESSAGE SAVED", "Message copied …")
+    // What the Status panel said a command did ("MESSAGE SAVED", "Message copied …")
     // is about the message as it was: a change to it takes the text away.
     const auto changed = [this] {
-        if (!m_doneText.isEmpty() && statusBar1->panelText(1) == m_doneText)
-            statusBar1->setPanelText(1, QString());
+        if (!m_doneText.isEmpty() && statusBar1->panelText(StatusPanel::Status) == m_doneText)
+            statusBar1->setPanelText(StatusPanel::Status, QString());
         m_doneText.clear();
     };
     connect(txtSubject, &QLineEdit::textChanged, this, changed);
@@ -398,16 +398,17 @@ void Form1::createFeatures()
     // Each paste command is given its box's text at the click; the message
     // converted with the selected format.
     m_paste = new PasteCommands(WebBrowser1, this);
-    connect(cmdPaste[0], &QPushButton::clicked, m_paste, [this] { m_paste->paste(0, txtSubject->text()); });
-    connect(cmdPaste[1], &QPushButton::clicked, m_paste,
-            [this] { m_paste->paste(1, txtUsername->text(), Frame4->selectedAddress()); });
-    connect(cmdPaste[2], &QPushButton::clicked, m_paste,
-            [this] { m_paste->paste(2, txtPassword->text(), Frame4->selectedAddress()); });
+    connect(cmdPaste[PasteField::Subject], &QPushButton::clicked, m_paste,
+            [this] { m_paste->paste(PasteField::Subject, txtSubject->text()); });
+    connect(cmdPaste[PasteField::UserName], &QPushButton::clicked, m_paste,
+            [this] { m_paste->paste(PasteField::UserName, txtUsername->text(), Frame4->selectedAddress()); });
+    connect(cmdPaste[PasteField::Password], &QPushButton::clicked, m_paste,
+            [this] { m_paste->paste(PasteField::Password, txtPassword->text(), Frame4->selectedAddress()); });
     m_autoInsert = new AutoInsert(WebBrowser1, this, this);
     // The pasted message is watched for on the next pages, as an inserted one.
-    connect(cmdPaste[3], &QPushButton::clicked, m_paste, [this] {
+    connect(cmdPaste[PasteField::Message], &QPushButton::clicked, m_paste, [this] {
         const QString text = convertedOutgoingText();
-        m_paste->paste(3, text);
+        m_paste->paste(PasteField::Message, text);
         m_autoInsert->armForPastedMessage(text, messageBody());
     });
     connect(cmdMessage, &QPushButton::clicked, m_autoInsert, [this] { m_autoInsert->insert(convertedOutgoingText(), messageBody()); });
@@ -426,8 +427,8 @@ void Form1::createFeatures()
     connect(cmdLoad, &QToolButton::clicked, m_savedMessages, &SavedMessagesCommands::cmdLoadClick,
             Qt::QueuedConnection);
     connect(m_savedMessages, &SavedMessagesCommands::statusText, this,
-            [this](int panel, const QString &text) {
-                if (panel == 1)
+            [this](StatusPanel panel, const QString &text) {
+                if (panel == StatusPanel::Status)
                     sayDone(text);
                 else
                     statusBar1->setPanelText(panel, text);
@@ -522,7 +523,7 @@ void Form1::cmdCopyClick()
 
 void Form1::sayDone(const QString &text)
 {
-    statusBar1->setPanelText(1, text);
+    statusBar1->setPanelText(StatusPanel::Status, text);
     m_doneText = text;
 }
 
@@ -536,7 +537,7 @@ void Form1::newMessage()
         return;
     m_clearedMessage = std::move(cleared);
     statusBar1->offerUndo(QStringLiteral("Message emptied; Ctrl+Z undoes"));
-    m_doneText = statusBar1->panelText(1);
+    m_doneText = statusBar1->panelText(StatusPanel::Status);
 }
 
 bool Form1::undoNewMessage()
@@ -798,9 +799,9 @@ void Form1::applyLayout()
     setHeight(lstNew, g.lstNewHeight);
     Frame2->resize(twipsToPixels(g.frame2Width), twipsToPixels(g.frame2Height));
     WebBrowser1->resize(twipsToPixels(g.webBrowserWidth), twipsToPixels(g.webBrowserHeight));
-    statusBar1->setPanelWidth(1, twipsToPixels(g.panel1Width));
-    statusBar1->setPanelWidth(2, twipsToPixels(g.panel2Width));
-    statusBar1->setPanelWidth(3, twipsToPixels(g.panel3Width));
+    statusBar1->setPanelWidth(StatusPanel::Status, twipsToPixels(g.panel1Width));
+    statusBar1->setPanelWidth(StatusPanel::Details, twipsToPixels(g.panel2Width));
+    statusBar1->setPanelWidth(StatusPanel::Progress, twipsToPixels(g.panel3Width));
     setWidth(Text5, g.text5Width);
     Frame2->Command3->move(twipsToPixels(g.command3Left), Frame2->Command3->y());
     setWidth(Command1, g.command1Width);

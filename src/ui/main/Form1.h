@@ -2,6 +2,8 @@
 
 #include "app/SaveFailureNotice.h"
 #include "ui/main/ComposerTextEdit.h"
+#include "ui/main/StatusBar1.h"
+#include "webforms/PasteField.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -106,7 +108,11 @@ public:
     QLineEdit *txtSubject = nullptr;
     QLabel *Label7 = nullptr;
     ComposerTextEdit *txtMessage = nullptr;
-    std::array<QPushButton *, 4> cmdPaste{};
+    // The paste buttons, one for each field they type into.
+    struct PasteButtons {
+        std::array<QPushButton *, 4> buttons{};
+        QPushButton *operator[](PasteField field) const { return buttons.at(static_cast<std::size_t>(field)); }
+    } cmdPaste;
     QLabel *lblLength = nullptr;
 
     // The two-tab area.
@@ -188,7 +194,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Says in panel 1 what a command did for the message; the text goes when
+    // Says in the Status panel what a command did for the message; the text goes when
     // the message changes.
     void sayDone(const QString &text);
 

@@ -5,6 +5,19 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace {
+
+// Where a panel's label and text are kept; -1 for a value outside the enum.
+int slot(StatusPanel panel)
+{
+    const int number = static_cast<int>(panel);
+    return number >= static_cast<int>(StatusPanel::Status) && number <= static_cast<int>(StatusPanel::Progress)
+        ? number - static_cast<int>(StatusPanel::Status)
+        : -1;
+}
+
+} // namespace
+
 StatusBar1::StatusBar1(QWidget *parent)
     : QStatusBar(parent)
 {
@@ -44,7 +57,7 @@ StatusBar1::StatusBar1(QWidget *parent)
 
 void StatusBar1::offerUndo(const QString &text)
 {
-    setPanelText(1, text);
+    setPanelText(StatusPanel::Status, text);
     cmdUndo->show();
     cmdUndo->raise();
     placePanels();
@@ -57,11 +70,12 @@ void StatusBar1::withdrawUndo()
     cmdUndo->hide();
 }
 
-void StatusBar1::setPanelText(int panel, const QString &text)
+void StatusBar1::setPanelText(StatusPanel panel, const QString &text)
 {
-    if (panel < 1 || panel > 3)
+    const int index = slot(panel);
+    if (index < 0)
         return;
-    m_texts[panel - 1] = text;
+    m_texts[index] = text;
     // Each new text would otherwise repaint the bar: a check run of a
     // thousand fast posts spent most of its time drawing texts nobody could
     // read.
@@ -84,22 +98,25 @@ int StatusBar1::textWidth(int index) const
         + label->fontMetrics().averageCharWidth() + button;
 }
 
-QString StatusBar1::panelText(int panel) const
+QString StatusBar1::panelText(StatusPanel panel) const
 {
-    return panel >= 1 && panel <= 3 ? m_texts[panel - 1] : QString();
+    const int index = slot(panel);
+    return index >= 0 ? m_texts[index] : QString();
 }
 
-void StatusBar1::setPanelWidth(int panel, int pixels)
+void StatusBar1::setPanelWidth(StatusPanel panel, int pixels)
 {
-    if (panel < 1 || panel > 3)
+    const int index = slot(panel);
+    if (index < 0)
         return;
-    m_widths[panel - 1] = qMax(0, pixels);
+    m_widths[index] = qMax(0, pixels);
     placePanels();
 }
 
-QLabel *StatusBar1::panel(int panel) const
+QLabel *StatusBar1::panel(StatusPanel panel) const
 {
-    return panel >= 1 && panel <= 3 ? m_panels[panel - 1] : nullptr;
+    const int index = slot(panel);
+    return index >= 0 ? m_panels[index] : nullptr;
 }
 
 void StatusBar1::resizeEvent(QResizeEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/PacedUpdate.h"
+#include "ui/StatusPanel.h"
 
 #include <QStatusBar>
 #include <QString>
@@ -11,26 +12,25 @@ class QLabel;
 class QTimer;
 class QToolButton;
 
-// The main window's status bar: three panels side by side. Panel 1 shows the
-// browser's download state and short results, panel 2 the browser's status
-// text and request stages, panel 3 the probe's download progress.
+// The main window's status bar: its three panels (StatusPanel) side by side.
 class StatusBar1 : public QStatusBar
 {
     Q_OBJECT
 public:
     explicit StatusBar1(QWidget *parent = nullptr);
 
-    // Panels are numbered from 1. panelText() is always the last text set;
-    // the panels show it at once, except that texts arriving faster than the
+    // panelText() is always the last text set; a value outside StatusPanel
+    // is ignored. The panels show it at once, except that texts arriving
+    // faster than the
     // eye can follow (a check run's steps, a download's progress) are drawn
     // at most every drawInterval, the latest one each time.
     static constexpr int drawInterval = 50; // ms
-    void setPanelText(int panel, const QString &text);
-    QString panelText(int panel) const;
-    void setPanelWidth(int panel, int pixels);
-    QLabel *panel(int panel) const;
+    void setPanelText(StatusPanel panel, const QString &text);
+    QString panelText(StatusPanel panel) const;
+    void setPanelWidth(StatusPanel panel, int pixels);
+    QLabel *panel(StatusPanel panel) const;
 
-    // Says text in panel 1 with an "Undo" button at its right end for
+    // Says text in the Status panel with an "Undo" button at its right end for
     // undoOffered milliseconds; pressing it says undoRequested. A new offer
     // replaces the old one; withdrawUndo takes it back early.
     static constexpr int undoOffered = 10000; // ms

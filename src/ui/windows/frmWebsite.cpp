@@ -110,15 +110,15 @@ void frmWebsite::load()
     setAlwaysOnTop(this, false);
 }
 
-QString frmWebsite::panelText(int panel) const
+QString frmWebsite::panelText(Panel panel) const
 {
-    const QLabel *label = m_panels.value(panel - 1);
+    const QLabel *label = m_panels.value(static_cast<int>(panel) - static_cast<int>(Panel::Status));
     return label ? label->text() : QString();
 }
 
-int frmWebsite::panelWidth(int panel) const
+int frmWebsite::panelWidth(Panel panel) const
 {
-    const QLabel *label = m_panels.value(panel - 1);
+    const QLabel *label = m_panels.value(static_cast<int>(panel) - static_cast<int>(Panel::Status));
     return label ? label->width() : 0;
 }
 

@@ -22,9 +22,14 @@ public:
     // Caption, skin, the product's site, maximised; on top only while loading.
     void load();
 
-    // Status bar panels, numbered from 1.
-    QString panelText(int panel) const;
-    int panelWidth(int panel) const;
+    // The status bar's panels: the browser's status text, and a second one
+    // that load adds and nothing writes to.
+    enum class Panel {
+        Status = 1,
+        Spare = 2,
+    };
+    QString panelText(Panel panel) const;
+    int panelWidth(Panel panel) const;
 
     QGroupBox *frmBrowser = nullptr;
     QLabel *Label5 = nullptr;

@@ -322,7 +322,7 @@ private Q_SLOTS:
             window->setMessageBody(QStringLiteral("saved after the damage"));
             window->txtSubject->setText(QStringLiteral("later"));
             window->cmdSave->click();
-            QTRY_COMPARE(window->statusBar1->panelText(1), QStringLiteral("MESSAGE SAVED"));
+            QTRY_COMPARE(window->statusBar1->panelText(StatusPanel::Status), QStringLiteral("MESSAGE SAVED"));
             window->close();
             QCOMPARE(m_processEnds, 1);
         }

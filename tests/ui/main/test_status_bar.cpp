@@ -48,31 +48,32 @@ void TestStatusBar::fastTextsAreDrawnAFewTimesEndingOnTheLast()
 
     // A text after a quiet moment is shown at once.
     QTest::qWait(2 * StatusBar1::drawInterval);
-    bar->setPanelText(2, QStringLiteral("Connecting to the web server"));
-    QCOMPARE(bar->panel(2)->text(), QStringLiteral("Connecting to the web server"));
-    bar->setPanelText(0, QStringLiteral("no such panel"));
-    bar->setPanelText(4, QStringLiteral("no such panel"));
-    QCOMPARE(bar->panelText(0), QString());
+    bar->setPanelText(StatusPanel::Details, QStringLiteral("Connecting to the web server"));
+    QCOMPARE(bar->panel(StatusPanel::Details)->text(), QStringLiteral("Connecting to the web server"));
+    bar->setPanelText(static_cast<StatusPanel>(0), QStringLiteral("no such panel"));
+    bar->setPanelText(static_cast<StatusPanel>(4), QStringLiteral("no such panel"));
+    QCOMPARE(bar->panelText(static_cast<StatusPanel>(0)), QString());
 
     // A run's texts, each followed by a turn of the event loop as the
     // sockets give: the panels are drawn a few times, not once per text.
     PaintCounter counter;
-    for (int panel = 1; panel <= 3; ++panel)
+    for (StatusPanel panel : {StatusPanel::Status, StatusPanel::Details, StatusPanel::Progress})
         bar->panel(panel)->installEventFilter(&counter);
     QElapsedTimer timer;
     timer.start();
     const int steps = 300;
     for (int i = 1; i <= steps; ++i) {
-        bar->setPanelText(1, QStringLiteral("checking post ") + QString::number(i));
-        bar->setPanelText(3, QStringLiteral("Downloaded ") + QString::number(i) + QStringLiteral(" bytes"));
-        QCOMPARE(bar->panelText(1), QStringLiteral("checking post ") + QString::number(i));
+        bar->setPanelText(StatusPanel::Status, QStringLiteral("checking post ") + QString::number(i));
+        bar->setPanelText(StatusPanel::Progress,
+                          QStringLiteral("Downloaded ") + QString::number(i) + QStringLiteral(" bytes"));
+        QCOMPARE(bar->panelText(StatusPanel::Status), QStringLiteral("checking post ") + QString::number(i));
         QCoreApplication::processEvents();
     }
-    bar->setPanelText(1, QStringLiteral("finished - 0 new replies found"));
-    QCOMPARE(bar->panelText(1), QStringLiteral("finished - 0 new replies found"));
-    QTRY_COMPARE(bar->panel(1)->text(), QStringLiteral("finished - 0 new replies found"));
-    QCOMPARE(bar->panel(3)->text(), QStringLiteral("Downloaded 300 bytes"));
-    QCOMPARE(bar->panel(2)->text(), QStringLiteral("Connecting to the web server"));
+    bar->setPanelText(StatusPanel::Status, QStringLiteral("finished - 0 new replies found"));
+    QCOMPARE(bar->panelText(StatusPanel::Status), QStringLiteral("finished - 0 new replies found"));
+    QTRY_COMPARE(bar->panel(StatusPanel::Status)->text(), QStringLiteral("finished - 0 new replies found"));
+    QCOMPARE(bar->panel(StatusPanel::Progress)->text(), QStringLiteral("Downloaded 300 bytes"));
+    QCOMPARE(bar->panel(StatusPanel::Details)->text(), QStringLiteral("Connecting to the web server"));
     // Two panels drawn at most once per interval, and once more at each end.
     const qint64 intervals = timer.elapsed() / StatusBar1::drawInterval + 2;
     QVERIFY2(counter.paints <= 2 * intervals,

@@ -73,7 +73,7 @@ private Q_SLOTS:
                                 u"document.getElementById('subject').focus(), document.activeElement.id"_s)
                      .toString(),
                  u"subject"_s);
-        window.cmdPaste[0]->click();
+        window.cmdPaste[PasteField::Subject]->click();
         QTRY_COMPARE_WITH_TIMEOUT(
             evaluateInPage(window.WebBrowser1, u"document.getElementById('subject').value"_s).toString(), subject,
             20000);

@@ -144,11 +144,12 @@ QString layoutMismatches(const Form1 &window)
     check("Frame2 width", window.Frame2->width(), g.frame2Width);
     check("WebBrowser1 width", window.WebBrowser1->width(), g.webBrowserWidth);
     check("WebBrowser1 height", window.WebBrowser1->height(), g.webBrowserHeight);
-    check("panel 1 width", window.statusBar1->panel(1)->width(), g.panel1Width);
-    check("panel 2 width", window.statusBar1->panel(2)->width(), g.panel2Width);
+    check("panel 1 width", window.statusBar1->panel(StatusPanel::Status)->width(), g.panel1Width);
+    check("panel 2 width", window.statusBar1->panel(StatusPanel::Details)->width(), g.panel2Width);
     // The last panel never reaches past the bar's end.
-    check("panel 3 width", window.statusBar1->panel(3)->width(),
-          qMin(g.panel3Width, pixelsToTwips(window.statusBar1->width() - window.statusBar1->panel(3)->x())));
+    check("panel 3 width", window.statusBar1->panel(StatusPanel::Progress)->width(),
+          qMin(g.panel3Width,
+               pixelsToTwips(window.statusBar1->width() - window.statusBar1->panel(StatusPanel::Progress)->x())));
     check("Text5 width", window.Text5->width(), g.text5Width);
     check("Command3 left", window.Frame2->Command3->x(), g.command3Left);
     check("Command1 width", window.Command1->width(), g.command1Width);
@@ -211,13 +212,13 @@ class TestMainWindow : public QObject
         case Effect::Clipboard:
             return !m_copied.isEmpty();
         case Effect::Saved:
-            return window->statusBar1->panelText(1) == QLatin1String("MESSAGE SAVED");
+            return window->statusBar1->panelText(StatusPanel::Status) == QLatin1String("MESSAGE SAVED");
         case Effect::LoadDialog:
             return window->findChild<Form3 *>() && window->findChild<Form3 *>()->isVisible();
         case Effect::TemplateEditor:
             return window->findChild<frmCustom *>() && window->findChild<frmCustom *>()->isVisible();
         case Effect::CheckRun:
-            return window->statusBar1->panelText(1).startsWith(QLatin1String("finished - "));
+            return window->statusBar1->panelText(StatusPanel::Status).startsWith(QLatin1String("finished - "));
         }
         return false;
     }
@@ -419,7 +420,7 @@ private Q_SLOTS:
         window->lstPosts->setCurrentRow(0);
         window->cmdDel->click();
         QCOMPARE(watchBoxes(), 1);
-        QVERIFY(window->statusBar1->panelText(1).startsWith(u"Watched posts not saved: "_s));
+        QVERIFY(window->statusBar1->panelText(StatusPanel::Status).startsWith(u"Watched posts not saved: "_s));
         window->close();
         QCOMPARE(watchBoxes(), 2);
         QCOMPARE(fileContents(u"posts.txt"_s), QByteArray("http://a.example/t1\r\n\r\nhttp://b.example/t2\r\n\r\n"));
@@ -439,10 +440,10 @@ private Q_SLOTS:
             QTest::keyClicks(window->txtSubject, QStringLiteral("abc"));
             QTRY_COMPARE(m_boxes.size(), 1);
             QVERIFY2(m_boxes.at(0).text.contains(settingsFilePath()), qPrintable(m_boxes.at(0).text));
-            QCOMPARE(window->statusBar1->panelText(1), QStringLiteral("Settings not saved"));
+            QCOMPARE(window->statusBar1->panelText(StatusPanel::Status), QStringLiteral("Settings not saved"));
         }
         QTest::keyClicks(window->txtSubject, QStringLiteral("d"));
-        QTRY_COMPARE(window->statusBar1->panelText(1), QStringLiteral("Settings saved"));
+        QTRY_COMPARE(window->statusBar1->panelText(StatusPanel::Status), QStringLiteral("Settings saved"));
         QCOMPARE(readSetting(data, QStringLiteral("lastSubject"), QString()), QStringLiteral("Type Subject Hereabcd"));
         QCOMPARE(m_boxes.size(), 1);
     }
@@ -527,7 +528,7 @@ private Q_SLOTS:
                             [](QObject *o) { return qobject_cast<QMenu *>(o) != nullptr; }));
 
         // The start page's "Complete" shares panel 1 with the commands' texts.
-        QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(1), u"Complete"_s, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(StatusPanel::Status), u"Complete"_s, 30000);
         window->setMessageBody(u"body"_s);
         QSignalSpy help(window.get(), &Form1::helpRequested);
         QSignalSpy reload(window->Frame2->Command7, &QPushButton::clicked);
@@ -603,7 +604,8 @@ private Q_SLOTS:
         QCOMPARE(window->messageBody(), QString());
         QCOMPARE(window->txtSubject->text(), QString());
         QTRY_VERIFY(window->statusBar1->cmdUndo->isVisible());
-        QVERIFY(window->statusBar1->panel(1)->geometry().contains(window->statusBar1->cmdUndo->geometry()));
+        QVERIFY(window->statusBar1->panel(StatusPanel::Status)->geometry().contains(
+            window->statusBar1->cmdUndo->geometry()));
 
         if (typedFirst) {
             QTest::keyClicks(box, u"new"_s);
@@ -645,7 +647,7 @@ private Q_SLOTS:
         auto window = startActiveProgram();
         QVERIFY(window);
         QVERIFY(openPostingPage(window.get(), server));
-        QTRY_COMPARE(window->statusBar1->panelText(1), u"Complete"_s);
+        QTRY_COMPARE(window->statusBar1->panelText(StatusPanel::Status), u"Complete"_s);
         window->setMessageBody(u"typed body"_s);
         if (command == u"copy"_s) {
             window->cmdCopy->click();
@@ -661,11 +663,11 @@ private Q_SLOTS:
             dialog->List1DblClick();
             QCOMPARE(window->messageBody(), u"kept body"_s);
         }
-        QTRY_COMPARE(window->statusBar1->panelText(1), said);
+        QTRY_COMPARE(window->statusBar1->panelText(StatusPanel::Status), said);
         QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes.at(0).text));
         // It was about the message as it was: a change takes it away.
         QTest::keyClicks(window->txtSubject, u"x"_s);
-        QCOMPARE(window->statusBar1->panelText(1), QString());
+        QCOMPARE(window->statusBar1->panelText(StatusPanel::Status), QString());
     }
 
     void noPanelCutsItsText()
@@ -675,14 +677,14 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         StatusBar1 *bar = window->statusBar1;
-        QTRY_COMPARE_WITH_TIMEOUT(bar->panelText(1), u"Complete"_s, 30000);
-        QTRY_COMPARE(bar->panelText(2), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(bar->panelText(StatusPanel::Status), u"Complete"_s, 30000);
+        QTRY_COMPARE(bar->panelText(StatusPanel::Details), QString());
         const QString address = u"http://forum.example/showthread.php?t=123456&page=7&highlight=a+very+long+query"_s;
-        bar->setPanelText(1, u"finished - 12 new replies found"_s);
-        bar->setPanelText(2, address);
-        bar->setPanelText(3, u"Downloaded 1234567 from 7654321 (100%)"_s);
-        QTRY_COMPARE(bar->panel(3)->text(), u"Downloaded 1234567 from 7654321 (100%)"_s);
-        for (int panel : {1, 3}) {
+        bar->setPanelText(StatusPanel::Status, u"finished - 12 new replies found"_s);
+        bar->setPanelText(StatusPanel::Details, address);
+        bar->setPanelText(StatusPanel::Progress, u"Downloaded 1234567 from 7654321 (100%)"_s);
+        QTRY_COMPARE(bar->panel(StatusPanel::Progress)->text(), u"Downloaded 1234567 from 7654321 (100%)"_s);
+        for (StatusPanel panel : {StatusPanel::Status, StatusPanel::Progress}) {
             QLabel *label = bar->panel(panel);
             QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text()),
                      qPrintable(label->text()));
@@ -690,10 +692,10 @@ private Q_SLOTS:
         }
         // Panel 2, between them, ends its long address in "…" and shows all
         // of it as its tool tip.
-        QLabel *details = bar->panel(2);
+        QLabel *details = bar->panel(StatusPanel::Details);
         QVERIFY2(details->text().endsWith(QChar(0x2026)), qPrintable(details->text()));
         QCOMPARE(details->toolTip(), address);
-        QCOMPARE(bar->panelText(2), address);
+        QCOMPARE(bar->panelText(StatusPanel::Details), address);
         QVERIFY(details->contentsRect().width() >= details->fontMetrics().horizontalAdvance(details->text()));
     }
 
@@ -820,7 +822,7 @@ private Q_SLOTS:
         QCOMPARE(m_boxes.at(0).text, expected);
         QTest::mouseClick(window->cmdCopy, Qt::LeftButton);
         QTRY_COMPARE(m_copied, QStringList{expected});
-        QTest::mouseClick(window->cmdPaste[3], Qt::LeftButton);
+        QTest::mouseClick(window->cmdPaste[PasteField::Message], Qt::LeftButton);
         QTRY_COMPARE(pageValue(window.get(), "document.getElementById('p').value"), asTextareaValue(expected));
         QTest::mouseClick(window->cmdMessage, Qt::LeftButton);
         QTRY_COMPARE(pageValue(window.get(), "document.getElementById('a').value"), asTextareaValue(expected));
@@ -860,7 +862,7 @@ private Q_SLOTS:
             window->cmdCopy->click();
             QTRY_COMPARE(QGuiApplication::clipboard()->text(), outgoing);
 
-            window->cmdPaste[3]->click();
+            window->cmdPaste[PasteField::Message]->click();
             QTRY_COMPARE(pageValue(window.get(), "document.getElementById('p').value"), asTextareaValue(outgoing));
             window->cmdMessage->click();
             QTRY_COMPARE(pageValue(window.get(), "document.getElementById('a').value"), asTextareaValue(outgoing));
@@ -1014,8 +1016,8 @@ private Q_SLOTS:
                       "http://a.example/|ann|old-a\r\n\r\n" + server.url(u"/"_s).toUtf8() + "|bob|old-b\r\n\r\n");
         // Tab into the forum list, pick the second forum with an arrow key.
         const auto selectSecondForumByKeyboard = [](Form1 *window) {
-            window->cmdPaste[2]->setFocus();
-            QTest::keyClick(window->cmdPaste[2], Qt::Key_Tab);
+            window->cmdPaste[PasteField::Password]->setFocus();
+            QTest::keyClick(window->cmdPaste[PasteField::Password], Qt::Key_Tab);
             QTRY_VERIFY(window->lstPosts2->hasFocus());
             // The list made its first forum current without selecting it.
             QCOMPARE(window->lstPosts2->currentRow(), 0);
@@ -1051,7 +1053,7 @@ private Q_SLOTS:
         QTRY_COMPARE(evaluateInPage(window->WebBrowser1, u"document.activeElement.id"_s).toString(), u"pw"_s);
         selectSecondForumByKeyboard(window.get());
         QCOMPARE(window->txtPassword->text(), u"new-b"_s);
-        QTest::mouseClick(window->cmdPaste[2], Qt::LeftButton);
+        QTest::mouseClick(window->cmdPaste[PasteField::Password], Qt::LeftButton);
         QTRY_COMPARE(evaluateInPage(window->WebBrowser1, u"document.getElementById('pw').value"_s).toString(),
                      u"new-b"_s);
         QVERIFY(m_boxes.isEmpty());
@@ -1149,7 +1151,7 @@ private Q_SLOTS:
         QVERIFY(window->lstNew->isVisibleTo(window->Frame3));
         // The left-hand area stays on the forums.
         QCOMPARE(window->TabStrip2->currentIndex(), 0);
-        QCOMPARE(window->statusBar1->panelText(1), QStringLiteral("finished - 0 new replies found"));
+        QCOMPARE(window->statusBar1->panelText(StatusPanel::Status), QStringLiteral("finished - 0 new replies found"));
     }
 
     void menuEntriesRunTheButtonsCommands()
@@ -1186,12 +1188,13 @@ private Q_SLOTS:
         auto window = startProgram(&m_processEnds);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->statusBar1->setPanelText(1, QStringLiteral("Complete"));
-        window->statusBar1->setPanelText(2, QStringLiteral("http://127.0.0.1/a/long/address/of/a/page"));
+        window->statusBar1->setPanelText(StatusPanel::Status, QStringLiteral("Complete"));
+        window->statusBar1->setPanelText(StatusPanel::Details,
+                                         QStringLiteral("http://127.0.0.1/a/long/address/of/a/page"));
         QApplication::processEvents();
-        const QRect first = window->statusBar1->panel(1)->geometry();
-        const QRect second = window->statusBar1->panel(2)->geometry();
-        const QRect third = window->statusBar1->panel(3)->geometry();
+        const QRect first = window->statusBar1->panel(StatusPanel::Status)->geometry();
+        const QRect second = window->statusBar1->panel(StatusPanel::Details)->geometry();
+        const QRect third = window->statusBar1->panel(StatusPanel::Progress)->geometry();
         stopSkinEngine();
         QCOMPARE(first.width(), twipsToPixels(3735));
         QCOMPARE(second.left(), first.right() + 1);
@@ -1279,7 +1282,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // The start page's "Complete" shares the status panel with the
         // commands' texts: it must not arrive after the command and hide it.
-        QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(1), QStringLiteral("Complete"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(StatusPanel::Status), u"Complete"_s, 30000);
         QAccessibleInterface *control = pressTarget(window.get(), target);
         QVERIFY(control && control->actionInterface());
 
@@ -1311,7 +1314,7 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // The start page (the product's site) has had its turn.
-        QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(1), QStringLiteral("Complete"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(StatusPanel::Status), u"Complete"_s, 30000);
 
         QSignalSpy shown(window->Frame2, &BrowserPane::statusTextChanged);
         window->Frame2->navigate(address);
@@ -1320,14 +1323,14 @@ private Q_SLOTS:
                                              [&](const QList<QVariant> &args) { return args.at(0) == loading; }),
                                  20000);
         if (stop) {
-            QCOMPARE(window->statusBar1->panelText(2), loading);
+            QCOMPARE(window->statusBar1->panelText(StatusPanel::Details), loading);
             window->Frame2->Command6->click();
         }
         // Done, whichever way: the panel is empty again; panel 3 stays the
         // probe's.
-        QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(1), QStringLiteral("Complete"), 20000);
-        QTRY_COMPARE(window->statusBar1->panelText(2), QString());
-        QCOMPARE(window->statusBar1->panelText(3), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(StatusPanel::Status), u"Complete"_s, 20000);
+        QTRY_COMPARE(window->statusBar1->panelText(StatusPanel::Details), QString());
+        QCOMPARE(window->statusBar1->panelText(StatusPanel::Progress), QString());
     }
 
     void closingLeavesTheStandAloneBrowserAndEndsThePage()
@@ -1405,8 +1408,8 @@ private Q_SLOTS:
         QTRY_COMPARE(window->Frame2->width(), twipsToPixels(pixelsToTwips(window->frameGeometry().width()) - 3840 - 240));
         QCOMPARE(window->TabStrip2->height(), twipsToPixels(pixelsToTwips(window->frameGeometry().height())));
         const int widthTwips = pixelsToTwips(window->frameGeometry().width());
-        QTRY_COMPARE(window->statusBar1->panel(1)->width(), twipsToPixels(3735));
-        QTRY_COMPARE(window->statusBar1->panel(2)->width(), twipsToPixels(widthTwips - 3735 - 3200));
+        QTRY_COMPARE(window->statusBar1->panel(StatusPanel::Status)->width(), twipsToPixels(3735));
+        QTRY_COMPARE(window->statusBar1->panel(StatusPanel::Details)->width(), twipsToPixels(widthTwips - 3735 - 3200));
     }
 };
 

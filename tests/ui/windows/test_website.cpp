@@ -197,8 +197,8 @@ void TestWebsite::windowFollowsLayoutRules()
     QCOMPARE(website.Command3->x(), twipsToPixels(out.command3Left));
     QCOMPARE(website.WebBrowser1->width(), twipsToPixels(out.browserWidth));
     QCOMPARE(website.WebBrowser1->height(), twipsToPixels(out.browserHeight));
-    QCOMPARE(website.panelWidth(1), twipsToPixels(out.panel1Width));
-    QCOMPARE(website.panelWidth(2), twipsToPixels(out.panel2Width));
+    QCOMPARE(website.panelWidth(frmWebsite::Panel::Status), twipsToPixels(out.panel1Width));
+    QCOMPARE(website.panelWidth(frmWebsite::Panel::Spare), twipsToPixels(out.panel2Width));
     QCOMPARE(website.StatusBar1->geometry().bottom(), website.height() - 1);
     QCOMPARE(website.StatusBar1->width(), 640);
 }
@@ -276,16 +276,17 @@ void TestWebsite::statusPanel1ShowsThePageLoading()
 
     website->Text1->setText(m_server->url(QStringLiteral("/slow")));
     website->Command3->click();
-    QTRY_COMPARE_WITH_TIMEOUT(website->panelText(1), QStringLiteral("Loading ") + m_server->url(QStringLiteral("/slow")),
+    QTRY_COMPARE_WITH_TIMEOUT(website->panelText(frmWebsite::Panel::Status),
+                              QStringLiteral("Loading ") + m_server->url(QStringLiteral("/slow")),
                               20000);
-    QCOMPARE(website->panelText(2), QString());
+    QCOMPARE(website->panelText(frmWebsite::Panel::Spare), QString());
     website->Command6->click(); // Stop
-    QTRY_COMPARE(website->panelText(1), QString());
+    QTRY_COMPARE(website->panelText(frmWebsite::Panel::Status), QString());
 
     website->Text1->setText(m_server->url(QStringLiteral("/one")));
     website->Command3->click();
     QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("First page"), 20000);
-    QTRY_COMPARE(website->panelText(1), QString());
+    QTRY_COMPARE(website->panelText(frmWebsite::Panel::Status), QString());
 }
 
 // While the main window is open, closing the stand-alone browser discards
