@@ -9,6 +9,9 @@ inline constexpr char messages[] = "messages.txt";
 inline constexpr char posts[] = "posts.txt";
 inline constexpr char forums[] = "posts2.txt";
 inline constexpr char sizes[] = "sizes.txt";
+// The threads New Replies lists, kept from one start to the next; not
+// created at start-up (missing means none).
+inline constexpr char newReplies[] = "newreplies.txt";
 inline constexpr char help[] = "Help.rtf";
 
 // The files start-up creates when missing, in the order it creates them.

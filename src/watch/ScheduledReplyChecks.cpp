@@ -58,6 +58,11 @@ void ScheduledReplyChecks::setMinutes(int minutes)
     applyInterval();
 }
 
+void ScheduledReplyChecks::setListed(const QStringList &addresses)
+{
+    m_listed = QSet<QString>(addresses.cbegin(), addresses.cend());
+}
+
 void ScheduledReplyChecks::setMinuteLength(std::chrono::milliseconds length)
 {
     m_minuteLength = length;

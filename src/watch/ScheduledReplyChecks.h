@@ -32,6 +32,10 @@ public:
     // Stores the choice and restarts the timer from now.
     void setMinutes(int minutes);
 
+    // The posts New Replies lists before any run (those kept from the last
+    // start): a scheduled run does not tell them again.
+    void setListed(const QStringList &addresses);
+
     // How long a minute lasts; tests make it short.
     void setMinuteLength(std::chrono::milliseconds length);
     bool isActive() const { return m_timer.isActive(); }

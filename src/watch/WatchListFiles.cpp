@@ -49,3 +49,21 @@ FileResult saveWatchListFiles(const QStringList &posts, const QStringList &sizes
     return writeFilesAtomically({{dataFilePath(QString::fromLatin1(DataFiles::posts)), encodeRecordList(posts)},
                                  {dataFilePath(QString::fromLatin1(DataFiles::sizes)), encodeRecordList(sizes)}});
 }
+
+DataFileRead<QStringList> loadNewRepliesFile()
+{
+    DataFileRead<QStringList> result;
+    WatchListFileContents contents;
+    result.contents = readListFile(QString::fromLatin1(DataFiles::newReplies), contents);
+    if (!contents.problems.isEmpty()) {
+        result.ok = false;
+        result.error = contents.problems.constFirst();
+        result.contents.clear();
+    }
+    return result;
+}
+
+FileResult saveNewRepliesFile(const QStringList &addresses)
+{
+    return writeFileAtomically(dataFilePath(QString::fromLatin1(DataFiles::newReplies)), encodeRecordList(addresses));
+}

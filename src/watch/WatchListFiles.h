@@ -32,3 +32,9 @@ void pairSizesWithPosts(QStringList &sizes, qsizetype postCount);
 // zero-byte file), both or neither, so the two files on disk always belong
 // together.
 FileResult saveWatchListFiles(const QStringList &posts, const QStringList &sizes);
+
+// newreplies.txt: the addresses New Replies lists, in the same layout as
+// posts.txt. A missing file reads as an empty list; one that cannot be read
+// is not ok (with the reason) and must then be left as it is.
+DataFileRead<QStringList> loadNewRepliesFile();
+FileResult saveNewRepliesFile(const QStringList &addresses);

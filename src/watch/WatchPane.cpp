@@ -71,6 +71,19 @@ WatchPane::WatchPane(quint16 remotePort, QWidget *parent)
         lstNew->clear();
     });
     connect(m_replyChecker, &ReplyChecker::newReplyFound, this, &WatchPane::listNewReply);
+    // What a run finds replaces what was kept; the file is written when the
+    // run ends (stopped or not), so a crash in mid-run keeps the last list.
+    connect(m_replyChecker, &ReplyChecker::newRepliesCleared, this, [this] { m_keptNewReplies.clear(); });
+    connect(m_replyChecker, &ReplyChecker::newReplyFound, this, [this](const QString &address) {
+        if (!m_keptNewReplies.contains(address))
+            m_keptNewReplies.append(address);
+    });
+    connect(m_replyChecker, &ReplyChecker::runningChanged, this, [this](bool running) {
+        if (!running) {
+            saveKeptNewReplies();
+            Q_EMIT keptNewRepliesChanged(int(m_keptNewReplies.size()));
+        }
+    });
     connect(m_replyChecker, &ReplyChecker::loginNeeded, this, &WatchPane::listLoginNeeded);
     // Every reply found is listed by the time a run has ended.
     connect(m_replyChecker, &ReplyChecker::runningChanged, this, [this](bool running) {
@@ -131,7 +144,49 @@ WatchListFileContents WatchPane::loadWatchList()
     m_loadProblems = contents.problems;
     m_logins = WatchedLogins::load();
     m_loaded = true;
+    loadKeptNewReplies(contents);
     return contents;
+}
+
+void WatchPane::loadKeptNewReplies(WatchListFileContents &contents)
+{
+    lstNew->clear();
+    m_noticeAddresses.clear();
+    m_keptNewReplies.clear();
+    const DataFileRead<QStringList> kept = loadNewRepliesFile();
+    // Told at start-up with the other files, but the watch list is still
+    // saved: only this file is left alone.
+    m_keptBlocked = !kept.ok;
+    if (!kept.ok)
+        contents.problems.append(kept.error);
+    for (const QString &address : kept.contents) {
+        // A thread no longer watched has no news to tell.
+        if (isWatched(address) && !m_keptNewReplies.contains(address))
+            m_keptNewReplies.append(address);
+    }
+    lstNew->addItems(m_keptNewReplies);
+    Q_EMIT keptNewRepliesChanged(int(m_keptNewReplies.size()));
+}
+
+void WatchPane::forgetNewReply(const QString &address)
+{
+    if (m_keptNewReplies.removeAll(address) == 0)
+        return;
+    saveKeptNewReplies();
+    Q_EMIT keptNewRepliesChanged(int(m_keptNewReplies.size()));
+}
+
+void WatchPane::saveKeptNewReplies()
+{
+    // In mid-run the list holds only what the run found so far: the run's
+    // end writes it whole.
+    if (!m_loaded || m_keptBlocked || m_replyChecker->isRunning())
+        return;
+    const FileResult saved = saveNewRepliesFile(m_keptNewReplies);
+    // Only a help for the next start: a failure costs the list there, and
+    // the status bar says so.
+    if (!saved.ok)
+        showStatus(StatusPanel::Status, QStringLiteral("New replies not kept: ") + saved.error);
 }
 
 void WatchPane::saveAfterChange()
@@ -233,6 +288,8 @@ void WatchPane::onSizeMeasured(qint32 size)
     if (storeWatchedSize(*m_lists, m_probeTarget, m_probeAddress, size) >= 0) {
         m_logins.record(m_probeAddress, m_sizeProbe->sentCookies());
         saveAfterChange();
+        // Watched again: its replies so far are no longer news.
+        forgetNewReply(m_probeAddress);
     }
     showStatus(StatusPanel::Details, QStringLiteral("Response completed"));
 }
@@ -246,11 +303,14 @@ void WatchPane::cmdDelClick()
         return;
     if (!askQuestion(this, QStringLiteral("Stop watching %1?").arg(item->text())))
         return;
+    const QString address = item->text();
     m_lists->removeEntry(row);
     // No entry is selected afterwards, so a second click removes nothing.
     list->setCurrentRow(-1);
     list->clearSelection();
     saveAfterChange();
+    if (!isWatched(address))
+        forgetNewReply(address);
 }
 
 void WatchPane::cmdRepliesClick()
@@ -379,6 +439,8 @@ void WatchPane::openEntry(QListWidgetItem *item)
     if (!item)
         return;
     const QString address = entryAddress(item);
+    // Opened: no longer news at the next start.
+    forgetNewReply(address);
     Q_EMIT watchedPostOpened(address);
     if (m_page)
         m_page->navigate(address);

@@ -66,6 +66,10 @@ public:
     enum class SaveMoment { AfterChange, Shutdown };
     QString saveWatchList(SaveMoment moment = SaveMoment::AfterChange);
 
+    // The threads New Replies lists that the user has not opened or watched
+    // again since: kept in newreplies.txt from one start to the next.
+    const QStringList &keptNewReplies() const { return m_keptNewReplies; }
+
     bool isWatched(const QString &address) const;
     int watchIndexOf(const QString &address) const;
 
@@ -99,6 +103,8 @@ Q_SIGNALS:
     // A watched post is about to be opened from the list: the posted-message
     // check may look at the next pages again.
     void watchedPostOpened(const QString &address);
+    // keptNewReplies() changed (count: how many it holds now).
+    void keptNewRepliesChanged(int count);
 
 private:
     void buildControls();
@@ -113,6 +119,9 @@ private:
     // The address an entry of lstPosts or lstNew stands for.
     QString entryAddress(const QListWidgetItem *item) const;
     void showWaitingNewReplies();
+    void loadKeptNewReplies(WatchListFileContents &contents);
+    void forgetNewReply(const QString &address);
+    void saveKeptNewReplies();
     void onSizeMeasured(qint32 size);
     void showEntryAddress(QListWidgetItem *item);
     void openEntry(QListWidgetItem *item);
@@ -138,6 +147,9 @@ private:
     QStringList m_newRepliesWaiting;
     PacedUpdate m_newRepliesShown{std::chrono::milliseconds(50), [this] { showWaitingNewReplies(); }};
     QStringList m_loadProblems;
+    QStringList m_keptNewReplies;
+    // newreplies.txt could not be read: it is left as it is.
+    bool m_keptBlocked = false;
     WatchedLogins m_logins;
     // lstNew's entries that say more than their address, by their text.
     QHash<QString, QString> m_noticeAddresses;

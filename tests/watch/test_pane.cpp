@@ -160,12 +160,15 @@ private Q_SLOTS:
     void everyChangeIsWrittenAtOnce();
     void firstSizesOfACheckRunAreWrittenWhenItEnds();
     void unreadableListIsNeverOverwritten();
+    void newRepliesAreKeptUntilOpenedOrWatchedAgain();
+    void keptNewRepliesAreReadStrictly_data();
+    void keptNewRepliesAreReadStrictly();
     void failedSaveIsShownOnce();
 };
 
 void TestWatchPane::init()
 {
-    for (const char *name : {DataFiles::posts, DataFiles::sizes, WatchedLogins::fileName}) {
+    for (const char *name : {DataFiles::posts, DataFiles::sizes, DataFiles::newReplies, WatchedLogins::fileName}) {
         const QString path = dataFilePath(QString::fromLatin1(name));
         QFile::remove(path);
         QDir(path).removeRecursively();
@@ -672,6 +675,96 @@ void TestWatchPane::unreadableListIsNeverOverwritten()
     QVERIFY(result.contains(QStringLiteral("posts.txt")));
     QVERIFY(QFileInfo(postsPath).isDir());
     QCOMPARE(readBytes(sizesPath), QByteArray("10\r\n\r\n20\r\n\r\n"));
+}
+
+// New Replies comes back at the next start; a thread leaves it once it is
+// opened or watched again, and the file says so at once.
+void TestWatchPane::newRepliesAreKeptUntilOpenedOrWatchedAgain()
+{
+    const QString keptPath = dataFilePath(QString::fromLatin1(DataFiles::newReplies));
+    RawHttpServer server;
+    for (const char *name : {"a", "b", "c"})
+        server.setResponse(QByteArray("/") + name, pageResponse(pageBody(3000)));
+    QVERIFY(writeListFiles("http://127.0.0.1/a\r\n\r\nhttp://127.0.0.1/b\r\n\r\nhttp://127.0.0.1/c\r\n\r\n",
+                           "2000\r\n\r\n2000\r\n\r\n3000\r\n\r\n"));
+    {
+        PaneFixture f(server.port());
+        QVERIFY(f.pane->loadWatchList().readable());
+        QCOMPARE(f.lstNew->count(), 0);
+        f.pane->startReplyCheck();
+        QTRY_VERIFY(!f.pane->replyChecker()->isRunning());
+        QCOMPARE(readBytes(keptPath), QByteArray("http://127.0.0.1/a\r\n\r\nhttp://127.0.0.1/b\r\n\r\n"));
+    }
+    {
+        PaneFixture f(server.port());
+        QSignalSpy counted(f.pane.get(), &WatchPane::keptNewRepliesChanged);
+        QVERIFY(f.pane->loadWatchList().readable());
+        QCOMPARE(itemsOf(f.lstNew), (QStringList{page("a"), page("b")}));
+        QCOMPARE(f.pane->keptNewReplies(), (QStringList{page("a"), page("b")}));
+        QCOMPARE(counted.last().at(0).toInt(), 2);
+
+        // Opened from either list.
+        Q_EMIT f.lstPosts->itemDoubleClicked(f.lstPosts->item(0));
+        QCOMPARE(f.page.navigated, QStringList{page("a")});
+        QCOMPARE(readBytes(keptPath), QByteArray("http://127.0.0.1/b\r\n\r\n"));
+        QCOMPARE(counted.last().at(0).toInt(), 1);
+
+        f.page.location = page("b");
+        f.pane->cmdAddClick();
+        QTRY_COMPARE(readBytes(keptPath), QByteArray());
+        QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("2000"), QStringLiteral("3000"),
+                                                   QStringLiteral("3000")}));
+        QCOMPARE(counted.last().at(0).toInt(), 0);
+    }
+    PaneFixture f(server.port());
+    QVERIFY(f.pane->loadWatchList().readable());
+    QCOMPARE(f.lstNew->count(), 0);
+    QVERIFY(f.boxes.isEmpty());
+}
+
+void TestWatchPane::keptNewRepliesAreReadStrictly_data()
+{
+    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("unwatched thread left out")
+        << QByteArray("http://gone\r\n\r\n \r\nhttp://127.0.0.1/a\r\n\r\nhttp://127.0.0.1/a\r\n\r\n") << true
+        << QStringList{page("a")};
+    QTest::newRow("not UTF-8") << QByteArray("http://127.0.0.1/a\r\n\r\nhttp://caf\xe9\r\n\r\n") << false
+                               << QStringList{};
+}
+
+// A file that cannot be read lists nothing and is never written over, and
+// the watch list is still saved.
+void TestWatchPane::keptNewRepliesAreReadStrictly()
+{
+    QFETCH(QByteArray, kept);
+    QFETCH(bool, readable);
+    QFETCH(QStringList, listed);
+    const QString keptPath = dataFilePath(QString::fromLatin1(DataFiles::newReplies));
+    QVERIFY(writeListFiles("http://127.0.0.1/a\r\n\r\n", "2000\r\n\r\n"));
+    {
+        QFile file(keptPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(kept), kept.size());
+    }
+    RawHttpServer server;
+    server.setResponse("/a", pageResponse(pageBody(2000)));
+    PaneFixture f(server.port());
+    const WatchListFileContents loaded = f.pane->loadWatchList();
+    QVERIFY(loaded.readable());
+    QCOMPARE(loaded.problems.size(), readable ? 0 : 1);
+    if (!readable)
+        QVERIFY(loaded.problems.constFirst().startsWith(QStringLiteral("newreplies.txt: ")));
+    QCOMPARE(itemsOf(f.lstNew), listed);
+
+    // A run that finds nothing empties a readable file and leaves the other.
+    f.pane->startReplyCheck();
+    QTRY_VERIFY(!f.pane->replyChecker()->isRunning());
+    QCOMPARE(readBytes(keptPath), readable ? QByteArray() : kept);
+    f.lstPosts->setCurrentRow(0);
+    f.pane->cmdDelClick();
+    QCOMPARE(readBytes(dataFilePath(QString::fromLatin1(DataFiles::posts))), QByteArray());
 }
 
 // A failed save of the watch list is shown once in a message box, then in the

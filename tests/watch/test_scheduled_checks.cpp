@@ -191,6 +191,26 @@ private Q_SLOTS:
         QCOMPARE(found.at(2).at(0).toInt(), 1);
     }
 
+    // What New Replies listed at the last start is not news to the first
+    // scheduled run after it; a thread not among it is.
+    void threadsKeptFromTheLastStartAreNotToldAgain()
+    {
+        RawHttpServer server;
+        server.setResponse(postPath(1), pageResponse(pageBody(3000)));
+        server.setResponse(postPath(2), pageResponse(pageBody(3000)));
+        StringWatchLists lists({post(1), post(2)}, {QStringLiteral("1000"), QStringLiteral("1000")});
+        Scheduled f(lists, server.port());
+        auto &[checker, runsStarted, schedule, found, ended] = f;
+        schedule.setListed({post(1)});
+        schedule.setMinuteLength(1ms);
+        schedule.setMinutes(5);
+        // Later runs find the same two: nothing more is told.
+        QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 2, 20000);
+        schedule.setMinutes(0);
+        QCOMPARE(found.count(), 1);
+        QCOMPARE(found.at(0).at(0).toInt(), 1);
+    }
+
     // A tick while a run waits starts nothing; a run the user started is the
     // user's, and its result is not reported as a scheduled one.
     void neverTwoRunsAtOnce()

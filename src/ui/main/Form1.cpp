@@ -652,6 +652,7 @@ void Form1::load()
         noteUnreadable(problem);
 
     const WatchListFileContents watched = Frame3->loadWatchList();
+    m_schedule->setListed(Frame3->keptNewReplies());
     for (const QString &problem : watched.problems)
         noteUnreadable(problem);
     const ForumsPane::LoadReport logins = Frame4->loadLogins();
