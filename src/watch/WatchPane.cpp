@@ -224,25 +224,11 @@ QString WatchPane::saveWatchList(SaveMoment moment)
     // A failure is shown once, then kept in the status bar while it lasts.
     // At shutdown a lasting failure gets its box again: the status bar goes
     // with the window, and what the lists gained since is lost.
-    const SaveFailureNotice::Show show = m_saveNotice.saveEnded(error);
-    const bool lastChance = moment == SaveMoment::Shutdown && show == SaveFailureNotice::Show::StatusBar;
-    switch (show) {
-    case SaveFailureNotice::Show::Box:
-    case SaveFailureNotice::Show::StatusBar:
-        if (show == SaveFailureNotice::Show::Box || lastChance) {
-            showMessageBox(
-                window(),
-                QStringLiteral("Your watched posts could not be saved; the files keep what they held.\r\n\r\n")
-                    + error);
-        }
-        showStatus(StatusPanel::Status, QStringLiteral("Watched posts not saved: ") + error);
-        break;
-    case SaveFailureNotice::Show::SavedAgain:
-        showStatus(StatusPanel::Status, QStringLiteral("Watched posts saved"));
-        break;
-    case SaveFailureNotice::Show::Nothing:
-        break;
-    }
+    m_saveReporter.saveEnded(
+        window(), error,
+        {QStringLiteral("Your watched posts could not be saved; the files keep what they held.\r\n\r\n") + error,
+         QStringLiteral("Watched posts not saved: ") + error, QStringLiteral("Watched posts saved")},
+        moment == SaveMoment::Shutdown);
     return error;
 }
 

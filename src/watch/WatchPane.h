@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/SaveFailureNotice.h"
 #include "watch/WatchListFiles.h"
 #include "watch/ReplyChecker.h"
 #include "watch/WidgetWatchLists.h"
 #include "watch/WatchedLogins.h"
 
 #include "ui/PacedUpdate.h"
+#include "ui/SaveReporter.h"
 #include "ui/StatusPanel.h"
 
 #include <QFrame>
@@ -153,5 +153,5 @@ private:
     WatchedLogins m_logins;
     // lstNew's entries that say more than their address, by their text.
     QHash<QString, QString> m_noticeAddresses;
-    SaveFailureNotice m_saveNotice;
+    SaveReporter m_saveReporter{[this](const QString &text) { showStatus(StatusPanel::Status, text); }};
 };

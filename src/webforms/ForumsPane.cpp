@@ -248,19 +248,8 @@ bool ForumsPane::saveLogins()
     // Saving runs on every keystroke: a lasting failure is shown once, then
     // kept in the status bar until a save works again.
     const QString error = result.ok ? QString() : loginSaveErrorText(result);
-    switch (m_saveNotice.saveEnded(error)) {
-    case SaveFailureNotice::Show::Box:
-        showMessageBox(window(), error);
-        [[fallthrough]];
-    case SaveFailureNotice::Show::StatusBar:
-        showResult(QStringLiteral("Logins not saved: ") + result.error);
-        break;
-    case SaveFailureNotice::Show::SavedAgain:
-        showResult(QStringLiteral("Logins saved"));
-        break;
-    case SaveFailureNotice::Show::Nothing:
-        break;
-    }
+    m_saveReporter.saveEnded(
+        window(), error, {error, QStringLiteral("Logins not saved: ") + result.error, QStringLiteral("Logins saved")});
     if (m_keyring) {
         updateKeyNote();
         if (result.ok && result.waitingPasswords > 0)

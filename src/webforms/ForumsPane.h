@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/SaveFailureNotice.h"
 #include "webforms/LoginFile.h"
 #include "webforms/PasswordProtector.h"
 
+#include "ui/SaveReporter.h"
 #include "ui/StatusPanel.h"
 
 #include <QFrame>
@@ -155,7 +155,7 @@ private:
     bool m_fileUnreadable = false;
     bool m_wiped = false;
     QString m_readError;
-    SaveFailureNotice m_saveNotice;
+    SaveReporter m_saveReporter{[this](const QString &text) { showResult(text); }};
     // An edit of the login boxes is saved once typing pauses: one write of
     // the file per burst of keys, not one per key.
     QTimer m_loginSavePause;

@@ -108,21 +108,12 @@ void Form1::showSettingsSaveResult(const QString &error)
 {
     // The subject is written whenever typing pauses: a lasting failure is
     // shown once, then in the status bar.
-    switch (m_settingsSaveNotice.saveEnded(error)) {
-    case SaveFailureNotice::Show::Box:
-        showMessageBox(this, QStringLiteral("Your settings could not be saved.\r\n\r\n") + error
-                                 + QStringLiteral("\r\n\r\nThe templates, the subject, the message and the chosen "
-                                                  "format are kept only until Quorvant ends."));
-        [[fallthrough]];
-    case SaveFailureNotice::Show::StatusBar:
-        statusBar1->setPanelText(StatusPanel::Status, QStringLiteral("Settings not saved"));
-        break;
-    case SaveFailureNotice::Show::SavedAgain:
-        statusBar1->setPanelText(StatusPanel::Status, QStringLiteral("Settings saved"));
-        break;
-    case SaveFailureNotice::Show::Nothing:
-        break;
-    }
+    m_settingsSaveReporter.saveEnded(
+        this, error,
+        {QStringLiteral("Your settings could not be saved.\r\n\r\n") + error
+             + QStringLiteral("\r\n\r\nThe templates, the subject, the message and the chosen "
+                              "format are kept only until Quorvant ends."),
+         QStringLiteral("Settings not saved"), QStringLiteral("Settings saved")});
 }
 
 void Form1::buildTopStrip(QWidget *client)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SaveFailureNotice.h"
+#include "ui/SaveReporter.h"
 #include "ui/main/ComposerTextEdit.h"
 #include "ui/main/StatusBar1.h"
 #include "webforms/PasteField.h"
@@ -229,7 +229,8 @@ private:
     SpellingHighlighter *m_messageSpelling = nullptr;
     SubjectSpelling *m_subjectSpelling = nullptr;
     SpellingMenu *m_spellingMenu = nullptr;
-    SaveFailureNotice m_settingsSaveNotice;
+    SaveReporter m_settingsSaveReporter{
+        [this](const QString &text) { statusBar1->setPanelText(StatusPanel::Status, text); }};
     QStringList m_startupNotices;
     // Data files that existed but could not be read at start-up, with the
     // reason: they are never overwritten at shutdown, so nothing in them is
