@@ -390,12 +390,34 @@ bool NextPageFinder::isAnchorTextNext() const
     return true;
 }
 
+namespace {
+
+// The path of an address, without scheme, host, query or fragment.
+QStringView pathOf(QStringView address)
+{
+    const qsizetype scheme = address.indexOf(u"://");
+    const qsizetype slash = address.indexOf(u'/', scheme < 0 ? 0 : scheme + 3);
+    if (slash < 0)
+        return u"/";
+    QStringView path = address.sliced(slash);
+    const qsizetype end = path.indexOf(u'?') >= 0 ? path.indexOf(u'?') : path.indexOf(u'#');
+    return end < 0 ? path : path.first(end);
+}
+
+} // namespace
+
 void NextPageFinder::offer(Strength strength, const QString &href)
 {
     if (strength <= m_strength)
         return;
     const QString next = followingPageAddress(m_pageAddress, m_base, href);
     if (next.isEmpty())
+        return;
+    // A "next" by its looks only (a class, a title, its text) may belong to
+    // other pages of the page: MyBB's breadcrumb lists the board's own pages
+    // with the same class. Such a link counts only on the thread's own path;
+    // rel="next" says what it is and may go elsewhere on the site.
+    if (strength == Strength::Pagination && pathOf(next) != pathOf(m_pageAddress))
         return;
     m_strength = strength;
     m_next = next;

@@ -13,7 +13,9 @@
 // 2. an <a> whose class names the next page ("pagination_next" on MyBB,
 //    "next"...), whose title starts with "Next Page" (vBulletin 3) or whose
 //    own text is "Next" with at most an arrow after it (older phpBB); never
-//    "Next topic" or "Next thread", and never a link back to the page itself.
+//    "Next topic" or "Next thread", never a link back to the page itself, and
+//    only on the page's own path (MyBB's breadcrumb shows the board's pages
+//    with the same class).
 // A <base href> counts for resolving. Comments, scripts and styles are
 // skipped. Only what a decision needs is kept: one tag (up to maxTagBytes),
 // the text of one link and the best href so far.

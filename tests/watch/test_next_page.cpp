@@ -95,6 +95,15 @@ const char vbulletin4Page[] = R"(<span class="selected"><a href="javascript://" 
 <span><a href="showthread.php?5-Test-topic/page2" title="Show results 11 to 20 of 30">2</a></span>
 <span class="prev_next"><a rel="next" href="showthread.php?5-Test-topic/page2" title="Next Page - Results 11 to 20 of 30"><img src="images/pagination/next-right.png" alt="Next" /></a></span>)";
 
+// MyBB 1.8 on a board with more than one page of topics: its breadcrumb
+// holds the board's own pagination, with the same class as the thread's.
+const char mybbBreadcrumb[] = R"(<img src="images/arrow_down.png" alt="v" class="pagination_breadcrumb_link" id="breadcrumb_multipage" /><!-- start: multipage_breadcrumb -->
+<div id="breadcrumb_multipage_popup" class="pagination pagination_breadcrumb" style="display: none;">
+<a href="forumdisplay.php?fid=2" class="pagination_current">1</a>
+<a href="forumdisplay.php?fid=2&amp;page=2" class="pagination_page">2</a>
+<a href="forumdisplay.php?fid=2&amp;page=2" class="pagination_next">Next &raquo;</a>
+</div>)";
+
 } // namespace
 
 void TestNextPage::findsTheNextPage_data()
@@ -111,6 +120,11 @@ void TestNextPage::findsTheNextPage_data()
                                           << "http://127.0.0.40/showthread.php?tid=1&page=2";
     QTest::newRow("MyBB, last page") << "http://127.0.0.40/showthread.php?tid=1&page=2" << QByteArray(mybbLastPage)
                                      << "";
+    QTest::newRow("MyBB, one page on a board of several") << "http://127.0.0.40/showthread.php?tid=35"
+                                                          << QByteArray(mybbBreadcrumb) << "";
+    QTest::newRow("MyBB, two pages on a board of several")
+        << "http://127.0.0.40/showthread.php?tid=1" << QByteArray(mybbBreadcrumb) + QByteArray(mybbFirstPage)
+        << "http://127.0.0.40/showthread.php?tid=1&page=2";
     QTest::newRow("NodeBB, first page") << "http://127.0.0.41/topic/2/test-topic" << QByteArray(nodebbFirstPage)
                                         << "http://127.0.0.41/topic/2/test-topic?lang=en-GB&page=2";
     QTest::newRow("NodeBB, last page") << "http://127.0.0.41/topic/2/test-topic?page=2" << QByteArray(nodebbLastPage)
