@@ -26,6 +26,9 @@ inline const QString showHelp = QStringLiteral("showHelp");
 inline const QString helpOnTop = QStringLiteral("helpOnTop");
 // In settingsSection: the minutes between scheduled reply checks.
 inline const QString replyCheckMinutes = QStringLiteral("replyCheckMinutes");
+// In settingsSection: "Keep checking in the background" of the tray icon
+// ("1" or "0", off when missing).
+inline const QString keepCheckingInBackground = QStringLiteral("keepCheckingInBackground");
 // In settingsSection: "Check Spelling" ("1" or "0") and the dictionary's tag
 // ("en_US") chosen under "Language".
 inline const QString checkSpelling = QStringLiteral("checkSpelling");

@@ -34,6 +34,8 @@
 #include "ui/templates/TemplateEditorCommands.h"
 #include "watch/ReplyChecker.h"
 #include "watch/ScheduledReplyChecks.h"
+#include "ui/main/TrayIcon.h"
+#include "ui/windows/WindowArt.h"
 #include "watch/WatchPane.h"
 #include "webforms/AutoInsert.h"
 #include "webforms/ForumsPane.h"
@@ -43,6 +45,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -449,6 +452,22 @@ void Form1::createFeatures()
         m_notifier->notify(QStringLiteral("New replies"), newRepliesNotificationText(count));
     });
     connect(m_notifier, &DesktopNotifier::activated, this, &Form1::showNewReplies);
+    m_tray = new TrayIcon(trayAvailable(), QIcon(productMark()), this);
+    connect(m_tray, &TrayIcon::checkNowRequested, this, [this] {
+        // A run under way is left to finish, as the schedule does.
+        if (!Frame3->replyChecker()->isRunning())
+            Frame3->startReplyCheck();
+    });
+    connect(m_tray, &TrayIcon::showRequested, this, [this] {
+        if (isMinimized())
+            showNormal();
+        else
+            show();
+        raise();
+        activateWindow();
+    });
+    connect(m_tray, &TrayIcon::exitRequested, this, &Form1::exitProgram);
+    connect(Frame3, &WatchPane::keptNewRepliesChanged, m_tray, &TrayIcon::setNewRepliesCount);
     buildScheduleMenu();
     certificatesMenuItem = toolsMenu->addAction(QStringLiteral("Certificate &Exceptions..."));
     certificatesMenuItem->setObjectName(QStringLiteral("certificatesMenuItem"));
@@ -644,6 +663,8 @@ void Form1::load()
 
     const WatchListFileContents watched = Frame3->loadWatchList();
     m_schedule->setListed(Frame3->keptNewReplies());
+    m_tray->setNewRepliesCount(int(Frame3->keptNewReplies().size()));
+    m_tray->loadSetting();
     for (const QString &problem : watched.problems)
         noteUnreadable(problem);
     const ForumsPane::LoadReport logins = Frame4->loadLogins();
@@ -747,6 +768,13 @@ void Form1::closeEvent(QCloseEvent *event)
     // Closing the main window is never refused, nor held up by a page's
     // dialog.
     Frame2->closePageDialogs();
+    // Into the tray: the schedule goes on, and the tray brings the window
+    // back or ends the program.
+    if (m_tray->keepsRunningWhenClosed()) {
+        event->ignore();
+        hide();
+        return;
+    }
     event->accept();
     Q_EMIT closed();
 }

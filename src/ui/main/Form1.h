@@ -16,6 +16,7 @@ class BrowserPane;
 class CertificateExceptions;
 class DesktopNotifier;
 class ScheduledReplyChecks;
+class TrayIcon;
 class AutoInsert;
 class ForumsPane;
 class PasteCommands;
@@ -80,6 +81,7 @@ public:
     AutoInsert *autoInsert() const { return m_autoInsert; }
     ForumsPane *forumsPane() const { return Frame4; }
     ScheduledReplyChecks *scheduledReplyChecks() const { return m_schedule; }
+    TrayIcon *trayIcon() const { return m_tray; }
     CertificateExceptions *certificateExceptions() const { return m_certificates; }
     DesktopNotifier *notifier() const { return m_notifier; }
     ComposerSpelling *spelling() const { return m_spelling; }
@@ -220,6 +222,7 @@ private:
     PausedSettingsWriter *m_draftWriter = nullptr;
     TemplateEditorCommands *m_templateEditor = nullptr;
     ScheduledReplyChecks *m_schedule = nullptr;
+    TrayIcon *m_tray = nullptr;
     // The certificates the user trusted in the browser, for the browser and
     // the watch list's probes alike.
     CertificateExceptions *m_certificates = nullptr;

@@ -7,11 +7,17 @@
 #include "ui/MessageBox.h"
 #include "ui/main/DesktopNotifier.h"
 #include "ui/main/Form1.h"
+#include "ui/main/TrayIcon.h"
+#include "app/DataFiles.h"
+#include "app/DataFolder.h"
+#include "watch/WatchPane.h"
+#include "watch/ReplyChecker.h"
 #include "watch/ScheduledReplyChecks.h"
 
 #include <QAction>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QSignalSpy>
@@ -145,6 +151,88 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(QString, text);
         QCOMPARE(Form1::newRepliesNotificationText(count), text);
+    }
+
+    // Where the desktop has no tray, nothing changes: no icon, no menu, and
+    // closing the window ends the program even with the setting on.
+    void withoutATrayClosingEndsTheProgram()
+    {
+        setTrayAvailabilityCheck([] { return false; });
+        writeSetting(u"Settings"_s, u"keepCheckingInBackground"_s, u"1"_s);
+        int ends = 0;
+        StartedProgram window(&ends);
+        QVERIFY(!window->trayIcon()->isAvailable());
+        QVERIFY(!window->trayIcon()->menu());
+        QVERIFY(!window->trayIcon()->keepsRunningWhenClosed());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QSignalSpy closed(window.get(), &Form1::closed);
+        QVERIFY(window->close());
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(ends, 1);
+        setTrayAvailabilityCheck({});
+    }
+
+    // With a tray: its menu checks, counts the threads New Replies keeps,
+    // and when asked lets the window close into the tray with the schedule
+    // still running; the choice is kept, off at first.
+    void trayKeepsTheScheduleRunning()
+    {
+        setTrayAvailabilityCheck([] { return true; });
+        writeSetting(u"Settings"_s, u"keepCheckingInBackground"_s, QString());
+        const auto writeFile = [](const char *name, const QByteArray &bytes) {
+            QFile file(dataFilePath(QString::fromLatin1(name)));
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(writeFile(DataFiles::posts, "http://127.0.0.1:1/a\r\n\r\nhttp://127.0.0.1:1/b\r\n\r\n"));
+        QVERIFY(writeFile(DataFiles::sizes, "10\r\n\r\n10\r\n\r\n"));
+        QVERIFY(writeFile(DataFiles::newReplies, "http://127.0.0.1:1/a\r\n\r\nhttp://127.0.0.1:1/b\r\n\r\n"));
+        {
+            int ends = 0;
+            StartedProgram window(&ends);
+            TrayIcon *tray = window->trayIcon();
+            QVERIFY(tray->isAvailable());
+            QCOMPARE(tray->countItem->text(), u"2 threads with new replies"_s);
+            QVERIFY(!tray->keepCheckingItem->isChecked());
+            QVERIFY(!tray->keepsRunningWhenClosed());
+
+            window->scheduleMenuItems.at(3)->trigger();
+            tray->keepCheckingItem->trigger();
+            QCOMPARE(readSetting(u"Settings"_s, u"keepCheckingInBackground"_s, QString()), u"1"_s);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QSignalSpy closed(window.get(), &Form1::closed);
+            window->close();
+            QVERIFY(!window->isVisible());
+            QCOMPARE(closed.count(), 0);
+            QCOMPARE(ends, 0);
+            QVERIFY(window->scheduledReplyChecks()->isActive());
+
+            // Check now: a run that finds nothing (the server is not there)
+            // empties the list, and the menu says so.
+            QSignalSpy runs(window->watchPane()->replyChecker(), &ReplyChecker::runningChanged);
+            tray->checkNowItem->trigger();
+            QVERIFY(runs.count() >= 1);
+            QTRY_VERIFY_WITH_TIMEOUT(!window->watchPane()->replyChecker()->isRunning(), 20000);
+            QCOMPARE(tray->countItem->text(), u"No threads with new replies"_s);
+
+            tray->showItem->trigger();
+            QVERIFY(window->isVisible());
+            tray->exitItem->trigger();
+            QCOMPARE(ends, 1);
+        }
+        // Remembered; unticked, closing ends the program again.
+        int ends = 0;
+        StartedProgram window(&ends);
+        QVERIFY(window->trayIcon()->keepCheckingItem->isChecked());
+        window->trayIcon()->keepCheckingItem->trigger();
+        QCOMPARE(readSetting(u"Settings"_s, u"keepCheckingInBackground"_s, QString()), u"0"_s);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->close();
+        QCOMPARE(ends, 1);
+        window->scheduleMenuItems.constFirst()->trigger();
+        setTrayAvailabilityCheck({});
     }
 
     void clickOnTheNotificationShowsTheNewReplies()
