@@ -18,6 +18,7 @@
 #include "messages/Form3.h"
 #include "messages/SavedMessages.h"
 #include "support/FakeCurrentPage.h"
+#include "ui/MessageBox.h"
 #include "ui/main/Form1.h"
 #include "ui/main/Program.h"
 #include "ui/main/StartPage.h"
@@ -310,6 +311,14 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent-bus");
     QApplication app(argc, argv);
+    // No box may wait for a click: each is told on stderr instead.
+    setMessageBoxHandler([](const MessageBoxRequest &box) {
+        std::fprintf(stderr, "message box: %s\n", qPrintable(box.text.left(200)));
+    });
+#ifdef HAS_DRAFT_WRITER
+    // A delete or a removal that asks first is answered Yes.
+    setQuestionHandler([](const MessageBoxRequest &) { return true; });
+#endif
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.push_back(QString::fromLocal8Bit(argv[i]).toInt());
