@@ -218,19 +218,31 @@ public:
     {
         if (m_from >= 0 && from >= m_from && (m_found < 0 || m_found >= from))
             return m_found;
-        m_from = from;
-        m_found = -1;
-        const char16_t first = char16_t(m_needle[0].unicode());
-        for (qsizetype at = from; at + m_needle.size() <= n; ++at) {
-            if (foldAscii(d[at]) == first && matchesAt(d, n, at, m_needle)) {
-                m_found = at;
-                break;
-            }
+        if (m_from >= 0 && from < m_from) {
+            // A little before the last search: only the stretch in between
+            // is new.
+            const qsizetype found = search(d, std::min(n, m_from + m_needle.size() - 1), from);
+            m_from = from;
+            if (found >= 0)
+                m_found = found;
+            return m_found;
         }
+        m_from = from;
+        m_found = search(d, n, from);
         return m_found;
     }
 
 private:
+    qsizetype search(const char16_t *d, qsizetype n, qsizetype from) const
+    {
+        const char16_t first = char16_t(m_needle[0].unicode());
+        for (qsizetype at = from; at + m_needle.size() <= n; ++at) {
+            if (foldAscii(d[at]) == first && matchesAt(d, n, at, m_needle))
+                return at;
+        }
+        return -1;
+    }
+
     QLatin1StringView m_needle;
     qsizetype m_from = -1;
     qsizetype m_found = -1;
@@ -340,7 +352,7 @@ public:
         while ((pos = findCandidate(m_in, pos, m_n)) < m_n) {
             const char16_t c = m_in[pos];
             if (c == u'[' || c == u'<') {
-                const qsizetype end = c == u'[' ? bbCodeLinkEnd(pos) : htmlMarkupEnd(pos);
+                const qsizetype end = c == u'[' ? bracketMarkupEnd(pos) : htmlMarkupEnd(pos);
                 if (end > pos) {
                     pos = m_floor = end;
                     continue;
@@ -374,11 +386,19 @@ public:
 private:
     // ---- the user's own markup
 
+    // The user's markup that starts with "[": a BBCode link or a Markdown
+    // link. Its end, or pos when there is none.
+    qsizetype bracketMarkupEnd(qsizetype pos)
+    {
+        const qsizetype tag = bbCodeTagEnd(pos);
+        return tag > pos ? tag : markdownLinkEnd(pos);
+    }
+
     // After "[url]" or "[url=", "[email", "[img" and "[link": the end of
     // the closing tag, or of the opening tag when there is no closing one
     // (its "]" before any "[" or line break); pos when "[" starts none of
     // them.
-    qsizetype bbCodeLinkEnd(qsizetype pos)
+    qsizetype bbCodeTagEnd(qsizetype pos)
     {
         static constexpr QLatin1StringView names[] = {QLatin1StringView("url"), QLatin1StringView("email"),
                                                       QLatin1StringView("img"), QLatin1StringView("link")};
@@ -399,6 +419,28 @@ private:
                     return pos;
             }
             return bracket + 1;
+        }
+        return pos;
+    }
+
+    // A Markdown link or image the user wrote: "[" text "](" target ")",
+    // the text without "[" or a line break, the target without white space
+    // or "[". Its end, or pos.
+    qsizetype markdownLinkEnd(qsizetype pos)
+    {
+        const qsizetype close = m_closeBracket.find(m_in, m_n, pos + 1);
+        if (close < 0 || close + 1 >= m_n || m_in[close + 1] != u'(')
+            return pos;
+        for (qsizetype j = pos + 1; j < close; ++j) {
+            if (m_in[j] == u'[' || m_in[j] == u'\r' || m_in[j] == u'\n')
+                return pos;
+        }
+        for (qsizetype j = close + 2; j < m_n; ++j) {
+            const char16_t c = m_in[j];
+            if (c == u')')
+                return j + 1;
+            if (c == u'[' || isSpace(c))
+                return pos;
         }
         return pos;
     }

@@ -117,6 +117,21 @@ inline qsizetype userMarkupEnd(const QString &text, qsizetype at)
             }
             return bracket + 1;
         }
+        // A Markdown link or image: "[" text "](" target ")", the text
+        // without "[" or a line break, the target without white space or "[".
+        const qsizetype close = text.indexOf(u']', at + 1);
+        if (close < 0 || close + 1 >= text.size() || text.at(close + 1) != u'(')
+            return -1;
+        for (qsizetype j = at + 1; j < close; ++j) {
+            if (oneOf(text.at(j), u"[\r\n"))
+                return -1;
+        }
+        for (qsizetype j = close + 2; j < text.size(); ++j) {
+            if (text.at(j) == u')')
+                return j + 1;
+            if (text.at(j) == u'[' || text.at(j).isSpace())
+                return -1;
+        }
         return -1;
     }
     if (text.at(at) == u'<') {

@@ -298,6 +298,12 @@ void TestLinkConversion::webAddresses_data()
     row("BBCode opening tag alone", u"[url=http://a.example/] see " + U, u"[url=http://a.example/] see " + h(U));
     row("BBCode opening tag not closed on its line", u"[url=http://a.example/ see " + U + u"\r\n]",
         u"[url="_s + h(u"http://a.example/"_s) + u" see " + h(U) + u"\r\n]");
+    row("Markdown link", u"[the page](http://a.example/x) and " + U, u"[the page](http://a.example/x) and " + h(U));
+    row("Markdown link with the address as its text", u"[http://a.example/](http://a.example/)."_s,
+        u"[http://a.example/](http://a.example/)."_s);
+    row("Markdown image", u"![logo](http://a.example/l.png)"_s, u"![logo](http://a.example/l.png)"_s);
+    row("brackets then a space are no Markdown link", u"[see] (http://a.example/)"_s,
+        u"[see] ("_s + h(u"http://a.example/"_s) + u")");
     row("HTML link", u"<a href=\"http://a.example/\">http://a.example/</a> " + U,
         u"<a href=\"http://a.example/\">http://a.example/</a> " + h(U));
     row("HTML image", u"<img src='http://a.example/x.png'> " + U, u"<img src='http://a.example/x.png'> " + h(U));
@@ -660,6 +666,8 @@ void TestLinkConversion::manyCandidatesStayLinear_data()
     QTest::newRow("HTML tags never closed") << u"<a "_s << u"<a "_s;
     QTest::newRow("anchors never closed") << u"<a>"_s << u"<a>"_s;
     QTest::newRow("opening brackets in an address") << u"(((("_s << u"(((("_s;
+    QTest::newRow("Markdown links never closed") << u"[a](b"_s << u"[a](b"_s;
+    QTest::newRow("BBCode tags then Markdown openings") << u"[url=]("_s << u"[url=]("_s;
 }
 
 // The reference is too slow for a hundred thousand candidates: it checks the
