@@ -103,13 +103,17 @@ void loadTemplates()
 
 void saveTemplates()
 {
+    // One rewrite of the settings file for all of them: a program ended in
+    // the middle never leaves half of the table saved.
     const TemplateTable &table = templateTable();
+    QList<SettingValue> values;
     for (int slot = 0; slot < templateSlotCount; ++slot) {
         for (int field = 0; field < templateFieldCount; ++field) {
-            writeSetting(SettingsKeys::dataSection, templateSettingsKey(slot, field),
-                         templateField(table[size_t(slot)], field));
+            values.append({SettingsKeys::dataSection, templateSettingsKey(slot, field),
+                           templateField(table[size_t(slot)], field)});
         }
     }
+    writeSettings(values);
 }
 
 QStringList formatSelectorEntries(const TemplateTable &table)

@@ -66,7 +66,7 @@ void setTemplateField(Template &entry, int field, const QString &value);
 void loadTemplates();
 
 // Writes all 64 keys of templateTable() to section "data", empty values
-// included.
+// included, in one rewrite of the settings file.
 void saveTemplates();
 
 // What the format selector lists, top to bottom: "text", then the non-empty

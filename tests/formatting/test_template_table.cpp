@@ -346,7 +346,15 @@ void TestTemplateTable::saveThenLoadReproducesTable()
     QFETCH(TemplateTable, table);
 
     templateTable() = table;
+    int writes = 0;
+    setSettingsWriteObserver([&writes](const QString &error) {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        ++writes;
+    });
     saveTemplates();
+    setSettingsWriteObserver({});
+    // The whole table in one rewrite of the file.
+    QCOMPARE(writes, 1);
 
     // All 64 keys are on disk, empty ones included, with the values as given.
     QSettings file = settingsFile();
