@@ -19,6 +19,7 @@
 #include "ui/WindowPlacement.h"
 #include "ui/main/Form1.h"
 #include "ui/main/MainWindowLayout.h"
+#include "webforms/AutoInsert.h"
 #include "webforms/ForumsPane.h"
 #include "watch/WatchPane.h"
 #include "ui/PageDialog.h"
@@ -832,6 +833,30 @@ private Q_SLOTS:
         QTest::mouseClick(window->cmdPreview, Qt::LeftButton);
         QTRY_COMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes.at(1).text, expected);
+    }
+
+    // Paste Message has the thread watched by itself too, once a page of
+    // the forum shows the message posted.
+    void pastedMessageIsWatched()
+    {
+        LoopbackHttpServer server;
+        auto window = startActiveProgram();
+        QVERIFY(window);
+        window->setMessageBody(u"Pasted into the reply box by hand"_s);
+        QVERIFY(openPostingPage(window.get(), server));
+        QCOMPARE(window->autoInsert()->pendingPostChecks(), 0);
+        QTest::mouseClick(window->cmdPaste[3], Qt::LeftButton);
+        QTRY_VERIFY(pageValue(window.get(), "document.getElementById('p').value").startsWith(u"Pasted into"_s));
+        QCOMPARE(window->autoInsert()->pendingPostChecks(), 4);
+
+        server.setPage(u"/thread"_s, "<html><body><p>poster: Pasted into the reply box by hand</p></body></html>");
+        // "Watch This Post" runs for it (the loopback page is then dropped
+        // again, since the check of its size on port 80 fails).
+        QSignalSpy seen(window->autoInsert(), &AutoInsert::postedMessageSeen);
+        window->Frame2->navigate(server.url(u"/thread"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, 20000);
+        QCOMPARE(window->WebBrowser1->url(), QUrl(server.url(u"/thread"_s)));
+        QCOMPARE(window->autoInsert()->pendingPostChecks(), 0);
     }
 
     void bodyLeavesExactlyAsTyped()
