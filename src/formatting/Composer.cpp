@@ -52,6 +52,12 @@ QString firstUseMessageText()
 
 QString firstUseSubject()
 {
+    return QString();
+}
+
+// A hint, not text: typed into, it would become part of the subject.
+QString subjectPlaceholder()
+{
     return QStringLiteral("Type Subject Here");
 }
 

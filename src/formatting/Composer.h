@@ -18,8 +18,11 @@ QString crLfLineBreaks(QStringView text);
 // CR LF line breaks.
 QString firstUseMessageText();
 
-// The subject shown when "lastSubject" was never written.
+// The subject shown when "lastSubject" was never written: none, the box
+// shows subjectPlaceholder() as a hint.
 QString firstUseSubject();
+// The hint an empty subject box shows.
+QString subjectPlaceholder();
 
 // The body to show for the kept "lastMessage": an empty or a one-space text
 // (which is what an emptied body was once kept as) brings the first-use text

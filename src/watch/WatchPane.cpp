@@ -60,7 +60,14 @@ WatchPane::WatchPane(quint16 remotePort, QWidget *parent)
                 [this](const QString &text) { showStatus(StatusPanel::Details, text); });
         connect(probe, &PageSizeProbe::progressChanged, this,
                 [this](const QString &text) { showStatus(StatusPanel::Progress, text); });
+        // A request that ended leaves no stage behind ("Receiving response"
+        // while panel 1 says the run has finished).
+        connect(probe, &PageSizeProbe::failed, this, [this] { showStatus(StatusPanel::Details, QString()); });
     }
+    connect(m_replyChecker, &ReplyChecker::runningChanged, this, [this](bool running) {
+        if (!running)
+            showStatus(StatusPanel::Details, QString());
+    });
     // A check run lists its failures once at the end instead.
     connect(m_sizeProbe, &PageSizeProbe::failed, this, &WatchPane::onSizeProbeFailed);
     connect(m_sizeProbe, &PageSizeProbe::completed, this, &WatchPane::onSizeMeasured);

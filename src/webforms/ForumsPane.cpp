@@ -64,6 +64,8 @@ void ForumsPane::buildControls()
     txtUsername->setAccessibleName(QStringLiteral("Username"));
     txtUsername->setGeometry(twipsRect(1000, 540, 1815, 285));
     txtUsername->setEnabled(false);
+    // A hint, not text: a new forum's user name is empty.
+    txtUsername->setPlaceholderText(QStringLiteral("Enter Username"));
     // The file has no escape for "|" or a line break in a user name.
     txtUsername->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^|\\r\\n]*")), txtUsername));
@@ -440,7 +442,7 @@ void ForumsPane::cmdAdd2Click()
     showSelection(row);
 
     m_fillingBoxes = true;
-    txtUsername->setText(QStringLiteral("Enter Username"));
+    txtUsername->clear();
     txtPassword->clear();
     m_fillingBoxes = false;
     m_logins[row].login = makeLogin(txtUsername->text(), txtPassword->text());

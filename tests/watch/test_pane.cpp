@@ -343,6 +343,7 @@ void TestWatchPane::failedProbeShowsTheErrorBox()
     QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("10"), QStringLiteral("20")}));
     QVERIFY(!readBytes(dataFilePath(QString::fromLatin1(DataFiles::posts))).contains("/c"));
     QVERIFY(!f.panel(StatusPanel::Details).contains(QStringLiteral("Response completed")));
+    QCOMPARE(f.panel(StatusPanel::Details).last(), QString());
 }
 
 // A run where a thousand posts fail ends in one box that fits the screen,
@@ -480,6 +481,9 @@ void TestWatchPane::checkRunFillsNewReplies()
                           QStringLiteral("finished - 3 new replies found")}));
     QCOMPARE(itemsOf(f.lstSizes), (QStringList{QStringLiteral("3000"), QStringLiteral("2000"),
                                                QStringLiteral("2000"), QStringLiteral("2000")}));
+    // The requests' stages went through panel 2; it is empty once the run ends.
+    QVERIFY(f.panel(StatusPanel::Details).contains(QStringLiteral("Receiving response")));
+    QCOMPARE(f.panel(StatusPanel::Details).last(), QString());
     QVERIFY(f.boxes.isEmpty());
 }
 
@@ -556,6 +560,7 @@ void TestWatchPane::stopChecking()
     }
     QCOMPARE(f.cmdReplies->text(), QStringLiteral("Check for new replies"));
     QCOMPARE(f.panel(StatusPanel::Status).last(), QStringLiteral("stopped - 1 new replies found"));
+    QCOMPARE(f.panel(StatusPanel::Details).last(), QString());
     QCOMPARE(itemsOf(f.lstNew), QStringList{page("a")});
     QTRY_VERIFY(!held || held->state() == QAbstractSocket::UnconnectedState);
     QVERIFY(f.boxes.isEmpty());

@@ -289,13 +289,15 @@ private Q_SLOTS:
         m_page.location = u"http://forum.example/post?a=1|2"_s;
         cmdAdd2->click();
         QCOMPARE(itemsOf(lstPosts2), (QStringList{u"http://a/"_s, u"http://forum.example/post?a=1%7C2"_s}));
-        QCOMPARE(loginsOf(m_pane.get()), (QStringList{u"ann|pw"_s, u"Enter Username|"_s}));
+        QCOMPARE(loginsOf(m_pane.get()), (QStringList{u"ann|pw"_s, u"|"_s}));
         QCOMPARE(m_pane->selectedRow(), 1);
         QCOMPARE(m_statusPanel2, u"http://forum.example/post?a=1%7C2"_s);
-        QCOMPARE(txtUsername->text(), u"Enter Username"_s);
+        // A new forum has no user name; the box shows a grey hint.
+        QCOMPARE(txtUsername->text(), QString());
+        QCOMPARE(txtUsername->placeholderText(), u"Enter Username"_s);
         QCOMPARE(txtPassword->text(), QString());
         QCOMPARE(fileForums(),
-                 (QStringList{u"http://a/ / ann|pw"_s, u"http://forum.example/post?a=1%7C2 / Enter Username|"_s}));
+                 (QStringList{u"http://a/ / ann|pw"_s, u"http://forum.example/post?a=1%7C2 / |"_s}));
 
         // Already listed: nothing added, nothing written.
         writeBytes(loginFilePath(), untouched);
@@ -312,6 +314,16 @@ private Q_SLOTS:
         cmdAdd2->click();
         QCOMPARE(lstPosts2->count(), 3);
         QCOMPARE(fileForums().size(), 3);
+    }
+
+    // A forum added before the name box had a hint keeps "Enter Username"
+    // as its user name: it is shown and pasted as text, as it always was.
+    void storedHintTextReadsAsAName()
+    {
+        loadFile("http://a/|Enter Username|pw\r\n\r\n");
+        clickRow(0);
+        QCOMPARE(txtUsername->text(), u"Enter Username"_s);
+        QCOMPARE(loginsOf(m_pane.get()), QStringList{u"Enter Username|pw"_s});
     }
 
     void removeUrl()

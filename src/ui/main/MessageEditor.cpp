@@ -21,6 +21,7 @@ MessageEditor::MessageEditor(QWidget *parent)
     txtSubject->setObjectName(QStringLiteral("txtSubject"));
     txtSubject->setAccessibleName(QStringLiteral("Subject"));
     txtSubject->setGeometry(twipsRect(900, 300, 1995, 285));
+    txtSubject->setPlaceholderText(subjectPlaceholder());
     Label1->setBuddy(txtSubject);
 
     cmdPaste0 = makeButton(this, "cmdPaste0", "Paste", twipsRect(2940, 300, 675, 315),

@@ -424,7 +424,8 @@ private Q_SLOTS:
         // What a store without templates lists (Markdown in the first custom slot).
         const QStringList builtIn = {QStringLiteral("text"), QStringLiteral("html"), QStringLiteral("ubb"),
                                      QStringLiteral("ezboard"), QStringLiteral("markdown")};
-        const QString defaultSubject = QStringLiteral("Type Subject Here");
+        // Empty (not null): the box shows only its hint.
+        const QString defaultSubject = QStringLiteral("");
 
         QTest::newRow("lastConvert not a number")
             << QByteArray("[data]\nlastConvert=abc\n") << 0 << builtIn << defaultSubject << true;

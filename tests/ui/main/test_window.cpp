@@ -291,9 +291,9 @@ private Q_SLOTS:
             QCOMPARE(fileContents(name), QByteArray("\r\n"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Quorvant by Velliant"));
         QCOMPARE(window->Command1->text(), QStringLiteral("Visit www.quorvant.example"));
-        QCOMPARE(window->txtSubject->text(), QStringLiteral("Type Subject Here"));
-        // Written back once the start has paused.
-        QTRY_COMPARE(readSetting(data, QStringLiteral("lastSubject"), QString()), QStringLiteral("Type Subject Here"));
+        // The subject box is empty with a grey hint, which typing never joins.
+        QCOMPARE(window->txtSubject->text(), QString());
+        QCOMPARE(window->txtSubject->placeholderText(), QStringLiteral("Type Subject Here"));
         QCOMPARE(window->messageBody(), QString::fromLatin1(initialBody));
         QCOMPARE(window->cmbConvert->currentText(), QStringLiteral("text"));
         // A new store lists Markdown after the built-in formats.
@@ -445,7 +445,7 @@ private Q_SLOTS:
         }
         QTest::keyClicks(window->txtSubject, QStringLiteral("d"));
         QTRY_COMPARE(window->statusBar1->panelText(StatusPanel::Status), QStringLiteral("Settings saved"));
-        QCOMPARE(readSetting(data, QStringLiteral("lastSubject"), QString()), QStringLiteral("Type Subject Hereabcd"));
+        QCOMPARE(readSetting(data, QStringLiteral("lastSubject"), QString()), QStringLiteral("abcd"));
         QCOMPARE(m_boxes.size(), 1);
     }
 
@@ -488,6 +488,7 @@ private Q_SLOTS:
     void newMessageEmptiesAndSavesTheEmptySubject()
     {
         auto window = startProgram(&m_processEnds);
+        window->txtSubject->setText(QStringLiteral("Old subject"));
         window->fileMenuItem[0]->trigger();
         QCOMPARE(window->messageBody(), QString());
         QCOMPARE(window->txtSubject->text(), QString());
