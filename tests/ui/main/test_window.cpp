@@ -463,9 +463,10 @@ private Q_SLOTS:
         QTest::keyClicks(window->txtMessage, u"typed"_s);
         QTest::keyClick(window->txtMessage, Qt::Key_Return);
         QTest::keyClicks(window->txtMessage, u"draft"_s);
-        QCOMPARE(onDisk(u"lastSubject"_s), u"Type Subject Here"_s);
+        // The first start's subject is empty (its hint is no text).
+        QCOMPARE(onDisk(u"lastSubject"_s), QString());
         QVERIFY(window->draftWriter()->pending());
-        QTRY_COMPARE(onDisk(u"lastSubject"_s), u"Type Subject Here and more"_s);
+        QTRY_COMPARE(onDisk(u"lastSubject"_s), u" and more"_s);
         QCOMPARE(onDisk(u"lastMessage"_s), u"typed\r\ndraft"_s);
     }
 
@@ -846,7 +847,7 @@ private Q_SLOTS:
         window->setMessageBody(u"Pasted into the reply box by hand"_s);
         QVERIFY(openPostingPage(window.get(), server));
         QCOMPARE(window->autoInsert()->pendingPostChecks(), 0);
-        QTest::mouseClick(window->cmdPaste[3], Qt::LeftButton);
+        QTest::mouseClick(window->cmdPaste[PasteField::Message], Qt::LeftButton);
         QTRY_VERIFY(pageValue(window.get(), "document.getElementById('p').value").startsWith(u"Pasted into"_s));
         QCOMPARE(window->autoInsert()->pendingPostChecks(), 4);
 
