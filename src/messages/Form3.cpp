@@ -1,6 +1,5 @@
 #include "messages/Form3.h"
 
-#include "app/ProductIdentity.h"
 #include "formatting/Composer.h"
 #include "messages/MessageRecord.h"
 #include "messages/SavedMessages.h"
@@ -93,10 +92,7 @@ Form3::Form3(QWidget *messageBoxParent, QWidget *parent)
     useDialogKeys(this);
     connect(Command1, &QToolButton::clicked, this, &Form3::Command1Click);
 
-    if (processState().skinEnabled) {
-        addSkinnedLabels(this);
-        applySkin(this);
-    }
+    skinIfEnabled(this);
 }
 
 bool Form3::fillMessageList()

@@ -690,10 +690,7 @@ void Form1::load()
         action->setChecked(action->data().toInt() == m_schedule->minutes());
 
     // From here on a failing step is skipped and the start goes on.
-    if (processState().skinEnabled) {
-        addSkinnedLabels(this);
-        applySkin(this);
-    }
+    skinIfEnabled(this);
 
     reportStartupFileProblems();
 }

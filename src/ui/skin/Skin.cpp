@@ -1,5 +1,7 @@
 #include "ui/skin/Skin.h"
 
+#include "app/ProductIdentity.h"
+
 #include "ui/skin/CoveredLabelAccessible.h"
 #include "ui/skin/SkinnedLabel.h"
 #include "ui/WindowFont.h"
@@ -327,4 +329,14 @@ void setAlwaysOnTop(QWidget *window, bool onTop)
     }
     window->show();
     window->setAttribute(Qt::WA_ShowWithoutActivating, hadNoActivate);
+}
+
+bool skinIfEnabled(QWidget *window, SkinTwins twins)
+{
+    if (!processState().skinEnabled)
+        return false;
+    if (twins == SkinTwins::Add)
+        addSkinnedLabels(window);
+    applySkin(window);
+    return true;
 }

@@ -31,6 +31,15 @@ void applySkin(QWidget *window);
 // screen readers see only the twin. Calling it again adds no second twin.
 void addSkinnedLabels(QWidget *window);
 
+// Skins a window as it opens when the program has the skin on (tests of a
+// single window choose): applySkin, and with SkinTwins::Add addSkinnedLabels
+// first. Returns whether the skin is on.
+enum class SkinTwins {
+    Add,
+    None,
+};
+bool skinIfEnabled(QWidget *window, SkinTwins twins = SkinTwins::Add);
+
 // Installs (and removes) the application-wide part of the skin: the Fusion
 // style, the skin's palette and font (windowFont) and a small style sheet.
 // Both are idempotent; stopping restores the style, palette, font and style

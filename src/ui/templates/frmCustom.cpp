@@ -1,6 +1,5 @@
 #include "ui/templates/frmCustom.h"
 
-#include "app/ProductIdentity.h"
 #include "formatting/LinkConversion.h"
 #include "ui/Controls.h"
 #include "ui/DialogKeys.h"
@@ -155,10 +154,7 @@ frmCustom::frmCustom(QWidget *parent)
 
     fillTemplateRows();
 
-    if (processState().skinEnabled) {
-        addSkinnedLabels(this);
-        applySkin(this);
-    }
+    skinIfEnabled(this);
 }
 
 frmCustom::TextColumn &frmCustom::column(int field)

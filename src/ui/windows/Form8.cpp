@@ -1,6 +1,5 @@
 #include "ui/windows/Form8.h"
 
-#include "app/ProductIdentity.h"
 #include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
 #include "ui/DialogKeys.h"
@@ -67,8 +66,7 @@ Form8::Form8(QWidget *parent)
 
 bool Form8::load()
 {
-    if (processState().skinEnabled)
-        applySkin(this);
+    skinIfEnabled(this, SkinTwins::None);
 
     m_helpFile = helpFilePath();
     m_hasHelpFile = !m_helpFile.isEmpty();

@@ -62,8 +62,5 @@ void frmAbout::load()
     lblWebsite->setText(identity.webAddress);
     Picture1->setAccessibleName(identity.productName);
 
-    if (processState().skinEnabled) {
-        addSkinnedLabels(this);
-        applySkin(this);
-    }
+    skinIfEnabled(this);
 }

@@ -50,10 +50,8 @@ frmSplash::frmSplash(std::function<void()> loadMainWindow, std::function<void()>
 void frmSplash::load()
 {
     loadProductIdentity();
-    if (processState().skinEnabled) {
-        applySkin(this);
+    if (skinIfEnabled(this, SkinTwins::None))
         startSkinEngine();
-    }
     Timer2->start();
     m_waiting.start();
 }

@@ -98,10 +98,7 @@ void frmWebsite::load()
     addStatusPanel();
     setWindowTitle(identity.webAddress);
     setAlwaysOnTop(this, true);
-    if (processState().skinEnabled) {
-        addSkinnedLabels(this);
-        applySkin(this);
-    }
+    skinIfEnabled(this);
     m_loading = true;
     WebBrowser1->load(QUrl::fromUserInput(identity.webAddressUrl()));
     // Maximised at first; afterwards as the user left it.
