@@ -267,7 +267,6 @@ public:
         putUnchecked(d, n);
     }
     void put(QStringView text) { put(reinterpret_cast<const char16_t *>(text.data()), text.size()); }
-    void put(char16_t c) { put(&c, 1); }
 
     [[gnu::always_inline]] void reserve(qsizetype n)
     {

@@ -14,11 +14,14 @@ enum BodyPart { OuterHtml = 1, InnerHtml = 2 };
 
 // Shared by the scripts: the document's and elements' own getters, taken
 // from the prototypes so that a form named "forms" or a control named
-// "elements" cannot stand in for them, and the test for an HTML document.
+// "elements" cannot stand in for them (get reads one value, getter makes a
+// reader for walking many nodes), and the test for an HTML document.
 constexpr char scriptPrelude[] = R"JS(
     var get = function (proto, name, object) {
         return Object.getOwnPropertyDescriptor(proto, name).get.call(object);
     };
+    var call = Function.prototype.call;
+    var getter = function (proto, name) { return call.bind(Object.getOwnPropertyDescriptor(proto, name).get); };
     var type = get(Document.prototype, 'contentType', document);
     if (type !== 'text/html' && type !== 'application/xhtml+xml')
         return null;
@@ -75,8 +78,6 @@ constexpr char findControlScript[] = R"JS(
     var body = get(Document.prototype, 'body', document);
     if (!body)
         return null;
-    var call = Function.prototype.call;
-    var getter = function (proto, name) { return call.bind(Object.getOwnPropertyDescriptor(proto, name).get); };
     var firstChild = getter(Node.prototype, 'firstChild');
     var nextSibling = getter(Node.prototype, 'nextSibling');
     var parentNode = getter(Node.prototype, 'parentNode');
@@ -353,8 +354,6 @@ constexpr char shownTextScript[] = R"JS(
     var body = get(Document.prototype, 'body', document);
     if (!body)
         return null;
-    var call = Function.prototype.call;
-    var getter = function (proto, name) { return call.bind(Object.getOwnPropertyDescriptor(proto, name).get); };
     var firstChild = getter(Node.prototype, 'firstChild');
     var nextSibling = getter(Node.prototype, 'nextSibling');
     var nodeType = getter(Node.prototype, 'nodeType');

@@ -173,6 +173,19 @@ QStringList generatorPieces()
     };
 }
 
+// A row of text and expected result with the html forms: the reference
+// and the conversion both give the expected result.
+void checkHtmlConversion()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    const QString oracle = oracleWith(text, htmlForms, LinkSchemes::Http);
+    QVERIFY2(oracle == expected, qPrintable(QStringLiteral("oracle: ") + difference(expected, oracle)));
+    const QString actual = convertLinks(text, htmlForms);
+    QVERIFY2(actual == expected, qPrintable(difference(expected, actual)));
+}
+
 QString randomText(QRandomGenerator &random, const QStringList &pieces, int maxPieces)
 {
     QString text;
@@ -337,13 +350,7 @@ void TestLinkConversion::webAddresses_data()
 
 void TestLinkConversion::webAddresses()
 {
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-
-    const QString oracle = oracleWith(text, htmlForms, LinkSchemes::Http);
-    QVERIFY2(oracle == expected, qPrintable(QStringLiteral("oracle: ") + difference(expected, oracle)));
-    const QString actual = convertLinks(text, htmlForms);
-    QVERIFY2(actual == expected, qPrintable(difference(expected, actual)));
+    checkHtmlConversion();
 }
 
 void TestLinkConversion::emailAddresses_data()
@@ -383,13 +390,7 @@ void TestLinkConversion::emailAddresses_data()
 
 void TestLinkConversion::emailAddresses()
 {
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-
-    const QString oracle = oracleWith(text, htmlForms, LinkSchemes::Http);
-    QVERIFY2(oracle == expected, qPrintable(QStringLiteral("oracle: ") + difference(expected, oracle)));
-    const QString actual = convertLinks(text, htmlForms);
-    QVERIFY2(actual == expected, qPrintable(difference(expected, actual)));
+    checkHtmlConversion();
 }
 
 // The message that failed on real forums, in each built-in dialect and in
