@@ -6,7 +6,8 @@
 # The work folder is BUILD_DIR/forums; setup writes forums.jsonl there (one
 # JSON line per forum, as the kit prints it) and kit (the kit's folder), which
 # the tests read. The kit is looked for in $QUORVANT_FORUM_KIT, beside the
-# project (../shared/forums) and beside the main checkout of a git worktree.
+# project (../shared/forums), beside the main checkout of a git worktree and
+# beside the local checkout a clone was made from.
 # Each build folder has loopback addresses of its own (127.X.Y.2, .3 and .9,
 # X and Y from the folder's path), so that several build folders can run their
 # forums at once. Exits 77 (skipped) when the kit is missing.
@@ -23,6 +24,12 @@ find_kit() {
     local common
     if common=$(git -C "$root" rev-parse --path-format=absolute --git-common-dir 2>/dev/null); then
         candidates+=("$(dirname "$common")/../shared/forums")
+    fi
+    # A clone of a local checkout (CI clones the project afresh elsewhere):
+    # beside the checkout it came from.
+    local origin
+    if origin=$(git -C "$root" remote get-url origin 2>/dev/null) && [ -d "$origin" ]; then
+        candidates+=("$origin/../shared/forums")
     fi
     local kit
     for kit in "${candidates[@]}"; do
