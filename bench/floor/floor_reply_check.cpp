@@ -7,6 +7,7 @@
 // to the window's status bar (on the platform QT_QPA_PLATFORM names). Exit
 // status 1 when a run goes wrong.
 
+#include "support/NamedChild.h"
 #include "FloorTable.h"
 
 #include "ui/main/StatusBar1.h"
@@ -65,8 +66,8 @@ int main(int argc, char **argv)
     window.setCentralWidget(pane);
     QObject::connect(pane, &WatchPane::statusText, statusBar, &StatusBar1::setPanelText);
     for (int i = 0; i < threadCount; ++i) {
-        pane->lstPosts->addItem(lists.postAt(i));
-        pane->lstSizes->addItem(lists.sizeAt(i));
+        child<QListWidget>(*pane, "lstPosts")->addItem(lists.postAt(i));
+        child<QListWidget>(*pane, "lstSizes")->addItem(lists.sizeAt(i));
     }
     pane->selectView(1);
     window.resize(1000, 700);
@@ -138,7 +139,7 @@ int main(int argc, char **argv)
     FloorTable::alternate(11, quorvantRun, floorRun, inWindow, windowFloor);
     server.closeWriteChannel();
     server.waitForFinished(5000);
-    if (failed || pane->lstNew->count() != threadCount / 10) {
+    if (failed || child<QListWidget>(*pane, "lstNew")->count() != threadCount / 10) {
         std::fprintf(stderr, "a check run or the floor client went wrong\n");
         return 1;
     }

@@ -9,6 +9,7 @@
 // As root add QTWEBENGINE_DISABLE_SANDBOX=1. Works in temporary data and
 // config folders, never in the user's own.
 
+#include "support/NamedChild.h"
 #include "app/DataFolder.h"
 #if __has_include("app/PausedSettingsWriter.h")
 #include "app/PausedSettingsWriter.h"
@@ -160,8 +161,8 @@ void measureAt(int entries)
     Form1 *window = started.window;
 
     QStringList forums;
-    for (int r = 0; r < window->lstPosts2->count(); ++r)
-        forums << window->lstPosts2->item(r)->text();
+    for (int r = 0; r < child<QListWidget>(*window, "lstPosts2")->count(); ++r)
+        forums << child<QListWidget>(*window, "lstPosts2")->item(r)->text();
     const qsizetype pageChars = StartPage::html(QStringLiteral("Quorvant"), forums).size();
     std::fprintf(stderr, "  start page: %lld characters\n", static_cast<long long>(pageChars));
 
@@ -169,7 +170,7 @@ void measureAt(int entries)
     std::vector<double> opens, deletes, saves;
     for (int i = 0; i < rounds; ++i) {
         opens.push_back(timeIt([&] {
-            window->cmdLoad->click();
+            child<QToolButton>(*window, "cmdLoad")->click();
             settle();
             window->findChild<Form3 *>()->grab();
         }));
@@ -183,7 +184,7 @@ void measureAt(int entries)
         window->unloadSavedMessagesDialog();
         settle();
         saves.push_back(timeIt([&] {
-            window->cmdSave->click();
+            child<QToolButton>(*window, "cmdSave")->click();
             settle();
         }));
     }
@@ -194,27 +195,27 @@ void measureAt(int entries)
     // Forums: add the page shown, remove it again, a key in the user name.
     FakeCurrentPage page;
     window->forumsPane()->setCurrentPage(&page);
-    window->TabStrip2->setCurrentIndex(0);
+    child<QTabBar>(*window, "TabStrip2")->setCurrentIndex(0);
     settle();
     std::vector<double> adds, removes, keys;
     for (int i = 0; i < rounds; ++i) {
         page.location = QStringLiteral("http://new%1.example/forum").arg(i);
         adds.push_back(timeIt([&] {
-            window->cmdAdd2->click();
+            child<QPushButton>(*window, "cmdAdd2")->click();
             settle();
             window->grab();
         }));
         removes.push_back(timeIt([&] {
-            window->cmdDel2->click();
+            child<QPushButton>(*window, "cmdDel2")->click();
             settle();
             window->grab();
         }));
     }
-    window->lstPosts2->setCurrentRow(entries / 2);
+    child<QListWidget>(*window, "lstPosts2")->setCurrentRow(entries / 2);
     settle();
     for (int i = 0; i < 5; ++i) {
         keys.push_back(timeIt([&] {
-            window->txtUsername->insert(QStringLiteral("k"));
+            child<QLineEdit>(*window, "txtUsername")->insert(QStringLiteral("k"));
             settle();
         }));
     }
@@ -222,7 +223,7 @@ void measureAt(int entries)
     row(QStringLiteral("Remove a forum"), entries, median(removes));
     row(QStringLiteral("One keystroke in the user name box"), entries, median(keys));
     // The save that follows the pause (or the key, where it is saved at once).
-    window->txtUsername->insert(QStringLiteral("k"));
+    child<QLineEdit>(*window, "txtUsername")->insert(QStringLiteral("k"));
     row(QStringLiteral("Save of the logins after the pause"), entries, timeIt([&] {
             window->forumsPane()->saveLogins();
         }));
@@ -232,10 +233,10 @@ void measureAt(int entries)
     // 50 ms, here 200 additions).
     std::vector<double> tabs;
     for (int i = 0; i < rounds; ++i) {
-        window->TabStrip2->setCurrentIndex(0);
+        child<QTabBar>(*window, "TabStrip2")->setCurrentIndex(0);
         settle();
         tabs.push_back(timeIt([&] {
-            window->TabStrip2->setCurrentIndex(1);
+            child<QTabBar>(*window, "TabStrip2")->setCurrentIndex(1);
             settle();
             window->grab();
         }));
@@ -246,14 +247,14 @@ void measureAt(int entries)
         window->watchPane()->selectView(onScreen ? 1 : 0);
         std::vector<double> runs;
         for (int i = 0; i < rounds; ++i) {
-            window->lstNew->clear();
+            child<QListWidget>(*window, "lstNew")->clear();
             settle();
             runs.push_back(timeIt([&] {
                 for (int done = 0; done < entries; done += batch) {
                     QStringList found;
                     for (int k = done; k < std::min(entries, done + batch); ++k)
                         found << QStringLiteral("http://forum%1.example/thread/%1/page-1").arg(k);
-                    window->lstNew->addItems(found);
+                    child<QListWidget>(*window, "lstNew")->addItems(found);
                     settle();
                 }
                 window->grab();
@@ -288,13 +289,13 @@ void measureDraft(int mebibytes)
     std::vector<double> keys;
     for (int i = 0; i < 5; ++i) {
         keys.push_back(timeIt([&] {
-            started.window->txtSubject->insert(QStringLiteral("s"));
+            child<QLineEdit>(*started.window, "txtSubject")->insert(QStringLiteral("s"));
             settle();
         }));
     }
     row(QStringLiteral("One key in Subject, %1 MiB draft").arg(mebibytes), 1, median(keys));
     // The save that follows the pause.
-    started.window->txtSubject->insert(QStringLiteral("s"));
+    child<QLineEdit>(*started.window, "txtSubject")->insert(QStringLiteral("s"));
 #ifdef HAS_DRAFT_WRITER
     row(QStringLiteral("Save of the subject after the pause, %1 MiB draft").arg(mebibytes), 1,
         timeIt([&] { started.window->draftWriter()->flush(); }));

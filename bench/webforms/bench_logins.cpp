@@ -9,6 +9,7 @@
 // Works in a temporary data folder and a temporary config folder (the
 // password key), never in the user's own.
 
+#include "support/NamedChild.h"
 #include "app/DataFolder.h"
 #include "app/FileIo.h"
 #include "webforms/ForumsPane.h"
@@ -77,7 +78,7 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
 
     ForumsPane pane;
-    const QListWidget &lstPosts2 = *pane.lstPosts2;
+    const QListWidget &lstPosts2 = *child<QListWidget>(pane, "lstPosts2");
 
     // 1,000 forums with clear passwords; the first save protects them all.
     QList<ForumLogin> forums;

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "NamedChild.h"
 #include "PageScript.h"
 #include "StartProgram.h"
 #include "TestMain.h"
@@ -105,7 +106,7 @@ void TestForumsEndToEnd::init()
     m_window = m_program.get();
     m_window->resize(1400, 1000);
     m_window->show();
-    m_view = m_window->WebBrowser1;
+    m_view = child<QWebEngineView>(*m_window, "WebBrowser1");
     if (qEnvironmentVariableIsSet("QUORVANT_DEBUG_FORUMS")) {
         connect(m_view, &QWebEngineView::loadFinished, this, [this] { qWarning() << "loaded" << m_view->url(); });
         connect(m_view, &QWebEngineView::urlChanged, this, [](const QUrl &url) { qWarning() << "address" << url; });
@@ -147,7 +148,7 @@ QJsonArray TestForumsEndToEnd::posts(const QString &forum, const QString &tid)
 bool TestForumsEndToEnd::load(const QString &url)
 {
     QSignalSpy finished(m_view, &QWebEngineView::loadFinished);
-    m_window->Frame2->navigate(url);
+    child<BrowserPane>(*m_window, "Frame2")->navigate(url);
     return finished.wait(pageTimeout) && finished.constFirst().constFirst().toBool();
 }
 
@@ -197,9 +198,9 @@ bool TestForumsEndToEnd::logIn(const Forum &forum)
 int TestForumsEndToEnd::autoInsert(const QString &body, const QString &format)
 {
     m_window->setMessageBody(body);
-    m_window->cmbConvert->setCurrentText(format);
+    child<QComboBox>(*m_window, "cmbConvert")->setCurrentText(format);
     QSignalSpy finished(m_window->autoInsert(), &AutoInsert::autoInsertFinished);
-    m_window->cmdMessage->click();
+    child<QPushButton>(*m_window, "cmdMessage")->click();
     if (!finished.wait(pageTimeout))
         return -1;
     return finished.constLast().constFirst().toBool() ? 1 : 0;
@@ -214,7 +215,7 @@ void TestForumsEndToEnd::mybbPreviewIsNotWatchedThePostIs()
     QVERIFY(load(forum.url(u"base"_qs) + QStringLiteral("newreply.php?tid=") + tid));
     QVERIFY(waitForPage(u"document.querySelector('.sceditor-container')"_qs));
 
-    const int watched = m_window->lstPosts->count();
+    const int watched = child<QListWidget>(*m_window, "lstPosts")->count();
     QCOMPARE(autoInsert(messageBody(u"MyBB"_qs), u"ubb"_qs), 1);
     QVERIFY(m_boxes.isEmpty());
 
@@ -225,18 +226,18 @@ void TestForumsEndToEnd::mybbPreviewIsNotWatchedThePostIs()
     QVERIFY(waitForPage(u"document.querySelector('.sceditor-container')"_qs));
     QVERIFY(js(u"document.body.innerText.indexOf('Release notes at') >= 0"_qs).toBool());
     QTRY_COMPARE_WITH_TIMEOUT(m_window->autoInsert()->postedMessageChecksInFlight(), 0, pageTimeout);
-    QCOMPARE(m_window->lstPosts->count(), watched);
+    QCOMPARE(child<QListWidget>(*m_window, "lstPosts")->count(), watched);
     QCOMPARE(posts(forum.name, tid).size(), 1);
 
     // Posted: the thread is watched by itself, with its size.
     finished.clear();
     js(u"document.querySelector('input[name=\"submit\"]').click()"_qs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->lstPosts->count(), watched + 1, pageTimeout);
-    QVERIFY2(m_window->lstPosts->item(watched)->text().contains(u"tid=" + tid)
-                 || m_window->lstPosts->item(watched)->text().contains(u"pid="_qs),
-             qPrintable(m_window->lstPosts->item(watched)->text()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->lstSizes->count(), watched + 1, pageTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->lstSizes->item(watched)->text().toInt() > 1000, pageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QListWidget>(*m_window, "lstPosts")->count(), watched + 1, pageTimeout);
+    QVERIFY2(child<QListWidget>(*m_window, "lstPosts")->item(watched)->text().contains(u"tid=" + tid)
+                 || child<QListWidget>(*m_window, "lstPosts")->item(watched)->text().contains(u"pid="_qs),
+             qPrintable(child<QListWidget>(*m_window, "lstPosts")->item(watched)->text()));
+    QTRY_COMPARE_WITH_TIMEOUT(child<QListWidget>(*m_window, "lstSizes")->count(), watched + 1, pageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(child<QListWidget>(*m_window, "lstSizes")->item(watched)->text().toInt() > 1000, pageTimeout);
     const QJsonArray stored = posts(forum.name, tid);
     QCOMPARE(stored.size(), 2);
     QVERIFY2(stored.at(1).toObject().value(u"message").toString().contains(u"someone@example.com"_qs),
@@ -260,7 +261,7 @@ void TestForumsEndToEnd::nodebbComposerOutsideAFormIsFilledAndWatched()
     QVERIFY(waitForPage(u"window.jQuery && jQuery._data(document.querySelector('.composer textarea'), 'events')"_qs,
                         60000));
 
-    const int watched = m_window->lstPosts->count();
+    const int watched = child<QListWidget>(*m_window, "lstPosts")->count();
     QCOMPARE(autoInsert(messageBody(u"NodeBB"_qs), u"text"_qs), 1);
     QVERIFY(m_boxes.isEmpty());
     QVERIFY(js(u"document.querySelector('.composer textarea').value"_qs).toString().startsWith(firstLine));
@@ -268,11 +269,11 @@ void TestForumsEndToEnd::nodebbComposerOutsideAFormIsFilledAndWatched()
     js(u"document.querySelector('.composer-submit').click()"_qs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_view->url().path().startsWith(u"/compose"_qs), pageTimeout);
     QCOMPARE(posts(forum.name, tid).size(), 2);
-    QTRY_VERIFY2_WITH_TIMEOUT(m_window->lstPosts->count() == watched + 1, qPrintable(m_view->url().toString()),
+    QTRY_VERIFY2_WITH_TIMEOUT(child<QListWidget>(*m_window, "lstPosts")->count() == watched + 1, qPrintable(m_view->url().toString()),
                               pageTimeout);
-    QVERIFY2(m_window->lstPosts->item(watched)->text().contains(u"/topic/" + tid),
-             qPrintable(m_window->lstPosts->item(watched)->text()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->lstSizes->item(watched)->text().toInt() > 1000, pageTimeout);
+    QVERIFY2(child<QListWidget>(*m_window, "lstPosts")->item(watched)->text().contains(u"/topic/" + tid),
+             qPrintable(child<QListWidget>(*m_window, "lstPosts")->item(watched)->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(child<QListWidget>(*m_window, "lstSizes")->item(watched)->text().toInt() > 1000, pageTimeout);
     const QJsonArray stored = posts(forum.name, tid);
     QCOMPARE(stored.size(), 2);
     QVERIFY(stored.at(1).toObject().value(u"message").toString().startsWith(firstLine));

@@ -2,6 +2,7 @@
 // check run and the list files, with probes on a loopback server.
 #include <QApplication>
 
+#include "NamedChild.h"
 #include "TestMain.h"
 
 #include "FakeCurrentPage.h"
@@ -72,13 +73,13 @@ struct PaneFixture {
             ++armed;
         });
         window = pane.get();
-        TabStrip1 = pane->TabStrip1;
-        lstPosts = pane->lstPosts;
-        lstSizes = pane->lstSizes;
-        lstNew = pane->lstNew;
-        cmdAdd = pane->cmdAdd;
-        cmdDel = pane->cmdDel;
-        cmdReplies = pane->cmdReplies;
+        TabStrip1 = child<QTabBar>(*pane, "TabStrip1");
+        lstPosts = child<QListWidget>(*pane, "lstPosts");
+        lstSizes = child<QListWidget>(*pane, "lstSizes");
+        lstNew = child<QListWidget>(*pane, "lstNew");
+        cmdAdd = child<QPushButton>(*pane, "cmdAdd");
+        cmdDel = child<QPushButton>(*pane, "cmdDel");
+        cmdReplies = child<QPushButton>(*pane, "cmdReplies");
         // The lists as tall as the window's layout makes them, so every row
         // can be clicked.
         pane->resize(260, 420);

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "NamedChild.h"
 #include "FakeCurrentPage.h"
 #include "ForumLogins.h"
 #include "ListItems.h"
@@ -64,11 +65,11 @@ class TestForumsPane : public QObject
             else
                 m_otherPanels.append(panel);
         });
-        lstPosts2 = m_pane->lstPosts2;
-        txtUsername = m_pane->txtUsername;
-        txtPassword = m_pane->txtPassword;
-        cmdAdd2 = m_pane->cmdAdd2;
-        cmdDel2 = m_pane->cmdDel2;
+        lstPosts2 = child<QListWidget>(*m_pane, "lstPosts2");
+        txtUsername = child<QLineEdit>(*m_pane, "txtUsername");
+        txtPassword = child<QLineEdit>(*m_pane, "txtPassword");
+        cmdAdd2 = child<QPushButton>(*m_pane, "cmdAdd2");
+        cmdDel2 = child<QPushButton>(*m_pane, "cmdDel2");
         // The list as tall as the window's layout makes it, so every row
         // can be clicked.
         m_pane->resize(260, 420);
@@ -229,8 +230,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(m_pane.get()));
         // Reached with Tab, the list makes its first forum current but
         // selects none: the boxes stay empty and disabled.
-        m_pane->cmdPaste2->setFocus();
-        QTest::keyClick(m_pane->cmdPaste2, Qt::Key_Tab);
+        child<QPushButton>(*m_pane, "cmdPaste2")->setFocus();
+        QTest::keyClick(child<QPushButton>(*m_pane, "cmdPaste2"), Qt::Key_Tab);
         QTRY_VERIFY(lstPosts2->hasFocus());
         QCOMPARE(lstPosts2->currentRow(), 0);
         QCOMPARE(m_pane->selectedRow(), -1);

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "NamedChild.h"
 #include "TestMain.h"
 
 #include "app/DataFolder.h"
@@ -129,8 +130,8 @@ struct KeyringProtector {
 struct PaneFixture {
     explicit PaneFixture(const QString &keyFile, int timeLimit = SecretServiceKey::defaultTimeLimit)
         : pane(keyFile, nullptr, KeyPlace::Keyring)
-        , lstPosts2(pane.lstPosts2)
-        , txtPassword(pane.txtPassword)
+        , lstPosts2(child<QListWidget>(pane, "lstPosts2"))
+        , txtPassword(child<QLineEdit>(pane, "txtPassword"))
     {
         pane.keyring()->setTimeLimit(timeLimit);
         QObject::connect(&pane, &ForumsPane::statusText, &pane, [this](StatusPanel panel, const QString &text) {
@@ -343,9 +344,9 @@ private Q_SLOTS:
             QCOMPARE(fixture->txtPassword->text(), u"typed"_s);
             // No answer in time: said once, as not answering (not as
             // locked), beside the boxes and in the status bar, never in a box.
-            QTRY_VERIFY2(fixture->pane.lblKeyNote->text().contains(u"Keyring not answering"_s),
-                         qPrintable(fixture->pane.lblKeyNote->text()));
-            QVERIFY(fixture->pane.lblKeyNote->isVisibleTo(&fixture->pane));
+            QTRY_VERIFY2(child<QLabel>(fixture->pane, "lblKeyNote")->text().contains(u"Keyring not answering"_s),
+                         qPrintable(child<QLabel>(fixture->pane, "lblKeyNote")->text()));
+            QVERIFY(child<QLabel>(fixture->pane, "lblKeyNote")->isVisibleTo(&fixture->pane));
             QTest::keyClicks(fixture->txtPassword, u"!"_s);
             QTRY_VERIFY(!fixture->pane.loginSavePending());
             QCOMPARE(fixture->statusTexts.count(PasswordProtector::keyringSilentText()), 1);
@@ -358,7 +359,7 @@ private Q_SLOTS:
                 // and the waiting one is saved, sealed.
                 QCOMPARE(::kill(daemon, SIGCONT), 0);
                 QTRY_VERIFY_WITH_TIMEOUT(fileBytes(loginFilePath()) != before, 15000);
-                QTRY_VERIFY(!fixture->pane.lblKeyNote->isVisibleTo(&fixture->pane));
+                QTRY_VERIFY(!child<QLabel>(fixture->pane, "lblKeyNote")->isVisibleTo(&fixture->pane));
                 fixture->lstPosts2->setCurrentRow(0);
                 QCOMPARE(fixture->txtPassword->text(), u"alpha"_s);
                 QVERIFY(!fileBytes(loginFilePath()).contains("typed"));
@@ -392,13 +393,13 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(keyFile()));
             QVERIFY(!fileBytes(loginFilePath()).contains("typed"));
             QVERIFY(fileBytes(loginFilePath()).contains(alpha.toLatin1()));
-            QVERIFY(fixture.pane.lblKeyNote->isVisibleTo(&fixture.pane));
+            QVERIFY(child<QLabel>(fixture.pane, "lblKeyNote")->isVisibleTo(&fixture.pane));
             QVERIFY(fixture.statusTexts.contains(PasswordProtector::keyringAwayText()));
             QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u"\n---\n"_s)));
 
             // Back while the pane runs: the waiting password is saved.
             startKeyringAgain();
-            QTRY_VERIFY_WITH_TIMEOUT(!fixture.pane.lblKeyNote->isVisibleTo(&fixture.pane), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!child<QLabel>(fixture.pane, "lblKeyNote")->isVisibleTo(&fixture.pane), 10000);
             fixture.lstPosts2->setCurrentRow(0);
             QCOMPARE(fixture.txtPassword->text(), u"alpha"_s);
         }
@@ -420,7 +421,7 @@ private Q_SLOTS:
             QTest::keyClicks(fixture.txtPassword, u"beta"_s);
             QTRY_VERIFY(!fixture.pane.loginSavePending());
             QVERIFY(!fileBytes(loginFilePath()).contains("beta"));
-            QVERIFY(!fixture.pane.lblKeyNote->isVisibleTo(&fixture.pane));
+            QVERIFY(!child<QLabel>(fixture.pane, "lblKeyNote")->isVisibleTo(&fixture.pane));
         }
 
         startKeyringAgain();
@@ -431,7 +432,7 @@ private Q_SLOTS:
             QTRY_COMPARE(fixture.txtPassword->text(), u"alpha"_s);
             fixture.lstPosts2->setCurrentRow(1);
             QCOMPARE(fixture.txtPassword->text(), u"beta"_s);
-            QVERIFY(!fixture.pane.lblKeyNote->isVisibleTo(&fixture.pane));
+            QVERIFY(!child<QLabel>(fixture.pane, "lblKeyNote")->isVisibleTo(&fixture.pane));
         }
         // The key file holds another key than the keyring: it stays.
         QCOMPARE(fileBytes(keyFile()), fileKey);
@@ -471,7 +472,7 @@ private Q_SLOTS:
         {
             PaneFixture fixture(keyFile());
             QCOMPARE(fixture.pane.loadLogins().unopenedPasswords, 0);
-            QTRY_VERIFY(fixture.pane.lblKeyNote->isVisibleTo(&fixture.pane));
+            QTRY_VERIFY(child<QLabel>(fixture.pane, "lblKeyNote")->isVisibleTo(&fixture.pane));
             QCOMPARE(fixture.lstPosts2->count(), 2);
             fixture.lstPosts2->setCurrentRow(1);
             QTest::keyClicks(fixture.txtPassword, u"typed"_s);
@@ -497,7 +498,7 @@ private Q_SLOTS:
             QTest::keyClicks(fixture.txtPassword, u"!"_s);
             QTRY_VERIFY(!fixture.pane.loginSavePending());
             QCOMPARE(fixture.statusTexts.count(PasswordProtector::keyringLockedText()), 1);
-            QVERIFY(fixture.pane.lblKeyNote->isVisibleTo(&fixture.pane));
+            QVERIFY(child<QLabel>(fixture.pane, "lblKeyNote")->isVisibleTo(&fixture.pane));
             QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u"\n---\n"_s)));
             QCOMPARE(fileBytes(loginFilePath()), noPasswords);
         }

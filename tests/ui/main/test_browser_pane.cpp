@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "NamedChild.h"
 #include "LoopbackHttpServer.h"
 #include "PageDialogWatch.h"
 #include "PageScript.h"
@@ -44,20 +45,20 @@ class TestBrowserPane : public QObject
     // it never saw opened nothing either.
     void clickElement(const QString &id)
     {
-        const QVariantList box = evaluateInPage(m_pane->WebBrowser1,
+        const QVariantList box = evaluateInPage(child<QWebEngineView>(*m_pane, "WebBrowser1"),
             QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
                            "if (window.testClicksSeen === undefined) { window.testClicksSeen = 0;"
                            " document.addEventListener('mousedown', function () { ++window.testClicksSeen; }, true); }"
                            "return [r.left + r.width / 2, r.top + r.height / 2, window.testClicksSeen];})()")
                 .arg(id)).toList();
         QCOMPARE(box.size(), 3);
-        QWidget *input = m_pane->WebBrowser1->focusProxy();
+        QWidget *input = child<QWebEngineView>(*m_pane, "WebBrowser1")->focusProxy();
         QVERIFY(input);
         const int seenBefore = box.at(2).toInt();
         for (int attempt = 0; attempt < 10; ++attempt) {
             QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(box.at(0).toInt(), box.at(1).toInt()));
             if (QTest::qWaitFor([&] {
-                    return evaluateInPage(m_pane->WebBrowser1, QStringLiteral("window.testClicksSeen")).toInt()
+                    return evaluateInPage(child<QWebEngineView>(*m_pane, "WebBrowser1"), QStringLiteral("window.testClicksSeen")).toInt()
                         > seenBefore;
                 }, 2000))
                 return;
@@ -108,54 +109,54 @@ private Q_SLOTS:
     void navigationButtonsWithoutHistoryDoNothing()
     {
         // Before anything has loaded: no history, nothing to stop or reload.
-        m_pane->Command4->click();
-        m_pane->Command5->click();
-        m_pane->Command6->click();
-        m_pane->Command7->click();
+        child<QPushButton>(*m_pane, "Command4")->click();
+        child<QPushButton>(*m_pane, "Command5")->click();
+        child<QPushButton>(*m_pane, "Command6")->click();
+        child<QPushButton>(*m_pane, "Command7")->click();
         QCOMPARE(m_pane->locationUrl(), QString());
     }
 
     void goNavigatesToTheTypedAddress()
     {
         QSignalSpy began(m_pane, &BrowserPane::downloadBegan);
-        m_pane->Text5->setText(m_server->url(QStringLiteral("/first")));
-        QVERIFY(loadAndWait([this] { m_pane->Command3->click(); }));
+        child<QLineEdit>(*m_pane, "Text5")->setText(m_server->url(QStringLiteral("/first")));
+        QVERIFY(loadAndWait([this] { child<QPushButton>(*m_pane, "Command3")->click(); }));
         QVERIFY(began.count() >= 1);
-        QCOMPARE(m_pane->Text5->text(), m_server->url(QStringLiteral("/first")));
-        QCOMPARE(m_pane->WebBrowser1->title(), QStringLiteral("First"));
+        QCOMPARE(child<QLineEdit>(*m_pane, "Text5")->text(), m_server->url(QStringLiteral("/first")));
+        QCOMPARE(child<QWebEngineView>(*m_pane, "WebBrowser1")->title(), QStringLiteral("First"));
     }
 
     void enterInTheAddressBoxIsGo()
     {
-        m_pane->Text5->setText(m_server->url(QStringLiteral("/second")));
-        QVERIFY(loadAndWait([this] { QTest::keyClick(m_pane->Text5, Qt::Key_Return); }));
-        QCOMPARE(m_pane->WebBrowser1->title(), QStringLiteral("Second"));
+        child<QLineEdit>(*m_pane, "Text5")->setText(m_server->url(QStringLiteral("/second")));
+        QVERIFY(loadAndWait([this] { QTest::keyClick(child<QLineEdit>(*m_pane, "Text5"), Qt::Key_Return); }));
+        QCOMPARE(child<QWebEngineView>(*m_pane, "WebBrowser1")->title(), QStringLiteral("Second"));
     }
 
     void backAndForwardWalkTheHistory()
     {
-        QVERIFY(loadAndWait([this] { m_pane->Command4->click(); }));
-        QCOMPARE(m_pane->Text5->text(), m_server->url(QStringLiteral("/first")));
-        QVERIFY(loadAndWait([this] { m_pane->Command5->click(); }));
-        QCOMPARE(m_pane->Text5->text(), m_server->url(QStringLiteral("/second")));
+        QVERIFY(loadAndWait([this] { child<QPushButton>(*m_pane, "Command4")->click(); }));
+        QCOMPARE(child<QLineEdit>(*m_pane, "Text5")->text(), m_server->url(QStringLiteral("/first")));
+        QVERIFY(loadAndWait([this] { child<QPushButton>(*m_pane, "Command5")->click(); }));
+        QCOMPARE(child<QLineEdit>(*m_pane, "Text5")->text(), m_server->url(QStringLiteral("/second")));
         const int before = m_server->requestCount(QStringLiteral("/second"));
-        QVERIFY(loadAndWait([this] { m_pane->Command7->click(); }));
+        QVERIFY(loadAndWait([this] { child<QPushButton>(*m_pane, "Command7")->click(); }));
         QCOMPARE(m_server->requestCount(QStringLiteral("/second")), before + 1);
     }
 
     void addressBoxShowsWhereARedirectEnded()
     {
-        m_pane->Text5->setText(m_server->url(QStringLiteral("/moved")));
-        QVERIFY(loadAndWait([this] { m_pane->Command3->click(); }));
-        QTRY_COMPARE(m_pane->Text5->text(), m_server->url(QStringLiteral("/second")));
+        child<QLineEdit>(*m_pane, "Text5")->setText(m_server->url(QStringLiteral("/moved")));
+        QVERIFY(loadAndWait([this] { child<QPushButton>(*m_pane, "Command3")->click(); }));
+        QTRY_COMPARE(child<QLineEdit>(*m_pane, "Text5")->text(), m_server->url(QStringLiteral("/second")));
     }
 
     void popupsAreRefusedWhileNoPopupsIsTicked()
     {
-        QVERIFY(m_pane->Check1->isChecked());
+        QVERIFY(child<QCheckBox>(*m_pane, "Check1")->isChecked());
         QVERIFY(loadAndWait([this] { m_pane->navigate(m_server->url(QStringLiteral("/popup"))); }));
         const int requestsBefore = m_server->requestCount(QStringLiteral("/first"));
-        evaluateInPage(m_pane->WebBrowser1, QStringLiteral("window.open('/first'); document.getElementById('l').click();"));
+        evaluateInPage(child<QWebEngineView>(*m_pane, "WebBrowser1"), QStringLiteral("window.open('/first'); document.getElementById('l').click();"));
         // Give a refused window every chance to appear before checking it did not.
         QTest::qWait(500);
         QCOMPARE(popupWindowCount(), 0);
@@ -165,16 +166,16 @@ private Q_SLOTS:
 
     void popupsNeedAClickAndAreFewPerPage()
     {
-        m_pane->Check1->setChecked(false);
+        child<QCheckBox>(*m_pane, "Check1")->setChecked(false);
         QVERIFY(loadAndWait([this] { m_pane->navigate(m_server->url(QStringLiteral("/opener"))); }));
         const int requestsBefore = m_server->requestCount(QStringLiteral("/first"));
 
         // A script alone opens nothing, however many windows it asks for.
-        evaluateInPage(m_pane->WebBrowser1, QStringLiteral("for (var i = 0; i < 20; ++i) window.open('/first');"));
+        evaluateInPage(child<QWebEngineView>(*m_pane, "WebBrowser1"), QStringLiteral("for (var i = 0; i < 20; ++i) window.open('/first');"));
         // Each click opens one window, up to a few for the page.
         for (int click = 1; click <= BrowserPage::popupsPerPage + 2; ++click) {
             clickElement(QStringLiteral("b"));
-            QTRY_COMPARE_WITH_TIMEOUT(evaluateInPage(m_pane->WebBrowser1, QStringLiteral("clicks")).toInt(), click,
+            QTRY_COMPARE_WITH_TIMEOUT(evaluateInPage(child<QWebEngineView>(*m_pane, "WebBrowser1"), QStringLiteral("clicks")).toInt(), click,
                                       10000);
             if (click <= BrowserPage::popupsPerPage)
                 QTRY_COMPARE_WITH_TIMEOUT(popupWindowCount(), click, 10000);
@@ -194,14 +195,14 @@ private Q_SLOTS:
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (widget->objectName() == QLatin1String("PopupBrowserWindow"))
                 widget->close();
-        m_pane->Check1->setChecked(true);
+        child<QCheckBox>(*m_pane, "Check1")->setChecked(true);
     }
 
     void closingAPopupEndsItsDialogs()
     {
         // A pop-up that answers every alert with another; the user closes
         // the pop-up from its dialog. The real box, seen from inside the wait.
-        m_pane->Check1->setChecked(false);
+        child<QCheckBox>(*m_pane, "Check1")->setChecked(false);
         QVERIFY(loadAndWait([this] { m_pane->navigate(m_server->url(QStringLiteral("/loop-opener"))); }));
         bool seen = false;
         QString owner;
@@ -210,7 +211,7 @@ private Q_SLOTS:
             seen = true;
             owner = dialog->parentWidget()->objectName();
             // The main browser is not held up by the pop-up's box.
-            mainBrowserUsable = m_pane->isEnabled() && m_pane->WebBrowser1->focusProxy()->isEnabled();
+            mainBrowserUsable = m_pane->isEnabled() && child<QWebEngineView>(*m_pane, "WebBrowser1")->focusProxy()->isEnabled();
             dialog->parentWidget()->close();
         });
         clickElement(QStringLiteral("b"));
@@ -218,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(owner, QStringLiteral("PopupBrowserWindow"));
         QVERIFY(mainBrowserUsable);
         QTRY_COMPARE_WITH_TIMEOUT(popupWindowCount(), 0, 20000);
-        m_pane->Check1->setChecked(true);
+        child<QCheckBox>(*m_pane, "Check1")->setChecked(true);
     }
 
     void localFileReadsNothingButItself_data()
@@ -250,8 +251,8 @@ private Q_SLOTS:
         page.close();
 
         QVERIFY(loadAndWait([&] { m_pane->navigate(QUrl::fromLocalFile(page.fileName()).toString()); }));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_pane->WebBrowser1->title().contains(QLatin1String("page.html")), 10000);
-        QCOMPARE(m_pane->WebBrowser1->title(), QStringLiteral("refused:own text"));
+        QTRY_VERIFY_WITH_TIMEOUT(!child<QWebEngineView>(*m_pane, "WebBrowser1")->title().contains(QLatin1String("page.html")), 10000);
+        QCOMPARE(child<QWebEngineView>(*m_pane, "WebBrowser1")->title(), QStringLiteral("refused:own text"));
     }
 
     void hoveringALinkReportsItsAddress()
@@ -259,11 +260,11 @@ private Q_SLOTS:
         // A page of its own, fully loaded before the pointer moves: a load
         // still under way would take the hover away again.
         QVERIFY(loadAndWait([this] { m_pane->navigate(m_server->url(QStringLiteral("/hover"))); }));
-        const QVariantList box = evaluateInPage(m_pane->WebBrowser1,
+        const QVariantList box = evaluateInPage(child<QWebEngineView>(*m_pane, "WebBrowser1"),
             QStringLiteral("(function(){var r=document.getElementById('l').getBoundingClientRect();"
                            "return [r.left + 5, r.top + 5];})()")).toList();
         QCOMPARE(box.size(), 2);
-        QWidget *input = m_pane->WebBrowser1->focusProxy();
+        QWidget *input = child<QWebEngineView>(*m_pane, "WebBrowser1")->focusProxy();
         QVERIFY(input);
         const QPoint point(box.at(0).toInt(), box.at(1).toInt());
         QSignalSpy status(m_pane, &BrowserPane::statusTextChanged);

@@ -4,6 +4,7 @@
 // removal.
 #include <QApplication>
 
+#include "NamedChild.h"
 #include "../../watch/RawHttpServer.h"
 #include "../../watch/TlsTestServer.h"
 #include "TestMain.h"
@@ -67,7 +68,7 @@ void TestCertificates::untrustedForumAfterTheUsersDecision()
              qPrintable(warning));
     QVERIFY2(warning.contains(QStringLiteral("SHA-256 fingerprint: ") + fingerprint), qPrintable(warning));
     QVERIFY2(warning.contains(QStringLiteral("Issued to: Quorvant test server")), qPrintable(warning));
-    QVERIFY(pane.WebBrowser1->title() != QStringLiteral("Private board"));
+    QVERIFY(child<QWebEngineView>(pane, "WebBrowser1")->title() != QStringLiteral("Private board"));
     QVERIFY(forum.requests().isEmpty());
     QVERIFY(exceptions.entries().isEmpty());
 
@@ -76,7 +77,7 @@ void TestCertificates::untrustedForumAfterTheUsersDecision()
     pane.navigate(address);
     QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 2, 30000);
     QCOMPARE(questions.size(), 2);
-    QTRY_COMPARE(pane.WebBrowser1->title(), QStringLiteral("Private board"));
+    QTRY_COMPARE(child<QWebEngineView>(pane, "WebBrowser1")->title(), QStringLiteral("Private board"));
     QCOMPARE(exceptions.entries(),
              (QList<CertificateException>{{QStringLiteral("127.0.0.1"), forum.port(),
                                            CertificateExceptions::fingerprint(selfSigned.certificate)}}));

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "NamedChild.h"
 #include "StartProgram.h"
 #include "TestMain.h"
 
@@ -92,15 +93,15 @@ private Q_SLOTS:
         QFETCH(QString, sent);
         QFETCH(int, subjectLength);
         StartedProgram window = startProgram();
-        window->cmbConvert->setCurrentText(format);
+        child<QComboBox>(*window, "cmbConvert")->setCurrentText(format);
         window->setMessageBody(QString());
-        window->txtMessage->setFocus();
-        typeInto(window->txtMessage, typed);
-        window->txtSubject->setText(subject);
+        child<QPlainTextEdit>(*window, "txtMessage")->setFocus();
+        typeInto(child<QPlainTextEdit>(*window, "txtMessage"), typed);
+        child<QLineEdit>(*window, "txtSubject")->setText(subject);
         window->cmdCopyClick();
         QCOMPARE(m_copied, QStringList{sent});
         const int sentLength = int(sent.toUcs4().size());
-        QTRY_COMPARE(window->lblLength->text(), expectedText(sentLength, subjectLength));
+        QTRY_COMPARE(child<QLabel>(*window, "lblLength")->text(), expectedText(sentLength, subjectLength));
     }
 
     // Another format changes the count; a long message is counted, not
@@ -110,15 +111,15 @@ private Q_SLOTS:
         StartedProgram window = startProgram();
         const QString body = QString(70000, u'x') + QStringLiteral(" http://example.org/");
         window->setMessageBody(body);
-        window->cmbConvert->setCurrentText(QStringLiteral("text"));
-        QTRY_COMPARE(window->lblLength->text(), expectedText(70000 + 20 + 4, 0 + int(window->txtSubject->text().size())));
-        window->txtSubject->clear();
-        window->cmbConvert->setCurrentText(QStringLiteral("html"));
+        child<QComboBox>(*window, "cmbConvert")->setCurrentText(QStringLiteral("text"));
+        QTRY_COMPARE(child<QLabel>(*window, "lblLength")->text(), expectedText(70000 + 20 + 4, 0 + int(child<QLineEdit>(*window, "txtSubject")->text().size())));
+        child<QLineEdit>(*window, "txtSubject")->clear();
+        child<QComboBox>(*window, "cmbConvert")->setCurrentText(QStringLiteral("html"));
         window->cmdCopyClick();
         const QString html = QString(70000, u'x')
             + QStringLiteral(" <a href='http://example.org/'>http://example.org/</a>\r\n\r\n");
         QCOMPARE(m_copied.last(), html);
-        QTRY_COMPARE(window->lblLength->text(), expectedText(int(html.size()), 0));
+        QTRY_COMPARE(child<QLabel>(*window, "lblLength")->text(), expectedText(int(html.size()), 0));
     }
 };
 

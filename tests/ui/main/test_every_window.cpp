@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "NamedChild.h"
 #include "CaptionFit.h"
 #include "StartProgram.h"
 #include "TestMain.h"
@@ -59,12 +60,12 @@ class TestEveryWindow : public QObject
             return m_main.program().websiteWindow();
         }
         if (name == QLatin1String("Form3")) {
-            m_main->cmdLoad->click();
+            child<QToolButton>(*m_main, "cmdLoad")->click();
             (void)QTest::qWaitFor([this] { return m_main->findChild<Form3 *>() != nullptr; });
             return m_main->findChild<Form3 *>();
         }
         if (name == QLatin1String("frmCustom")) {
-            m_main->cmdOptions->click();
+            child<QToolButton>(*m_main, "cmdOptions")->click();
             (void)QTest::qWaitFor([this] { return m_main->findChild<frmCustom *>() != nullptr; });
             return m_main->findChild<frmCustom *>();
         }

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "NamedChild.h"
 #include "StartProgram.h"
 #include "TestFiles.h"
 #include "ForumLogins.h"
@@ -191,7 +192,7 @@ class TestHardenedReaders : public QObject
     // The saved-message list as the load dialog holds it: the stored lines.
     static QStringList savedMessageList(Form1 *window)
     {
-        window->cmdLoad->click();
+        child<QToolButton>(*window, "cmdLoad")->click();
         // The command runs once the click has returned.
         (void)QTest::qWaitFor([window] { return window->findChild<Form3 *>() != nullptr; });
         auto *dialog = window->findChild<Form3 *>();
@@ -289,9 +290,9 @@ private Q_SLOTS:
         QStringList firstPosts, firstSizes, firstForums, firstLogins, firstMessages;
         {
             auto window = startProgram(&m_processEnds);
-            firstPosts = itemsOf(window->lstPosts);
-            firstSizes = itemsOf(window->lstSizes);
-            firstForums = itemsOf(window->lstPosts2);
+            firstPosts = itemsOf(child<QListWidget>(*window, "lstPosts"));
+            firstSizes = itemsOf(child<QListWidget>(*window, "lstSizes"));
+            firstForums = itemsOf(child<QListWidget>(*window, "lstPosts2"));
             firstLogins = loginsOf(window->forumsPane());
             firstMessages = savedMessageList(window.get());
 
@@ -320,9 +321,9 @@ private Q_SLOTS:
 
             // A save rewrites messages.txt; the close writes the lists.
             window->setMessageBody(QStringLiteral("saved after the damage"));
-            window->txtSubject->setText(QStringLiteral("later"));
-            window->cmdSave->click();
-            QTRY_COMPARE(window->statusBar1->panelText(StatusPanel::Status), QStringLiteral("MESSAGE SAVED"));
+            child<QLineEdit>(*window, "txtSubject")->setText(QStringLiteral("later"));
+            child<QToolButton>(*window, "cmdSave")->click();
+            QTRY_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), QStringLiteral("MESSAGE SAVED"));
             window->close();
             QCOMPARE(m_processEnds, 1);
         }
@@ -335,9 +336,9 @@ private Q_SLOTS:
 
         // What the program wrote loads again, with nothing lost.
         auto window = startProgram(&m_processEnds);
-        QCOMPARE(itemsOf(window->lstPosts), firstPosts);
-        QCOMPARE(itemsOf(window->lstSizes), firstSizes);
-        QCOMPARE(itemsOf(window->lstPosts2), firstForums);
+        QCOMPARE(itemsOf(child<QListWidget>(*window, "lstPosts")), firstPosts);
+        QCOMPARE(itemsOf(child<QListWidget>(*window, "lstSizes")), firstSizes);
+        QCOMPARE(itemsOf(child<QListWidget>(*window, "lstPosts2")), firstForums);
         QCOMPARE(loginsOf(window->forumsPane()), firstLogins);
         QStringList expectedMessages;
         for (const QString &entry : std::as_const(firstMessages)) {
@@ -393,13 +394,13 @@ private Q_SLOTS:
                                              u"posts.txt: "_s + reason + u"\r\nposts2.txt: "_s + reason
                                              + u"\r\nsizes.txt: "_s + reason});
             m_boxes.clear();
-            QCOMPARE(window->lstPosts->count(), 0);
-            QCOMPARE(window->lstPosts2->count(), 0);
+            QCOMPARE(child<QListWidget>(*window, "lstPosts")->count(), 0);
+            QCOMPARE(child<QListWidget>(*window, "lstPosts2")->count(), 0);
             window->setMessageBody(QStringLiteral("saved after the damage"));
-            window->cmdSave->click();
+            child<QToolButton>(*window, "cmdSave")->click();
             QTRY_COMPARE(boxTexts(), QStringList{u"The message was not saved: "_s + reason});
             m_boxes.clear();
-            window->cmdLoad->click();
+            child<QToolButton>(*window, "cmdLoad")->click();
             QTRY_COMPARE(boxTexts(), QStringList{u"The saved messages could not be read: "_s + reason});
             m_boxes.clear();
             window->close();
@@ -476,11 +477,11 @@ private Q_SLOTS:
             auto window = startProgram(&m_processEnds);
             QCOMPARE(window->windowTitle(), QStringLiteral("Quorvant by Velliant"));
             QStringList listed;
-            for (int i = 0; i < window->cmbConvert->count(); ++i)
-                listed << window->cmbConvert->itemText(i);
+            for (int i = 0; i < child<QComboBox>(*window, "cmbConvert")->count(); ++i)
+                listed << child<QComboBox>(*window, "cmbConvert")->itemText(i);
             QCOMPARE(listed, formats.isEmpty() ? namesInTheStore() : formats);
-            QCOMPARE(window->cmbConvert->currentIndex(), convertIndex);
-            QCOMPARE(window->txtSubject->text(),
+            QCOMPARE(child<QComboBox>(*window, "cmbConvert")->currentIndex(), convertIndex);
+            QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(),
                      subject.isNull() ? readSetting(QStringLiteral("data"), QStringLiteral("lastSubject"), QString())
                                       : subject);
             QCOMPARE(window.program().helpWindow() != nullptr && window.program().helpWindow()->isVisible(), helpOpens);
@@ -488,13 +489,13 @@ private Q_SLOTS:
 
             // Converting with whatever the templates hold works.
             window->setMessageBody(QStringLiteral("see http://x.example/a and me@x.example"));
-            window->cmbConvert->setCurrentIndex(window->cmbConvert->count() - 1);
+            child<QComboBox>(*window, "cmbConvert")->setCurrentIndex(child<QComboBox>(*window, "cmbConvert")->count() - 1);
             window->previewMessage();
             QCOMPARE(m_boxes.size(), 1);
             QVERIFY(m_boxes.constFirst().text.contains(QLatin1String("x.example")));
             m_boxes.clear();
 
-            window->cmbConvert->setCurrentIndex(1);
+            child<QComboBox>(*window, "cmbConvert")->setCurrentIndex(1);
             window->close();
         }
 
@@ -503,7 +504,7 @@ private Q_SLOTS:
         QCOMPARE(readSetting(QStringLiteral("data"), QStringLiteral("lastMessage"), QString()),
                  QStringLiteral("see http://x.example/a and me@x.example"));
         auto window = startProgram(&m_processEnds);
-        QCOMPARE(window->cmbConvert->currentIndex(), 1);
+        QCOMPARE(child<QComboBox>(*window, "cmbConvert")->currentIndex(), 1);
         QCOMPARE(window->messageBody(), QStringLiteral("see http://x.example/a and me@x.example"));
         QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
     }

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "NamedChild.h"
 #include "StartProgram.h"
 #include "TestMain.h"
 
@@ -54,9 +55,9 @@ private Q_SLOTS:
         QFETCH(QString, body);
         QFETCH(QString, sent);
         StartedProgram window = startProgram();
-        const int markdown = window->cmbConvert->findText(QStringLiteral("markdown"));
+        const int markdown = child<QComboBox>(*window, "cmbConvert")->findText(QStringLiteral("markdown"));
         QCOMPARE(markdown, 4);
-        window->cmbConvert->setCurrentIndex(markdown);
+        child<QComboBox>(*window, "cmbConvert")->setCurrentIndex(markdown);
         window->setMessageBody(body);
         m_previews.clear();
         m_copied.clear();

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "NamedChild.h"
 #include "StartProgram.h"
 #include "TestMain.h"
 
@@ -122,20 +123,20 @@ private Q_SLOTS:
     {
         {
             auto window = startProgram();
-            QCOMPARE(window->scheduleMenuItems.size(), ScheduledReplyChecks::choices().size());
-            QCOMPARE(window->scheduleMenuItems.constFirst()->text(), u"Off"_s);
-            QVERIFY(window->scheduleMenuItems.constFirst()->isChecked());
+            QCOMPARE(child<QMenu>(*window, "scheduleMenu")->actions().size(), ScheduledReplyChecks::choices().size());
+            QCOMPARE(child<QMenu>(*window, "scheduleMenu")->actions().constFirst()->text(), u"Off"_s);
+            QVERIFY(child<QMenu>(*window, "scheduleMenu")->actions().constFirst()->isChecked());
             QVERIFY(!window->scheduledReplyChecks()->isActive());
-            QAction *every15 = window->scheduleMenuItems.at(3);
+            QAction *every15 = child<QMenu>(*window, "scheduleMenu")->actions().at(3);
             QCOMPARE(every15->text(), u"Check for new replies every 15 minutes"_s);
             every15->trigger();
             QVERIFY(window->scheduledReplyChecks()->isActive());
         }
         QCOMPARE(readSetting(u"Settings"_s, u"replyCheckMinutes"_s, QString()), u"15"_s);
         auto window = startProgram();
-        QVERIFY(window->scheduleMenuItems.at(3)->isChecked());
+        QVERIFY(child<QMenu>(*window, "scheduleMenu")->actions().at(3)->isChecked());
         QCOMPARE(window->scheduledReplyChecks()->minutes(), 15);
-        window->scheduleMenuItems.constFirst()->trigger();
+        child<QMenu>(*window, "scheduleMenu")->actions().constFirst()->trigger();
         QVERIFY(!window->scheduledReplyChecks()->isActive());
     }
 
@@ -196,7 +197,7 @@ private Q_SLOTS:
             QVERIFY(!tray->keepCheckingItem->isChecked());
             QVERIFY(!tray->keepsRunningWhenClosed());
 
-            window->scheduleMenuItems.at(3)->trigger();
+            child<QMenu>(*window, "scheduleMenu")->actions().at(3)->trigger();
             tray->keepCheckingItem->trigger();
             QCOMPARE(readSetting(u"Settings"_s, u"keepCheckingInBackground"_s, QString()), u"1"_s);
             window->show();
@@ -231,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->close();
         QCOMPARE(ends, 1);
-        window->scheduleMenuItems.constFirst()->trigger();
+        child<QMenu>(*window, "scheduleMenu")->actions().constFirst()->trigger();
         setTrayAvailabilityCheck({});
     }
 
@@ -240,8 +241,8 @@ private Q_SLOTS:
         auto window = startProgram();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->TabStrip2->setCurrentIndex(0);
-        window->TabStrip1->setCurrentIndex(0);
+        child<QTabBar>(*window, "TabStrip2")->setCurrentIndex(0);
+        child<QTabBar>(*window, "TabStrip1")->setCurrentIndex(0);
         m_server.shown.clear();
 
         Q_EMIT window->scheduledReplyChecks()->newRepliesFound(2);
@@ -259,13 +260,13 @@ private Q_SLOTS:
         m_server.syncWithProgram();
         QCoreApplication::processEvents();
         QCOMPARE(activated.count(), 0);
-        QCOMPARE(window->TabStrip1->currentIndex(), 0);
+        QCOMPARE(child<QTabBar>(*window, "TabStrip1")->currentIndex(), 0);
 
         m_server.click(shown.id);
         QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 10000);
-        QCOMPARE(window->TabStrip2->currentIndex(), 1);
-        QCOMPARE(window->TabStrip1->currentIndex(), 1);
-        QVERIFY(window->lstNew->isVisibleTo(window.get()));
+        QCOMPARE(child<QTabBar>(*window, "TabStrip2")->currentIndex(), 1);
+        QCOMPARE(child<QTabBar>(*window, "TabStrip1")->currentIndex(), 1);
+        QVERIFY(child<QListWidget>(*window, "lstNew")->isVisibleTo(window.get()));
         QVERIFY(!window->isMinimized());
         QVERIFY(window->isVisible());
     }

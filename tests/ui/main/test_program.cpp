@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "NamedChild.h"
 #include "StartProgram.h"
 #include "TestMain.h"
 
@@ -68,7 +69,7 @@ private Q_SLOTS:
         QPointer<frmWebsite> website = owner.websiteWindow();
 
         if (exit)
-            program->fileMenuItem[3]->trigger();
+            child<QAction>(*program, "fileMenuItem3")->trigger();
         else
             QVERIFY(program->close());
         QCOMPARE(m_processEnds, endsAtOnce);
@@ -105,10 +106,10 @@ private Q_SLOTS:
         StartedProgram program = startProgram(&m_processEnds);
         Program &owner = program.program();
         owner.startSplash([] {});
-        program->cmdOptions->click();
+        child<QToolButton>(*program, "cmdOptions")->click();
         QTRY_VERIFY(program->findChild<frmCustom *>());
         QVERIFY(owner.showHelpWindow());
-        program->cmdLoad->click();
+        child<QToolButton>(*program, "cmdLoad")->click();
         QTRY_VERIFY(program->findChild<Form3 *>());
 
         QStringList unloaded;

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "NamedChild.h"
 #include "StartProgram.h"
 #include "TestMain.h"
 #include "WordListSpellChecker.h"
@@ -142,7 +143,7 @@ private Q_SLOTS:
     // and its context menu offers the right word, which replaces it.
     void underlinesAndSuggests()
     {
-        ComposerTextEdit *box = m_window->txtMessage;
+        ComposerTextEdit *box = child<ComposerTextEdit>(*m_window, "txtMessage");
         QVERIFY2(m_window->spelling()->active(), qPrintable(m_window->spelling()->unavailableReason()));
         box->setFocus();
         box->moveCursor(QTextCursor::End);
@@ -184,19 +185,19 @@ private Q_SLOTS:
         m_window->setMessageBody(body);
         // Marks are no change of the text: nothing that follows the text
         // (the draft, the length) hears of them.
-        QSignalSpy textChanges(m_window->txtMessage, &QPlainTextEdit::textChanged);
-        QTRY_COMPARE(underlinedWords(m_window->txtMessage), QStringList{word});
-        QMenu *menu = messageMenuAt(m_window->txtMessage, word);
+        QSignalSpy textChanges(child<ComposerTextEdit>(*m_window, "txtMessage"), &QPlainTextEdit::textChanged);
+        QTRY_COMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), QStringList{word});
+        QMenu *menu = messageMenuAt(child<ComposerTextEdit>(*m_window, "txtMessage"), word);
         QVERIFY(menu);
         actionNamed(menu, entry)->trigger();
         closeMenu(menu);
-        QTRY_COMPARE(underlinedWords(m_window->txtMessage), QStringList{});
+        QTRY_COMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), QStringList{});
         QCOMPARE(textChanges.count(), 0);
-        QVERIFY(!m_window->txtMessage->document()->isUndoAvailable());
+        QVERIFY(!child<ComposerTextEdit>(*m_window, "txtMessage")->document()->isUndoAvailable());
 
         start();
         m_window->setMessageBody(body);
-        QTRY_COMPARE(underlinedWords(m_window->txtMessage), markedInNextRun ? QStringList{word} : QStringList{});
+        QTRY_COMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), markedInNextRun ? QStringList{word} : QStringList{});
         if (!markedInNextRun) {
             QFile list(enchantFolder() + u'/' + m_window->spelling()->language() + QStringLiteral(".dic"));
             QVERIFY(list.open(QIODevice::ReadOnly));
@@ -212,9 +213,9 @@ private Q_SLOTS:
             "see http://example.org/recieve/definately and www.exmaple.org/pth\r\n"
             "[b]bold[/b] [url=http://x.org/pth]link[/url] <i>x</i> <a href='http://x.org/tetx'>y</a>\r\n"
             "write me@exmaple.org on the 2nd at 10am, definately"));
-        QTRY_COMPARE(underlinedWords(m_window->txtMessage).join(u'|'), QStringLiteral("definately"));
+        QTRY_COMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")).join(u'|'), QStringLiteral("definately"));
         // The line of an address that is clicked on gets no spelling entries.
-        QMenu *menu = messageMenuAt(m_window->txtMessage, QStringLiteral("recieve"));
+        QMenu *menu = messageMenuAt(child<ComposerTextEdit>(*m_window, "txtMessage"), QStringLiteral("recieve"));
         QVERIFY(menu);
         QVERIFY(!captions(menu).contains(QStringLiteral("Add to Dictionary")));
     }
@@ -226,14 +227,14 @@ private Q_SLOTS:
         QAction *check = m_window->spellingMenu()->checkSpelling;
         QVERIFY(check->isEnabled());
         QVERIFY(check->isChecked());
-        QVERIFY(m_window->toolsMenu->actions().contains(check));
+        QVERIFY(child<QMenu>(*m_window, "toolsMenu")->actions().contains(check));
         m_window->setMessageBody(QStringLiteral("recieve"));
-        QTRY_COMPARE(underlinedWords(m_window->txtMessage), QStringList{QStringLiteral("recieve")});
+        QTRY_COMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), QStringList{QStringLiteral("recieve")});
         check->trigger();
-        QCOMPARE(underlinedWords(m_window->txtMessage), QStringList{});
+        QCOMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), QStringList{});
         QVERIFY(!m_window->spellingMenu()->reason->isVisible());
         // With checking off the box's menu is its own.
-        QMenu *menu = messageMenuAt(m_window->txtMessage, QStringLiteral("recieve"));
+        QMenu *menu = messageMenuAt(child<ComposerTextEdit>(*m_window, "txtMessage"), QStringLiteral("recieve"));
         QVERIFY(menu);
         QVERIFY(!captions(menu).contains(QStringLiteral("Ignore")));
         closeMenu(menu);
@@ -242,9 +243,9 @@ private Q_SLOTS:
         QVERIFY(!m_window->spellingMenu()->checkSpelling->isChecked());
         m_window->setMessageBody(QStringLiteral("recieve"));
         QTest::qWait(20);
-        QCOMPARE(underlinedWords(m_window->txtMessage), QStringList{});
+        QCOMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), QStringList{});
         m_window->spellingMenu()->checkSpelling->trigger();
-        QTRY_COMPARE(underlinedWords(m_window->txtMessage), QStringList{QStringLiteral("recieve")});
+        QTRY_COMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), QStringList{QStringLiteral("recieve")});
         start();
         QVERIFY(m_window->spellingMenu()->checkSpelling->isChecked());
     }
@@ -273,10 +274,10 @@ private Q_SLOTS:
         // The test's desktop has no German locale.
         QCOMPARE(ticked(), QStringList{QStringLiteral("en_US")});
         m_window->setMessageBody(QStringLiteral("die Nachricht"));
-        QTRY_COMPARE(underlinedWords(m_window->txtMessage), (QStringList{QStringLiteral("die"), QStringLiteral("Nachricht")}));
+        QTRY_COMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), (QStringList{QStringLiteral("die"), QStringLiteral("Nachricht")}));
         languages->actions().at(0)->trigger();
         QCOMPARE(ticked(), QStringList{QStringLiteral("de_DE")});
-        QTRY_COMPARE(underlinedWords(m_window->txtMessage), QStringList{});
+        QTRY_COMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), QStringList{});
 
         start();
         QCOMPARE(m_window->spellingMenu()->languageMenu->actions().size(), 2);
@@ -287,7 +288,7 @@ private Q_SLOTS:
     // letters, and its context menu replaces it.
     void subjectIsChecked()
     {
-        QLineEdit *subject = m_window->txtSubject;
+        QLineEdit *subject = child<QLineEdit>(*m_window, "txtSubject");
         subject->setText(QStringLiteral("Did you recieve it"));
         subject->setCursorPosition(0);
         const QList<QRect> rects = m_window->subjectSpelling()->underlineRects();
@@ -349,13 +350,13 @@ private Q_SLOTS:
         QVERIFY(!menu->languageMenu->isEnabled());
 
         m_window->setMessageBody(QString());
-        m_window->txtMessage->setFocus();
-        QTest::keyClicks(m_window->txtMessage, QStringLiteral("I did recieve it"));
-        QTest::keyClicks(m_window->txtSubject, QStringLiteral(" recieve"));
+        child<ComposerTextEdit>(*m_window, "txtMessage")->setFocus();
+        QTest::keyClicks(child<ComposerTextEdit>(*m_window, "txtMessage"), QStringLiteral("I did recieve it"));
+        QTest::keyClicks(child<QLineEdit>(*m_window, "txtSubject"), QStringLiteral(" recieve"));
         QTest::qWait(20);
-        QCOMPARE(underlinedWords(m_window->txtMessage), QStringList{});
+        QCOMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), QStringList{});
         QVERIFY(m_window->subjectSpelling()->underlineRects().isEmpty());
-        QMenu *boxMenu = messageMenuAt(m_window->txtMessage, QStringLiteral("recieve"));
+        QMenu *boxMenu = messageMenuAt(child<ComposerTextEdit>(*m_window, "txtMessage"), QStringLiteral("recieve"));
         QVERIFY(boxMenu);
         QVERIFY(!captions(boxMenu).contains(QStringLiteral("Add to Dictionary")));
         closeMenu(boxMenu);
@@ -373,10 +374,10 @@ private Q_SLOTS:
         body += QStringLiteral("the last line is definately here");
         m_window->setMessageBody(body);
         QTest::qWait(20);
-        QCOMPARE(underlinedWords(m_window->txtMessage), QStringList{});
-        QScrollBar *bar = m_window->txtMessage->verticalScrollBar();
+        QCOMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), QStringList{});
+        QScrollBar *bar = child<ComposerTextEdit>(*m_window, "txtMessage")->verticalScrollBar();
         bar->setValue(bar->maximum());
-        QTRY_COMPARE(underlinedWords(m_window->txtMessage), QStringList{QStringLiteral("definately")});
+        QTRY_COMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), QStringList{QStringLiteral("definately")});
     }
 };
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "NamedChild.h"
 #include "LoopbackHttpServer.h"
 #include "PageScript.h"
 #include "StartProgram.h"
@@ -57,10 +58,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
         QVERIFY(window.windowHandle()->isExposed());
 
-        window.Frame2->navigate(server.url(u"/post"_s));
+        child<BrowserPane>(window, "Frame2")->navigate(server.url(u"/post"_s));
         // The address box changes with the title, before the page is whole.
-        QTRY_VERIFY_WITH_TIMEOUT(window.Text5->text() == server.url(u"/post"_s)
-                                     && evaluateInPage(window.WebBrowser1,
+        QTRY_VERIFY_WITH_TIMEOUT(child<QLineEdit>(window, "Text5")->text() == server.url(u"/post"_s)
+                                     && evaluateInPage(child<QWebEngineView>(window, "WebBrowser1"),
                                                        u"document.readyState == 'complete' && "
                                                        "!!document.getElementById('message')"_s)
                                             .toBool(),
@@ -68,24 +69,24 @@ private Q_SLOTS:
 
         // Paste: the subject goes into the field the user clicked into.
         const QString subject = u"Wayland (50% off) ~ Ünïcödé 日本語"_s;
-        window.txtSubject->setText(subject);
-        QCOMPARE(evaluateInPage(window.WebBrowser1,
+        child<QLineEdit>(window, "txtSubject")->setText(subject);
+        QCOMPARE(evaluateInPage(child<QWebEngineView>(window, "WebBrowser1"),
                                 u"document.getElementById('subject').focus(), document.activeElement.id"_s)
                      .toString(),
                  u"subject"_s);
-        window.cmdPaste[PasteField::Subject]->click();
+        child<QPushButton>(window, "cmdPaste0")->click();
         QTRY_COMPARE_WITH_TIMEOUT(
-            evaluateInPage(window.WebBrowser1, u"document.getElementById('subject').value"_s).toString(), subject,
+            evaluateInPage(child<QWebEngineView>(window, "WebBrowser1"), u"document.getElementById('subject').value"_s).toString(), subject,
             20000);
 
         // Auto-Insert: the converted message lands in the text area.
         window.setMessageBody(u"See http://shop.example/ now"_s);
-        window.cmbConvert->setCurrentIndex(window.cmbConvert->findText(u"html"_s));
+        child<QComboBox>(window, "cmbConvert")->setCurrentIndex(child<QComboBox>(window, "cmbConvert")->findText(u"html"_s));
         const QString expected = window.convertedOutgoingText();
         QVERIFY2(expected.contains(u"<a href="_s), qPrintable(expected));
-        window.cmdMessage->click();
+        child<QPushButton>(window, "cmdMessage")->click();
         QTRY_COMPARE_WITH_TIMEOUT(
-            evaluateInPage(window.WebBrowser1, u"document.getElementById('message').value"_s).toString(),
+            evaluateInPage(child<QWebEngineView>(window, "WebBrowser1"), u"document.getElementById('message').value"_s).toString(),
             QString(expected).replace(u"\r\n"_s, u"\n"_s), 20000);
     }
 };

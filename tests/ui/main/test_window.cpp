@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "NamedChild.h"
 #include "FileFlags.h"
 #include "StartProgram.h"
 #include "ForumLogins.h"
@@ -136,25 +137,25 @@ QString layoutMismatches(const Form1 &window)
         if (actual != twipsToPixels(twips))
             wrong << QStringLiteral("%1 is %2, not %3").arg(QLatin1String(what)).arg(actual).arg(twipsToPixels(twips));
     };
-    check("Frame3 height", window.Frame3->height(), g.frame3Height);
-    check("Frame4 height", window.Frame4->height(), g.frame4Height);
-    check("lstPosts height", window.lstPosts->height(), g.lstPostsHeight);
-    check("lstPosts2 height", window.lstPosts2->height(), g.lstPosts2Height);
-    check("lstNew height", window.lstNew->height(), g.lstNewHeight);
-    check("Frame2 height", window.Frame2->height(), g.frame2Height);
-    check("Frame2 width", window.Frame2->width(), g.frame2Width);
-    check("WebBrowser1 width", window.WebBrowser1->width(), g.webBrowserWidth);
-    check("WebBrowser1 height", window.WebBrowser1->height(), g.webBrowserHeight);
-    check("panel 1 width", window.statusBar1->panel(StatusPanel::Status)->width(), g.panel1Width);
-    check("panel 2 width", window.statusBar1->panel(StatusPanel::Details)->width(), g.panel2Width);
+    check("Frame3 height", child<WatchPane>(window, "Frame3")->height(), g.frame3Height);
+    check("Frame4 height", child<ForumsPane>(window, "Frame4")->height(), g.frame4Height);
+    check("lstPosts height", child<QListWidget>(window, "lstPosts")->height(), g.lstPostsHeight);
+    check("lstPosts2 height", child<QListWidget>(window, "lstPosts2")->height(), g.lstPosts2Height);
+    check("lstNew height", child<QListWidget>(window, "lstNew")->height(), g.lstNewHeight);
+    check("Frame2 height", child<BrowserPane>(window, "Frame2")->height(), g.frame2Height);
+    check("Frame2 width", child<BrowserPane>(window, "Frame2")->width(), g.frame2Width);
+    check("WebBrowser1 width", child<QWebEngineView>(window, "WebBrowser1")->width(), g.webBrowserWidth);
+    check("WebBrowser1 height", child<QWebEngineView>(window, "WebBrowser1")->height(), g.webBrowserHeight);
+    check("panel 1 width", child<StatusBar1>(window, "StatusBar1")->panel(StatusPanel::Status)->width(), g.panel1Width);
+    check("panel 2 width", child<StatusBar1>(window, "StatusBar1")->panel(StatusPanel::Details)->width(), g.panel2Width);
     // The last panel never reaches past the bar's end.
-    check("panel 3 width", window.statusBar1->panel(StatusPanel::Progress)->width(),
+    check("panel 3 width", child<StatusBar1>(window, "StatusBar1")->panel(StatusPanel::Progress)->width(),
           qMin(g.panel3Width,
-               pixelsToTwips(window.statusBar1->width() - window.statusBar1->panel(StatusPanel::Progress)->x())));
-    check("Text5 width", window.Text5->width(), g.text5Width);
-    check("Command3 left", window.Frame2->Command3->x(), g.command3Left);
-    check("Command1 width", window.Command1->width(), g.command1Width);
-    check("TabStrip2 height", window.TabStrip2->height(), g.tabStrip2Height);
+               pixelsToTwips(child<StatusBar1>(window, "StatusBar1")->width() - child<StatusBar1>(window, "StatusBar1")->panel(StatusPanel::Progress)->x())));
+    check("Text5 width", child<QLineEdit>(window, "Text5")->width(), g.text5Width);
+    check("Command3 left", child<QPushButton>(window, "Command3")->x(), g.command3Left);
+    check("Command1 width", child<QToolButton>(window, "Command1")->width(), g.command1Width);
+    check("TabStrip2 height", child<QTabBar>(window, "TabStrip2")->height(), g.tabStrip2Height);
     return wrong.join(QLatin1String("; "));
 }
 
@@ -213,13 +214,13 @@ class TestMainWindow : public QObject
         case Effect::Clipboard:
             return !m_copied.isEmpty();
         case Effect::Saved:
-            return window->statusBar1->panelText(StatusPanel::Status) == QLatin1String("MESSAGE SAVED");
+            return child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status) == QLatin1String("MESSAGE SAVED");
         case Effect::LoadDialog:
             return window->findChild<Form3 *>() && window->findChild<Form3 *>()->isVisible();
         case Effect::TemplateEditor:
             return window->findChild<frmCustom *>() && window->findChild<frmCustom *>()->isVisible();
         case Effect::CheckRun:
-            return window->statusBar1->panelText(StatusPanel::Status).startsWith(QLatin1String("finished - "));
+            return child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status).startsWith(QLatin1String("finished - "));
         }
         return false;
     }
@@ -243,8 +244,8 @@ class TestMainWindow : public QObject
     {
         server.setPage(u"/post"_s, "<html><body><form action='/post'><textarea id='a' name='message'></textarea>"
                                    "</form><textarea id='p' autofocus></textarea></body></html>");
-        QSignalSpy completed(window->Frame2, &BrowserPane::downloadCompleted);
-        window->Frame2->navigate(server.url(u"/post"_s));
+        QSignalSpy completed(child<BrowserPane>(*window, "Frame2"), &BrowserPane::downloadCompleted);
+        child<BrowserPane>(*window, "Frame2")->navigate(server.url(u"/post"_s));
         if (!completed.wait(20000))
             return false;
         return QTest::qWaitFor([window] { return pageValue(window, "document.activeElement.id") == u"p"_s; }, 20000);
@@ -253,7 +254,7 @@ class TestMainWindow : public QObject
     // A script's value in the main window's page, as text.
     static QString pageValue(Form1 *window, const char *script)
     {
-        return evaluateInPage(window->WebBrowser1, QString::fromLatin1(script)).toString();
+        return evaluateInPage(child<QWebEngineView>(*window, "WebBrowser1"), QString::fromLatin1(script)).toString();
     }
 
     // The page's text area values (LF line ends) for an outgoing text.
@@ -290,18 +291,18 @@ private Q_SLOTS:
         for (const QString &name : DataFiles::createdAtStartup())
             QCOMPARE(fileContents(name), QByteArray("\r\n"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Quorvant by Velliant"));
-        QCOMPARE(window->Command1->text(), QStringLiteral("Visit www.quorvant.example"));
+        QCOMPARE(child<QToolButton>(*window, "Command1")->text(), QStringLiteral("Visit www.quorvant.example"));
         // The subject box is empty with a grey hint, which typing never joins.
-        QCOMPARE(window->txtSubject->text(), QString());
-        QCOMPARE(window->txtSubject->placeholderText(), QStringLiteral("Type Subject Here"));
+        QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(), QString());
+        QCOMPARE(child<QLineEdit>(*window, "txtSubject")->placeholderText(), QStringLiteral("Type Subject Here"));
         QCOMPARE(window->messageBody(), QString::fromLatin1(initialBody));
-        QCOMPARE(window->cmbConvert->currentText(), QStringLiteral("text"));
+        QCOMPARE(child<QComboBox>(*window, "cmbConvert")->currentText(), QStringLiteral("text"));
         // A new store lists Markdown after the built-in formats.
-        QCOMPARE(window->cmbConvert->count(), 5);
-        QCOMPARE(window->cmbConvert->itemText(3), QStringLiteral("ezboard"));
-        QCOMPARE(window->cmbConvert->itemText(4), QStringLiteral("markdown"));
-        QVERIFY(window->Frame4->isVisibleTo(window.get()));
-        QVERIFY(!window->Frame3->isVisibleTo(window.get()));
+        QCOMPARE(child<QComboBox>(*window, "cmbConvert")->count(), 5);
+        QCOMPARE(child<QComboBox>(*window, "cmbConvert")->itemText(3), QStringLiteral("ezboard"));
+        QCOMPARE(child<QComboBox>(*window, "cmbConvert")->itemText(4), QStringLiteral("markdown"));
+        QVERIFY(child<ForumsPane>(*window, "Frame4")->isVisibleTo(window.get()));
+        QVERIFY(!child<WatchPane>(*window, "Frame3")->isVisibleTo(window.get()));
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -320,16 +321,16 @@ private Q_SLOTS:
         {
             auto window = startProgram(&m_processEnds);
             window->setMessageBody(QStringLiteral("first line\r\nsecond line, with comma\r\n"));
-            window->txtSubject->setText(QStringLiteral("Hello again"));
-            window->cmbConvert->setCurrentIndex(2);
+            child<QLineEdit>(*window, "txtSubject")->setText(QStringLiteral("Hello again"));
+            child<QComboBox>(*window, "cmbConvert")->setCurrentIndex(2);
             window->close();
             QCOMPARE(m_processEnds, 1);
         }
         auto window = startProgram(&m_processEnds);
         QCOMPARE(window->messageBody(), QStringLiteral("first line\r\nsecond line, with comma\r\n"));
-        QCOMPARE(window->txtSubject->text(), QStringLiteral("Hello again"));
-        QCOMPARE(window->cmbConvert->currentIndex(), 2);
-        QCOMPARE(window->cmbConvert->currentText(), QStringLiteral("ubb"));
+        QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(), QStringLiteral("Hello again"));
+        QCOMPARE(child<QComboBox>(*window, "cmbConvert")->currentIndex(), 2);
+        QCOMPARE(child<QComboBox>(*window, "cmbConvert")->currentText(), QStringLiteral("ubb"));
     }
 
     void lastMessageRestoreRules_data()
@@ -366,14 +367,14 @@ private Q_SLOTS:
         QFETCH(int, expectedIndex);
         writeSetting(data, QStringLiteral("lastConvert"), stored);
         auto window = startProgram(&m_processEnds);
-        QCOMPARE(window->cmbConvert->currentIndex(), expectedIndex);
+        QCOMPARE(child<QComboBox>(*window, "cmbConvert")->currentIndex(), expectedIndex);
         QCOMPARE(window->selectorListIndex(), expectedIndex);
     }
 
     void typedSelectorTextIsSavedAsMinusOne()
     {
         auto window = startProgram(&m_processEnds);
-        window->cmbConvert->setEditText(QStringLiteral("my own"));
+        child<QComboBox>(*window, "cmbConvert")->setEditText(QStringLiteral("my own"));
         window->close();
         QCOMPARE(readSetting(data, QStringLiteral("lastConvert"), QString()), QStringLiteral("-1"));
     }
@@ -385,22 +386,22 @@ private Q_SLOTS:
         {
             auto window = startProgram(&m_processEnds);
             window->setMessageBody(u"typed since"_s);
-            window->cmbConvert->setCurrentIndex(2);
-            window->lstPosts->setCurrentRow(0);
-            window->cmdDel->click();
+            child<QComboBox>(*window, "cmbConvert")->setCurrentIndex(2);
+            child<QListWidget>(*window, "lstPosts")->setCurrentRow(0);
+            child<QPushButton>(*window, "cmdDel")->click();
             // The watch list is written as it changes, before any shutdown.
             QCOMPARE(fileContents(u"posts.txt"_s), QByteArray("http://b.example/t2\r\n\r\n"));
             QCOMPARE(fileContents(u"sizes.txt"_s), QByteArray("3400\r\n\r\n"));
-            window->fileMenuItem[3]->trigger();
+            child<QAction>(*window, "fileMenuItem3")->trigger();
             QCOMPARE(m_processEnds, 1);
             QCOMPARE(readSetting(data, u"lastMessage"_s, QString()), u"typed since"_s);
             QCOMPARE(readSetting(data, u"lastConvert"_s, QString()), u"2"_s);
         }
         auto window = startProgram(&m_processEnds);
         QCOMPARE(window->messageBody(), u"typed since"_s);
-        QCOMPARE(window->cmbConvert->currentText(), u"ubb"_s);
-        QCOMPARE(itemsOf(window->lstPosts), QStringList{u"http://b.example/t2"_s});
-        QCOMPARE(itemsOf(window->lstSizes), QStringList{u"3400"_s});
+        QCOMPARE(child<QComboBox>(*window, "cmbConvert")->currentText(), u"ubb"_s);
+        QCOMPARE(itemsOf(child<QListWidget>(*window, "lstPosts")), QStringList{u"http://b.example/t2"_s});
+        QCOMPARE(itemsOf(child<QListWidget>(*window, "lstSizes")), QStringList{u"3400"_s});
     }
 
     // A watch list that cannot be written is said once, and once more at
@@ -418,10 +419,10 @@ private Q_SLOTS:
         const FileFlagGuard frozen(dataFolderPath() + u"/posts.txt"_s, FS_IMMUTABLE_FL);
         if (!frozen.isSet())
             QSKIP("posts.txt cannot be made unchangeable here (needs root)");
-        window->lstPosts->setCurrentRow(0);
-        window->cmdDel->click();
+        child<QListWidget>(*window, "lstPosts")->setCurrentRow(0);
+        child<QPushButton>(*window, "cmdDel")->click();
         QCOMPARE(watchBoxes(), 1);
-        QVERIFY(window->statusBar1->panelText(StatusPanel::Status).startsWith(u"Watched posts not saved: "_s));
+        QVERIFY(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status).startsWith(u"Watched posts not saved: "_s));
         window->close();
         QCOMPARE(watchBoxes(), 2);
         QCOMPARE(fileContents(u"posts.txt"_s), QByteArray("http://a.example/t1\r\n\r\nhttp://b.example/t2\r\n\r\n"));
@@ -438,13 +439,13 @@ private Q_SLOTS:
             const FileFlagGuard frozen(settingsFilePath(), FS_IMMUTABLE_FL);
             if (!frozen.isSet())
                 QSKIP("the settings file cannot be made unchangeable here (needs root)");
-            QTest::keyClicks(window->txtSubject, QStringLiteral("abc"));
+            QTest::keyClicks(child<QLineEdit>(*window, "txtSubject"), QStringLiteral("abc"));
             QTRY_COMPARE(m_boxes.size(), 1);
             QVERIFY2(m_boxes.at(0).text.contains(settingsFilePath()), qPrintable(m_boxes.at(0).text));
-            QCOMPARE(window->statusBar1->panelText(StatusPanel::Status), QStringLiteral("Settings not saved"));
+            QCOMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), QStringLiteral("Settings not saved"));
         }
-        QTest::keyClicks(window->txtSubject, QStringLiteral("d"));
-        QTRY_COMPARE(window->statusBar1->panelText(StatusPanel::Status), QStringLiteral("Settings saved"));
+        QTest::keyClicks(child<QLineEdit>(*window, "txtSubject"), QStringLiteral("d"));
+        QTRY_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), QStringLiteral("Settings saved"));
         QCOMPARE(readSetting(data, QStringLiteral("lastSubject"), QString()), QStringLiteral("abcd"));
         QCOMPARE(m_boxes.size(), 1);
     }
@@ -458,11 +459,11 @@ private Q_SLOTS:
         const auto onDisk = [](const QString &key) {
             return QSettings(settingsFilePath(), QSettings::IniFormat).value(data + u'/' + key).toString();
         };
-        window->txtMessage->clear();
-        QTest::keyClicks(window->txtSubject, u" and more"_s);
-        QTest::keyClicks(window->txtMessage, u"typed"_s);
-        QTest::keyClick(window->txtMessage, Qt::Key_Return);
-        QTest::keyClicks(window->txtMessage, u"draft"_s);
+        child<QPlainTextEdit>(*window, "txtMessage")->clear();
+        QTest::keyClicks(child<QLineEdit>(*window, "txtSubject"), u" and more"_s);
+        QTest::keyClicks(child<QPlainTextEdit>(*window, "txtMessage"), u"typed"_s);
+        QTest::keyClick(child<QPlainTextEdit>(*window, "txtMessage"), Qt::Key_Return);
+        QTest::keyClicks(child<QPlainTextEdit>(*window, "txtMessage"), u"draft"_s);
         // The first start's subject is empty (its hint is no text).
         QCOMPARE(onDisk(u"lastSubject"_s), QString());
         QVERIFY(window->draftWriter()->pending());
@@ -481,7 +482,7 @@ private Q_SLOTS:
         const QDateTime written = QFileInfo(settingsFilePath()).lastModified();
         auto window = startProgram(&m_processEnds);
         QCOMPARE(window->messageBody(), draft);
-        QCOMPARE(window->txtSubject->text(), u"kept"_s);
+        QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(), u"kept"_s);
         QTRY_VERIFY(!window->draftWriter()->pending());
         QCOMPARE(QFileInfo(settingsFilePath()).lastModified(), written);
     }
@@ -489,14 +490,14 @@ private Q_SLOTS:
     void newMessageEmptiesAndSavesTheEmptySubject()
     {
         auto window = startProgram(&m_processEnds);
-        window->txtSubject->setText(QStringLiteral("Old subject"));
-        window->fileMenuItem[0]->trigger();
+        child<QLineEdit>(*window, "txtSubject")->setText(QStringLiteral("Old subject"));
+        child<QAction>(*window, "fileMenuItem0")->trigger();
         QCOMPARE(window->messageBody(), QString());
-        QCOMPARE(window->txtSubject->text(), QString());
+        QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(), QString());
         QTRY_COMPARE(readSetting(data, QStringLiteral("lastSubject"), QStringLiteral("default")), QString());
         window.reset();
         auto next = startProgram(&m_processEnds);
-        QCOMPARE(next->txtSubject->text(), QString());
+        QCOMPARE(child<QLineEdit>(*next, "txtSubject")->text(), QString());
     }
 
     void keysRunTheirCommands_data()
@@ -531,14 +532,14 @@ private Q_SLOTS:
                             [](QObject *o) { return qobject_cast<QMenu *>(o) != nullptr; }));
 
         // The start page's "Complete" shares panel 1 with the commands' texts.
-        QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(StatusPanel::Status), u"Complete"_s, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), u"Complete"_s, 30000);
         window->setMessageBody(u"body"_s);
         QSignalSpy help(window.get(), &Form1::helpRequested);
-        QSignalSpy reload(window->Frame2->Command7, &QPushButton::clicked);
-        window->Text5->setText(u"http://typed.example/"_s);
-        window->txtMessage->setFocus();
-        QTRY_VERIFY(window->txtMessage->hasFocus());
-        QTest::keySequence(window->txtMessage, keys);
+        QSignalSpy reload(child<QPushButton>(*window, "Command7"), &QPushButton::clicked);
+        child<QLineEdit>(*window, "Text5")->setText(u"http://typed.example/"_s);
+        child<QPlainTextEdit>(*window, "txtMessage")->setFocus();
+        QTRY_VERIFY(child<QPlainTextEdit>(*window, "txtMessage")->hasFocus());
+        QTest::keySequence(child<QPlainTextEdit>(*window, "txtMessage"), keys);
         if (effect == u"emptied"_s)
             QTRY_VERIFY(window->messageBody().isEmpty());
         else if (effect == u"saved"_s)
@@ -554,8 +555,8 @@ private Q_SLOTS:
         else if (effect == u"reload"_s)
             QTRY_COMPARE(reload.size(), 1);
         else if (effect == u"address"_s) {
-            QTRY_VERIFY(window->Text5->hasFocus());
-            QCOMPARE(window->Text5->selectedText(), u"http://typed.example/"_s);
+            QTRY_VERIFY(child<QLineEdit>(*window, "Text5")->hasFocus());
+            QCOMPARE(child<QLineEdit>(*window, "Text5")->selectedText(), u"http://typed.example/"_s);
         } else if (effect == u"help"_s)
             QTRY_COMPARE(help.size(), 1);
         else
@@ -570,14 +571,14 @@ private Q_SLOTS:
         setClipboardHandler({});
         QGuiApplication::clipboard()->clear();
         window->setMessageBody(u"select me"_s);
-        window->txtMessage->setFocus();
-        QTRY_VERIFY(window->txtMessage->hasFocus());
-        QTest::keySequence(window->txtMessage, QKeySequence::SelectAll);
-        QTest::keySequence(window->txtMessage, QKeySequence::Copy);
+        child<QPlainTextEdit>(*window, "txtMessage")->setFocus();
+        QTRY_VERIFY(child<QPlainTextEdit>(*window, "txtMessage")->hasFocus());
+        QTest::keySequence(child<QPlainTextEdit>(*window, "txtMessage"), QKeySequence::SelectAll);
+        QTest::keySequence(child<QPlainTextEdit>(*window, "txtMessage"), QKeySequence::Copy);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"select me"_s);
         QVERIFY(m_copied.isEmpty());
-        QTest::keyClicks(window->txtMessage, u"x"_s);
-        QTest::keySequence(window->txtMessage, QKeySequence::Undo);
+        QTest::keyClicks(child<QPlainTextEdit>(*window, "txtMessage"), u"x"_s);
+        QTest::keySequence(child<QPlainTextEdit>(*window, "txtMessage"), QKeySequence::Undo);
         QCOMPARE(window->messageBody(), u"select me"_s);
     }
 
@@ -598,37 +599,37 @@ private Q_SLOTS:
         auto window = startActiveProgram();
         QVERIFY(window);
         window->setMessageBody(u"first line\r\nsecond line"_s);
-        window->txtSubject->setText(u"the subject"_s);
-        QWidget *box = how == u"subject"_s ? static_cast<QWidget *>(window->txtSubject) : window->txtMessage;
+        child<QLineEdit>(*window, "txtSubject")->setText(u"the subject"_s);
+        QWidget *box = how == u"subject"_s ? static_cast<QWidget *>(child<QLineEdit>(*window, "txtSubject")) : child<QPlainTextEdit>(*window, "txtMessage");
         box->setFocus();
         QTRY_VERIFY(box->hasFocus());
 
         QTest::keySequence(box, QKeySequence::New);
         QCOMPARE(window->messageBody(), QString());
-        QCOMPARE(window->txtSubject->text(), QString());
-        QTRY_VERIFY(window->statusBar1->cmdUndo->isVisible());
-        QVERIFY(window->statusBar1->panel(StatusPanel::Status)->geometry().contains(
-            window->statusBar1->cmdUndo->geometry()));
+        QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(), QString());
+        QTRY_VERIFY(child<StatusBar1>(*window, "StatusBar1")->cmdUndo->isVisible());
+        QVERIFY(child<StatusBar1>(*window, "StatusBar1")->panel(StatusPanel::Status)->geometry().contains(
+            child<StatusBar1>(*window, "StatusBar1")->cmdUndo->geometry()));
 
         if (typedFirst) {
             QTest::keyClicks(box, u"new"_s);
-            QVERIFY(!window->statusBar1->cmdUndo->isVisible());
+            QVERIFY(!child<StatusBar1>(*window, "StatusBar1")->cmdUndo->isVisible());
             QTest::keySequence(box, QKeySequence::Undo);
             QCOMPARE(window->messageBody(), QString());
-            QCOMPARE(window->txtSubject->text(), QString());
+            QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(), QString());
             return;
         }
         if (how == u"status bar"_s)
-            QTest::mouseClick(window->statusBar1->cmdUndo, Qt::LeftButton);
+            QTest::mouseClick(child<StatusBar1>(*window, "StatusBar1")->cmdUndo, Qt::LeftButton);
         else
             QTest::keySequence(box, QKeySequence::Undo);
         QCOMPARE(window->messageBody(), u"first line\r\nsecond line"_s);
-        QCOMPARE(window->txtSubject->text(), u"the subject"_s);
+        QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(), u"the subject"_s);
         QTRY_COMPARE(readSetting(data, u"lastSubject"_s, QString()), u"the subject"_s);
-        QVERIFY(!window->statusBar1->cmdUndo->isVisible());
+        QVERIFY(!child<StatusBar1>(*window, "StatusBar1")->cmdUndo->isVisible());
         // Once only: a second Ctrl+Z is the box's own again.
         QTest::keySequence(box, QKeySequence::Undo);
-        QCOMPARE(window->txtSubject->text(), u"the subject"_s);
+        QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(), u"the subject"_s);
     }
 
     void panelOneSaysWhatACommandDid_data()
@@ -650,27 +651,27 @@ private Q_SLOTS:
         auto window = startActiveProgram();
         QVERIFY(window);
         QVERIFY(openPostingPage(window.get(), server));
-        QTRY_COMPARE(window->statusBar1->panelText(StatusPanel::Status), u"Complete"_s);
+        QTRY_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), u"Complete"_s);
         window->setMessageBody(u"typed body"_s);
         if (command == u"copy"_s) {
-            window->cmdCopy->click();
+            child<QToolButton>(*window, "cmdCopy")->click();
         } else if (command == u"save"_s) {
-            window->cmdSave->click();
+            child<QToolButton>(*window, "cmdSave")->click();
         } else if (command == u"insert"_s) {
-            window->cmdMessage->click();
+            child<QPushButton>(*window, "cmdMessage")->click();
         } else {
-            window->cmdLoad->click();
+            child<QToolButton>(*window, "cmdLoad")->click();
             QTRY_VERIFY(window->findChild<Form3 *>());
             Form3 *dialog = window->findChild<Form3 *>();
             dialog->List1->setCurrentRow(0);
             dialog->List1DblClick();
             QCOMPARE(window->messageBody(), u"kept body"_s);
         }
-        QTRY_COMPARE(window->statusBar1->panelText(StatusPanel::Status), said);
+        QTRY_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), said);
         QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes.at(0).text));
         // It was about the message as it was: a change takes it away.
-        QTest::keyClicks(window->txtSubject, u"x"_s);
-        QCOMPARE(window->statusBar1->panelText(StatusPanel::Status), QString());
+        QTest::keyClicks(child<QLineEdit>(*window, "txtSubject"), u"x"_s);
+        QCOMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), QString());
     }
 
     void noPanelCutsItsText()
@@ -679,7 +680,7 @@ private Q_SLOTS:
         // At the designed size, the start page shown.
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        StatusBar1 *bar = window->statusBar1;
+        StatusBar1 *bar = child<StatusBar1>(*window, "StatusBar1");
         QTRY_COMPARE_WITH_TIMEOUT(bar->panelText(StatusPanel::Status), u"Complete"_s, 30000);
         QTRY_COMPARE(bar->panelText(StatusPanel::Details), QString());
         const QString address = u"http://forum.example/showthread.php?t=123456&page=7&highlight=a+very+long+query"_s;
@@ -769,11 +770,11 @@ private Q_SLOTS:
     {
         auto window = startProgram(&m_processEnds);
         window->setMessageBody(QString());
-        window->toolsMenuItem[0]->trigger();
+        child<QAction>(*window, "toolsMenuItem0")->trigger();
         QTRY_COMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.at(0).title, QStringLiteral("message preview"));
         QCOMPARE(m_boxes.at(0).text, QStringLiteral("\r\n\r\n"));
-        window->cmdCopy->click();
+        child<QToolButton>(*window, "cmdCopy")->click();
         QTRY_COMPARE(m_copied, QStringList{u"\r\n\r\n"_s});
     }
 
@@ -781,8 +782,8 @@ private Q_SLOTS:
     {
         auto window = startProgram(&m_processEnds);
         window->setMessageBody(QStringLiteral("see http://x.example/a now"));
-        window->cmbConvert->setCurrentIndex(1); // html
-        window->cmdPreview->click();
+        child<QComboBox>(*window, "cmbConvert")->setCurrentIndex(1); // html
+        child<QToolButton>(*window, "cmdPreview")->click();
         QTRY_COMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.at(0).text,
                  QStringLiteral("see <a href='http://x.example/a'>http://x.example/a</a> now\r\n\r\n"));
@@ -812,27 +813,27 @@ private Q_SLOTS:
 
         // Typed with real keys into the selector, which keeps the focus
         // until a button that takes it is clicked.
-        QLineEdit *edit = window->cmbConvert->lineEdit();
+        QLineEdit *edit = child<QComboBox>(*window, "cmbConvert")->lineEdit();
         QTest::mouseClick(edit, Qt::LeftButton);
         QTRY_VERIFY(edit->hasFocus());
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, typed);
-        QCOMPARE(window->cmbConvert->currentText(), typed);
+        QCOMPARE(child<QComboBox>(*window, "cmbConvert")->currentText(), typed);
 
-        QTest::mouseClick(window->cmdPreview, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(*window, "cmdPreview"), Qt::LeftButton);
         QTRY_COMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.at(0).text, expected);
-        QTest::mouseClick(window->cmdCopy, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(*window, "cmdCopy"), Qt::LeftButton);
         QTRY_COMPARE(m_copied, QStringList{expected});
-        QTest::mouseClick(window->cmdPaste[PasteField::Message], Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(*window, "cmdPaste3"), Qt::LeftButton);
         QTRY_COMPARE(pageValue(window.get(), "document.getElementById('p').value"), asTextareaValue(expected));
-        QTest::mouseClick(window->cmdMessage, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(*window, "cmdMessage"), Qt::LeftButton);
         QTRY_COMPARE(pageValue(window.get(), "document.getElementById('a').value"), asTextareaValue(expected));
         // After the buttons took the focus the selector still shows what was
         // typed, and converts with it.
-        QCOMPARE(window->cmbConvert->currentText(), typed);
-        QTest::mouseClick(window->cmdPreview, Qt::LeftButton);
+        QCOMPARE(child<QComboBox>(*window, "cmbConvert")->currentText(), typed);
+        QTest::mouseClick(child<QToolButton>(*window, "cmdPreview"), Qt::LeftButton);
         QTRY_COMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes.at(1).text, expected);
     }
@@ -847,7 +848,7 @@ private Q_SLOTS:
         window->setMessageBody(u"Pasted into the reply box by hand"_s);
         QVERIFY(openPostingPage(window.get(), server));
         QCOMPARE(window->autoInsert()->pendingPostChecks(), 0);
-        QTest::mouseClick(window->cmdPaste[PasteField::Message], Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(*window, "cmdPaste3"), Qt::LeftButton);
         QTRY_VERIFY(pageValue(window.get(), "document.getElementById('p').value").startsWith(u"Pasted into"_s));
         QCOMPARE(window->autoInsert()->pendingPostChecks(), 4);
 
@@ -855,9 +856,9 @@ private Q_SLOTS:
         // "Watch This Post" runs for it (the loopback page is then dropped
         // again, since the check of its size on port 80 fails).
         QSignalSpy seen(window->autoInsert(), &AutoInsert::postedMessageSeen);
-        window->Frame2->navigate(server.url(u"/thread"_s));
+        child<BrowserPane>(*window, "Frame2")->navigate(server.url(u"/thread"_s));
         QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, 20000);
-        QCOMPARE(window->WebBrowser1->url(), QUrl(server.url(u"/thread"_s)));
+        QCOMPARE(child<QWebEngineView>(*window, "WebBrowser1")->url(), QUrl(server.url(u"/thread"_s)));
         QCOMPARE(window->autoInsert()->pendingPostChecks(), 0);
     }
 
@@ -874,28 +875,28 @@ private Q_SLOTS:
             QVERIFY(window);
             // Pasted into the body, as a user brings such text in.
             window->setMessageBody(QString());
-            window->txtMessage->setFocus();
-            QTRY_VERIFY(window->txtMessage->hasFocus());
+            child<QPlainTextEdit>(*window, "txtMessage")->setFocus();
+            QTRY_VERIFY(child<QPlainTextEdit>(*window, "txtMessage")->hasFocus());
             QGuiApplication::clipboard()->setText(body);
-            QTest::keyClick(window->txtMessage, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(child<QPlainTextEdit>(*window, "txtMessage"), Qt::Key_V, Qt::ControlModifier);
             QCOMPARE(window->messageBody(), body);
 
             QVERIFY(openPostingPage(window.get(), server));
 
-            window->cmdPreview->click();
+            child<QToolButton>(*window, "cmdPreview")->click();
             QTRY_COMPARE(m_boxes.size(), 1);
             QCOMPARE(m_boxes.at(0).text, outgoing);
             QGuiApplication::clipboard()->clear();
-            window->cmdCopy->click();
+            child<QToolButton>(*window, "cmdCopy")->click();
             QTRY_COMPARE(QGuiApplication::clipboard()->text(), outgoing);
 
-            window->cmdPaste[PasteField::Message]->click();
+            child<QPushButton>(*window, "cmdPaste3")->click();
             QTRY_COMPARE(pageValue(window.get(), "document.getElementById('p').value"), asTextareaValue(outgoing));
-            window->cmdMessage->click();
+            child<QPushButton>(*window, "cmdMessage")->click();
             QTRY_COMPARE(pageValue(window.get(), "document.getElementById('a').value"), asTextareaValue(outgoing));
 
-            window->txtSubject->setText(u"subject"_s);
-            window->cmdSave->click();
+            child<QLineEdit>(*window, "txtSubject")->setText(u"subject"_s);
+            child<QToolButton>(*window, "cmdSave")->click();
             QTRY_VERIFY(!fileContents(u"messages.txt"_s).trimmed().isEmpty());
             const QStringList savedLines = splitTextLines(QString::fromUtf8(fileContents(u"messages.txt"_s)));
             QCOMPARE(savedLines.size(), 1);
@@ -913,8 +914,8 @@ private Q_SLOTS:
     {
         auto window = startProgram(&m_processEnds);
         window->setMessageBody(QStringLiteral("see http://a.example/x\r\n<b>second line</b>"));
-        window->cmbConvert->setCurrentIndex(1); // html
-        window->cmdPreview->click();
+        child<QComboBox>(*window, "cmbConvert")->setCurrentIndex(1); // html
+        child<QToolButton>(*window, "cmdPreview")->click();
         QTRY_COMPARE(m_boxes.size(), 1);
         const MessageBoxRequest request = m_boxes.at(0);
         QCOMPARE(request.text, QStringLiteral("see <a href='http://a.example/x'>http://a.example/x</a>\r\n<b>second line</b>\r\n\r\n"));
@@ -954,9 +955,9 @@ private Q_SLOTS:
         writeDataFile(QStringLiteral("posts2.txt"), "http://forum.example/post|me|secret-pw\r\n\r\n");
         {
             auto window = startProgram(&m_processEnds);
-            QCOMPARE(itemsOf(window->lstPosts), (QStringList{u"http://a.example/t1"_s, u"http://b.example/t2"_s}));
-            QCOMPARE(itemsOf(window->lstSizes), (QStringList{u"1200"_s, u"3400"_s}));
-            QCOMPARE(itemsOf(window->lstPosts2), QStringList{u"http://forum.example/post"_s});
+            QCOMPARE(itemsOf(child<QListWidget>(*window, "lstPosts")), (QStringList{u"http://a.example/t1"_s, u"http://b.example/t2"_s}));
+            QCOMPARE(itemsOf(child<QListWidget>(*window, "lstSizes")), (QStringList{u"1200"_s, u"3400"_s}));
+            QCOMPARE(itemsOf(child<QListWidget>(*window, "lstPosts2")), QStringList{u"http://forum.example/post"_s});
             QCOMPARE(loginsOf(window->forumsPane()), QStringList{u"me|secret-pw"_s});
             window->close();
         }
@@ -965,7 +966,7 @@ private Q_SLOTS:
         QCOMPARE(fileContents(QStringLiteral("sizes.txt")), QByteArray("1200\r\n\r\n3400\r\n\r\n"));
         QVERIFY(!fileContents(QStringLiteral("posts2.txt")).contains("secret-pw"));
         auto window = startProgram(&m_processEnds);
-        QCOMPARE(itemsOf(window->lstPosts).size(), 2);
+        QCOMPARE(itemsOf(child<QListWidget>(*window, "lstPosts")).size(), 2);
         QCOMPARE(loginsOf(window->forumsPane()), QStringList{u"me|secret-pw"_s});
         QVERIFY(m_boxes.isEmpty());
     }
@@ -1001,9 +1002,9 @@ private Q_SLOTS:
             QCOMPARE(m_boxes.size(), 1);
             QCOMPARE(m_boxes.at(0).text, u"These data files could not be read and will be left as they are:\r\n"_s + name
                          + u": it has more than 500,000 lines, far more than Quorvant keeps in it"_s);
-            QCOMPARE(window->lstPosts2->count(), 0);
-            QCOMPARE(window->lstPosts->count(), 0);
-            window->Frame3->saveWatchList();
+            QCOMPARE(child<QListWidget>(*window, "lstPosts2")->count(), 0);
+            QCOMPARE(child<QListWidget>(*window, "lstPosts")->count(), 0);
+            child<WatchPane>(*window, "Frame3")->saveWatchList();
             window->forumsPane()->saveLogins();
             window->close();
         }
@@ -1026,8 +1027,8 @@ private Q_SLOTS:
                                                + QFile::encodeName(dataFilePath(u"sizes.txt.new-a1b2c3"_s)) + '\0'
                                                + QFile::encodeName(dataFilePath(u"sizes.txt"_s)) + '\0');
         auto window = startProgram(&m_processEnds);
-        QCOMPARE(itemsOf(window->lstPosts), (QStringList{u"http://a.example/t1"_s, u"http://b.example/t2"_s}));
-        QCOMPARE(itemsOf(window->lstSizes), (QStringList{u"1200"_s, u"3400"_s}));
+        QCOMPARE(itemsOf(child<QListWidget>(*window, "lstPosts")), (QStringList{u"http://a.example/t1"_s, u"http://b.example/t2"_s}));
+        QCOMPARE(itemsOf(child<QListWidget>(*window, "lstSizes")), (QStringList{u"1200"_s, u"3400"_s}));
         for (const QString &side : {u"sizes.txt.new-a1b2c3"_s, u"posts.txt.old-d4e5f6"_s, u".quorvant-save"_s})
             QVERIFY2(!QFileInfo::exists(dataFilePath(side)), qPrintable(side));
         QVERIFY(m_boxes.isEmpty());
@@ -1043,28 +1044,28 @@ private Q_SLOTS:
                       "http://a.example/|ann|old-a\r\n\r\n" + server.url(u"/"_s).toUtf8() + "|bob|old-b\r\n\r\n");
         // Tab into the forum list, pick the second forum with an arrow key.
         const auto selectSecondForumByKeyboard = [](Form1 *window) {
-            window->cmdPaste[PasteField::Password]->setFocus();
-            QTest::keyClick(window->cmdPaste[PasteField::Password], Qt::Key_Tab);
-            QTRY_VERIFY(window->lstPosts2->hasFocus());
+            child<QPushButton>(*window, "cmdPaste2")->setFocus();
+            QTest::keyClick(child<QPushButton>(*window, "cmdPaste2"), Qt::Key_Tab);
+            QTRY_VERIFY(child<QListWidget>(*window, "lstPosts2")->hasFocus());
             // The list made its first forum current without selecting it.
-            QCOMPARE(window->lstPosts2->currentRow(), 0);
-            QVERIFY(!window->txtUsername->isEnabled());
-            QVERIFY(!window->txtPassword->isEnabled());
-            QCOMPARE(window->txtPassword->text(), QString());
-            QTest::keyClick(window->lstPosts2, Qt::Key_Down);
+            QCOMPARE(child<QListWidget>(*window, "lstPosts2")->currentRow(), 0);
+            QVERIFY(!child<QLineEdit>(*window, "txtUsername")->isEnabled());
+            QVERIFY(!child<QLineEdit>(*window, "txtPassword")->isEnabled());
+            QCOMPARE(child<QLineEdit>(*window, "txtPassword")->text(), QString());
+            QTest::keyClick(child<QListWidget>(*window, "lstPosts2"), Qt::Key_Down);
             QCOMPARE(window->forumsPane()->selectedRow(), 1);
-            QCOMPARE(window->txtUsername->text(), u"bob"_s);
+            QCOMPARE(child<QLineEdit>(*window, "txtUsername")->text(), u"bob"_s);
         };
         {
             auto window = startActiveProgram();
             QVERIFY(window);
             selectSecondForumByKeyboard(window.get());
-            QCOMPARE(window->txtPassword->text(), u"old-b"_s);
-            QTest::keyClick(window->lstPosts2, Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(child<QLineEdit>(*window, "txtPassword")->text(), u"old-b"_s);
+            QTest::keyClick(child<QListWidget>(*window, "lstPosts2"), Qt::Key_Tab, Qt::ShiftModifier);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-            QCOMPARE(QApplication::focusWidget(), window->txtPassword);
-            QTest::keyClick(window->txtPassword, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(window->txtPassword, u"new-b"_s);
+            QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(*window, "txtPassword"));
+            QTest::keyClick(child<QLineEdit>(*window, "txtPassword"), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(child<QLineEdit>(*window, "txtPassword"), u"new-b"_s);
             // Gone without the shutdown sequence: only what each keystroke
             // wrote is there at the next start.
         }
@@ -1074,14 +1075,14 @@ private Q_SLOTS:
         for (const ForumLogin &forum : window->forumsPane()->forums())
             logins.append(forum.login);
         QCOMPARE(logins, (QStringList{u"ann|old-a"_s, u"bob|new-b"_s}));
-        QSignalSpy completed(window->Frame2, &BrowserPane::downloadCompleted);
-        window->Frame2->navigate(server.url(u"/login"_s));
+        QSignalSpy completed(child<BrowserPane>(*window, "Frame2"), &BrowserPane::downloadCompleted);
+        child<BrowserPane>(*window, "Frame2")->navigate(server.url(u"/login"_s));
         QVERIFY(completed.wait(20000));
-        QTRY_COMPARE(evaluateInPage(window->WebBrowser1, u"document.activeElement.id"_s).toString(), u"pw"_s);
+        QTRY_COMPARE(evaluateInPage(child<QWebEngineView>(*window, "WebBrowser1"), u"document.activeElement.id"_s).toString(), u"pw"_s);
         selectSecondForumByKeyboard(window.get());
-        QCOMPARE(window->txtPassword->text(), u"new-b"_s);
-        QTest::mouseClick(window->cmdPaste[PasteField::Password], Qt::LeftButton);
-        QTRY_COMPARE(evaluateInPage(window->WebBrowser1, u"document.getElementById('pw').value"_s).toString(),
+        QCOMPARE(child<QLineEdit>(*window, "txtPassword")->text(), u"new-b"_s);
+        QTest::mouseClick(child<QPushButton>(*window, "cmdPaste2"), Qt::LeftButton);
+        QTRY_COMPARE(evaluateInPage(child<QWebEngineView>(*window, "WebBrowser1"), u"document.getElementById('pw').value"_s).toString(),
                      u"new-b"_s);
         QVERIFY(m_boxes.isEmpty());
     }
@@ -1094,12 +1095,12 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // The selected forum's password sits in the (masked) password box.
-        window->lstPosts2->setCurrentRow(0);
-        QCOMPARE(window->txtPassword->text(), u"Secr3t-Pw"_s);
+        child<QListWidget>(*window, "lstPosts2")->setCurrentRow(0);
+        QCOMPARE(child<QLineEdit>(*window, "txtPassword")->text(), u"Secr3t-Pw"_s);
 
         // A never-shown list is read like any other: a login kept in one
         // would be found by the walk below.
-        auto *hiddenList = new QListWidget(window->Frame2);
+        auto *hiddenList = new QListWidget(child<BrowserPane>(*window, "Frame2"));
         hiddenList->addItem(u"hidden entry"_s);
         hiddenList->hide();
         QStringList withHiddenList;
@@ -1131,9 +1132,9 @@ private Q_SLOTS:
         auto window = startProgram(&m_processEnds);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QSignalSpy completed(window->Frame2, &BrowserPane::downloadCompleted);
-        window->Frame2->navigate(server.url(u"/loop"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(window->Frame2->locationUrl() == server.url(u"/loop"_s) && !completed.isEmpty(), 20000);
+        QSignalSpy completed(child<BrowserPane>(*window, "Frame2"), &BrowserPane::downloadCompleted);
+        child<BrowserPane>(*window, "Frame2")->navigate(server.url(u"/loop"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(child<BrowserPane>(*window, "Frame2")->locationUrl() == server.url(u"/loop"_s) && !completed.isEmpty(), 20000);
 
         // The real box, not a test handler: it is seen, and the window is
         // closed, from inside the wait for its answer.
@@ -1149,13 +1150,13 @@ private Q_SLOTS:
             seen.dialog = true;
             seen.title = dialog->windowTitle();
             seen.message = dialog->findChild<QLabel *>(u"message"_s)->text();
-            seen.paneBlocked = !window->Frame2->isEnabled();
-            seen.restUsable = window->txtSubject->isEnabled() && window->cmdMessage->isEnabled()
-                && window->lstPosts2->isEnabled() && window->menuBar()->isEnabled();
+            seen.paneBlocked = !child<BrowserPane>(*window, "Frame2")->isEnabled();
+            seen.restUsable = child<QLineEdit>(*window, "txtSubject")->isEnabled() && child<QPushButton>(*window, "cmdMessage")->isEnabled()
+                && child<QListWidget>(*window, "lstPosts2")->isEnabled() && window->menuBar()->isEnabled();
             seen.applicationModal = QApplication::activeModalWidget() != nullptr;
             window->close();
         });
-        evaluateInPage(window->WebBrowser1, u"setTimeout(loop, 0)"_s);
+        evaluateInPage(child<QWebEngineView>(*window, "WebBrowser1"), u"setTimeout(loop, 0)"_s);
         QTRY_VERIFY_WITH_TIMEOUT(seen.dialog, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(m_processEnds, 1, 20000);
         QCOMPARE(seen.title, u"The page at 127.0.0.1 says"_s);
@@ -1164,21 +1165,21 @@ private Q_SLOTS:
         QVERIFY(seen.restUsable);
         QVERIFY(!seen.applicationModal);
         // The page's remaining alerts no longer wait for anyone.
-        QTRY_COMPARE_WITH_TIMEOUT(window->WebBrowser1->title(), u"loop over"_s, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QWebEngineView>(*window, "WebBrowser1")->title(), u"loop over"_s, 20000);
         QVERIFY(!PageDialogWatch::visiblePageDialog());
     }
 
     void checkRepliesMenuShowsTheNewRepliesViewFirst()
     {
         auto window = startProgram(&m_processEnds);
-        window->toolsMenuItem[2]->trigger();
-        QTRY_COMPARE(window->TabStrip1->currentIndex(), 1);
-        QVERIFY(window->cmdReplies->isVisibleTo(window->Frame3));
-        QVERIFY(!window->cmdAdd->isVisibleTo(window->Frame3));
-        QVERIFY(window->lstNew->isVisibleTo(window->Frame3));
+        child<QAction>(*window, "toolsMenuItem2")->trigger();
+        QTRY_COMPARE(child<QTabBar>(*window, "TabStrip1")->currentIndex(), 1);
+        QVERIFY(child<QPushButton>(*window, "cmdReplies")->isVisibleTo(child<WatchPane>(*window, "Frame3")));
+        QVERIFY(!child<QPushButton>(*window, "cmdAdd")->isVisibleTo(child<WatchPane>(*window, "Frame3")));
+        QVERIFY(child<QListWidget>(*window, "lstNew")->isVisibleTo(child<WatchPane>(*window, "Frame3")));
         // The left-hand area stays on the forums.
-        QCOMPARE(window->TabStrip2->currentIndex(), 0);
-        QCOMPARE(window->statusBar1->panelText(StatusPanel::Status), QStringLiteral("finished - 0 new replies found"));
+        QCOMPARE(child<QTabBar>(*window, "TabStrip2")->currentIndex(), 0);
+        QCOMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), QStringLiteral("finished - 0 new replies found"));
     }
 
     void menuEntriesRunTheButtonsCommands()
@@ -1191,19 +1192,19 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
-        QSignalSpy completed(window->Frame2, &BrowserPane::downloadCompleted);
-        window->Frame2->navigate(server.url(QStringLiteral("/form")));
+        QSignalSpy completed(child<BrowserPane>(*window, "Frame2"), &BrowserPane::downloadCompleted);
+        child<BrowserPane>(*window, "Frame2")->navigate(server.url(QStringLiteral("/form")));
         QVERIFY(completed.wait(15000));
-        QTRY_COMPARE(evaluateInPage(window->WebBrowser1, QStringLiteral("document.activeElement.id")).toString(),
+        QTRY_COMPARE(evaluateInPage(child<QWebEngineView>(*window, "WebBrowser1"), QStringLiteral("document.activeElement.id")).toString(),
                      QStringLiteral("s"));
-        window->txtSubject->setText(QStringLiteral("(50% off) ~ {today} [only]"));
-        window->toolsMenuItem[5]->trigger(); // "Paste Subject"
-        QTRY_COMPARE(evaluateInPage(window->WebBrowser1, QStringLiteral("document.getElementById('s').value")).toString(),
+        child<QLineEdit>(*window, "txtSubject")->setText(QStringLiteral("(50% off) ~ {today} [only]"));
+        child<QAction>(*window, "toolsMenuItem5")->trigger(); // "Paste Subject"
+        QTRY_COMPARE(evaluateInPage(child<QWebEngineView>(*window, "WebBrowser1"), QStringLiteral("document.getElementById('s').value")).toString(),
                      QStringLiteral("(50% off) ~ {today} [only]"));
 
-        window->Frame2->navigate(server.url(QStringLiteral("/plain")));
+        child<BrowserPane>(*window, "Frame2")->navigate(server.url(QStringLiteral("/plain")));
         QVERIFY(completed.wait(15000));
-        window->toolsMenuItem[1]->trigger(); // "Auto &Insert"
+        child<QAction>(*window, "toolsMenuItem1")->trigger(); // "Auto &Insert"
         QTRY_COMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.at(0).title, QStringLiteral("Auto-Insert Error"));
         QCOMPARE(m_boxes.at(0).text, QStringLiteral("Could not auto-insert your message.  Try pasting instead."));
@@ -1215,18 +1216,18 @@ private Q_SLOTS:
         auto window = startProgram(&m_processEnds);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->statusBar1->setPanelText(StatusPanel::Status, QStringLiteral("Complete"));
-        window->statusBar1->setPanelText(StatusPanel::Details,
+        child<StatusBar1>(*window, "StatusBar1")->setPanelText(StatusPanel::Status, QStringLiteral("Complete"));
+        child<StatusBar1>(*window, "StatusBar1")->setPanelText(StatusPanel::Details,
                                          QStringLiteral("http://127.0.0.1/a/long/address/of/a/page"));
         QApplication::processEvents();
-        const QRect first = window->statusBar1->panel(StatusPanel::Status)->geometry();
-        const QRect second = window->statusBar1->panel(StatusPanel::Details)->geometry();
-        const QRect third = window->statusBar1->panel(StatusPanel::Progress)->geometry();
+        const QRect first = child<StatusBar1>(*window, "StatusBar1")->panel(StatusPanel::Status)->geometry();
+        const QRect second = child<StatusBar1>(*window, "StatusBar1")->panel(StatusPanel::Details)->geometry();
+        const QRect third = child<StatusBar1>(*window, "StatusBar1")->panel(StatusPanel::Progress)->geometry();
         stopSkinEngine();
         QCOMPARE(first.width(), twipsToPixels(3735));
         QCOMPARE(second.left(), first.right() + 1);
         QCOMPARE(third.left(), second.right() + 1);
-        QVERIFY(third.right() < window->statusBar1->width());
+        QVERIFY(third.right() < child<StatusBar1>(*window, "StatusBar1")->width());
         QCOMPARE(second.width(), twipsToPixels(pixelsToTwips(window->frameGeometry().width()) - 3735 - 3200));
     }
 
@@ -1241,7 +1242,7 @@ private Q_SLOTS:
                                         + u"http://x.example/<img src=x onerror=alert(1)>||\r\n\r\n"_s)
                                            .toUtf8());
         auto window = startProgram(&m_processEnds);
-        QWebEngineView *view = window->WebBrowser1;
+        QWebEngineView *view = child<QWebEngineView>(*window, "WebBrowser1");
         QTRY_COMPARE_WITH_TIMEOUT(evaluateInPage(view, u"document.querySelector('h1') ? "
                                                        "document.querySelector('h1').textContent : ''"_s)
                                       .toString(),
@@ -1252,22 +1253,22 @@ private Q_SLOTS:
         const QString text = evaluateInPage(view, u"document.body.innerText"_s).toString();
         QVERIFY2(text.contains(u"javascript:alert(1)"_s), qPrintable(text));
         QVERIFY2(text.contains(u"<img src=x onerror=alert(1)>"_s), qPrintable(text));
-        QCOMPARE(window->Command1->text(), u"Visit www.quorvant.example"_s);
+        QCOMPARE(child<QToolButton>(*window, "Command1")->text(), u"Visit www.quorvant.example"_s);
 
         evaluateInPage(view, u"document.links[0].click()"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(window->Text5->text(), server.url(u"/forum"_s), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLineEdit>(*window, "Text5")->text(), server.url(u"/forum"_s), 30000);
         QCOMPARE(server.requestCount(u"/forum"_s), 1);
     }
 
     void tabsShowExactlyOnePane()
     {
         auto window = startProgram(&m_processEnds);
-        window->TabStrip2->setCurrentIndex(1);
-        QVERIFY(window->Frame3->isVisibleTo(window.get()));
-        QVERIFY(!window->Frame4->isVisibleTo(window.get()));
-        window->TabStrip2->setCurrentIndex(0);
-        QVERIFY(!window->Frame3->isVisibleTo(window.get()));
-        QVERIFY(window->Frame4->isVisibleTo(window.get()));
+        child<QTabBar>(*window, "TabStrip2")->setCurrentIndex(1);
+        QVERIFY(child<WatchPane>(*window, "Frame3")->isVisibleTo(window.get()));
+        QVERIFY(!child<ForumsPane>(*window, "Frame4")->isVisibleTo(window.get()));
+        child<QTabBar>(*window, "TabStrip2")->setCurrentIndex(0);
+        QVERIFY(!child<WatchPane>(*window, "Frame3")->isVisibleTo(window.get()));
+        QVERIFY(child<ForumsPane>(*window, "Frame4")->isVisibleTo(window.get()));
     }
 
     void windowSnapsBackToTheMinimumSize()
@@ -1279,9 +1280,9 @@ private Q_SLOTS:
         QTRY_VERIFY(window->frameGeometry().width() >= twipsToPixels(7000) - 1);
         QTRY_VERIFY(window->frameGeometry().height() >= twipsToPixels(5000) - 1);
         // The browser still has a non-negative size and "Go" stays in its frame.
-        QVERIFY(window->WebBrowser1->width() >= 0);
-        QWidget *go = window->Frame2->findChild<QWidget *>(QStringLiteral("Command3"));
-        QVERIFY(go->geometry().right() <= window->Frame2->width());
+        QVERIFY(child<QWebEngineView>(*window, "WebBrowser1")->width() >= 0);
+        QWidget *go = child<BrowserPane>(*window, "Frame2")->findChild<QWidget *>(QStringLiteral("Command3"));
+        QVERIFY(go->geometry().right() <= child<BrowserPane>(*window, "Frame2")->width());
     }
 
     void accessiblePressReturnsBeforeTheCommandRuns_data()
@@ -1309,7 +1310,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // The start page's "Complete" shares the status panel with the
         // commands' texts: it must not arrive after the command and hide it.
-        QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(StatusPanel::Status), u"Complete"_s, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), u"Complete"_s, 30000);
         QAccessibleInterface *control = pressTarget(window.get(), target);
         QVERIFY(control && control->actionInterface());
 
@@ -1341,23 +1342,23 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // The start page (the product's site) has had its turn.
-        QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(StatusPanel::Status), u"Complete"_s, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), u"Complete"_s, 30000);
 
-        QSignalSpy shown(window->Frame2, &BrowserPane::statusTextChanged);
-        window->Frame2->navigate(address);
+        QSignalSpy shown(child<BrowserPane>(*window, "Frame2"), &BrowserPane::statusTextChanged);
+        child<BrowserPane>(*window, "Frame2")->navigate(address);
         const QString loading = QStringLiteral("Loading ") + address;
         QTRY_VERIFY_WITH_TIMEOUT(std::any_of(shown.cbegin(), shown.cend(),
                                              [&](const QList<QVariant> &args) { return args.at(0) == loading; }),
                                  20000);
         if (stop) {
-            QCOMPARE(window->statusBar1->panelText(StatusPanel::Details), loading);
-            window->Frame2->Command6->click();
+            QCOMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Details), loading);
+            child<QPushButton>(*window, "Command6")->click();
         }
         // Done, whichever way: the panel is empty again; panel 3 stays the
         // probe's.
-        QTRY_COMPARE_WITH_TIMEOUT(window->statusBar1->panelText(StatusPanel::Status), u"Complete"_s, 20000);
-        QTRY_COMPARE(window->statusBar1->panelText(StatusPanel::Details), QString());
-        QCOMPARE(window->statusBar1->panelText(StatusPanel::Progress), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), u"Complete"_s, 20000);
+        QTRY_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Details), QString());
+        QCOMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Progress), QString());
     }
 
     void closingLeavesTheStandAloneBrowserAndEndsThePage()
@@ -1370,7 +1371,7 @@ private Q_SLOTS:
         auto window = startProgram(&m_processEnds);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->Frame2->navigate(server.url(QStringLiteral("/main")));
+        child<BrowserPane>(*window, "Frame2")->navigate(server.url(QStringLiteral("/main")));
         QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(QStringLiteral("/from-main")) >= 2, 20000);
 
         window.program().showWebsiteWindow();
@@ -1432,11 +1433,11 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->resize(1000, 800);
-        QTRY_COMPARE(window->Frame2->width(), twipsToPixels(pixelsToTwips(window->frameGeometry().width()) - 3840 - 240));
-        QCOMPARE(window->TabStrip2->height(), twipsToPixels(pixelsToTwips(window->frameGeometry().height())));
+        QTRY_COMPARE(child<BrowserPane>(*window, "Frame2")->width(), twipsToPixels(pixelsToTwips(window->frameGeometry().width()) - 3840 - 240));
+        QCOMPARE(child<QTabBar>(*window, "TabStrip2")->height(), twipsToPixels(pixelsToTwips(window->frameGeometry().height())));
         const int widthTwips = pixelsToTwips(window->frameGeometry().width());
-        QTRY_COMPARE(window->statusBar1->panel(StatusPanel::Status)->width(), twipsToPixels(3735));
-        QTRY_COMPARE(window->statusBar1->panel(StatusPanel::Details)->width(), twipsToPixels(widthTwips - 3735 - 3200));
+        QTRY_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panel(StatusPanel::Status)->width(), twipsToPixels(3735));
+        QTRY_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panel(StatusPanel::Details)->width(), twipsToPixels(widthTwips - 3735 - 3200));
     }
 };
 
