@@ -142,7 +142,7 @@ int main(int argc, char **argv)
                                                   done();
                                               });
                 timer.start();
-                autoInsert.insert(message, message);
+                autoInsert.insert(message, message, {});
             });
             const double ms = double(timer.nsecsElapsed()) / 1e6;
             QObject::disconnect(connection);

@@ -234,7 +234,7 @@ int main(int argc, char **argv)
             });
         QElapsedTimer timer;
         timer.start();
-        autoInsert.insert(message, message);
+        autoInsert.insert(message, message, {});
         waitFor([&] { return finished; });
         inserts.push_back(milliseconds(timer));
         QObject::disconnect(connection);

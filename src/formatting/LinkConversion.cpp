@@ -298,6 +298,8 @@ public:
         m_size += n;
     }
 
+    qsizetype size() const { return m_size; }
+
     QString take()
     {
         m_text.resize(m_size);
@@ -335,13 +337,16 @@ struct Span {
 class Conversion
 {
 public:
-    Conversion(QStringView text, const LinkForms &forms, LinkSchemes schemes)
+    Conversion(QStringView text, const LinkForms &forms, LinkSchemes schemes, QList<LinkSpan> *links)
         : m_in(reinterpret_cast<const char16_t *>(text.data()))
         , m_n(text.size())
         , m_https(schemes == LinkSchemes::HttpAndHttps)
         , m_forms(forms)
         , m_webPartsLength(forms.webOpen.size() + forms.webMiddle.size() + forms.webClose.size())
+        , m_links(links)
     {
+        if (m_links)
+            m_links->clear();
     }
 
     // The text itself (shared, not copied) when it has nothing to convert.
@@ -587,18 +592,22 @@ private:
             // The usual link: room for all of it at once, then plain copies.
             o.reserve(web.start - m_written + m_webPartsLength + 2 * length);
             o.putUnchecked(m_in + m_written, web.start - m_written);
+            const qsizetype linkStart = o.size();
             o.putUnchecked(m_forms.webOpen);
             o.putUnchecked(m_in + web.start, length);
             o.putUnchecked(m_forms.webMiddle);
             o.putUnchecked(m_in + web.start, length);
             o.putUnchecked(m_forms.webClose);
+            noteLink(linkStart);
         } else {
             writeTextUpTo(web.start);
+            const qsizetype linkStart = o.size();
             o.put(m_forms.webOpen);
             writeLinkTarget(web);
             o.put(m_forms.webMiddle);
             o.put(m_in + web.start, length);
             o.put(m_forms.webClose);
+            noteLink(linkStart);
         }
         m_written = m_floor = web.end;
     }
@@ -637,12 +646,21 @@ private:
     {
         writeTextUpTo(mail.start);
         Output &o = out();
+        const qsizetype linkStart = o.size();
         o.put(m_forms.mailOpen);
         o.put(m_in + mail.start, mail.end - mail.start);
         o.put(m_forms.mailMiddle);
         o.put(m_in + mail.start, mail.end - mail.start);
         o.put(m_forms.mailClose);
+        noteLink(linkStart);
         m_written = m_floor = mail.end;
+    }
+
+    // The link written from linkStart up to here.
+    void noteLink(qsizetype linkStart)
+    {
+        if (m_links)
+            m_links->append({linkStart, m_out->size() - linkStart});
     }
 
     const char16_t *m_in;
@@ -651,6 +669,7 @@ private:
     const bool m_https;
     const LinkForms &m_forms;
     const qsizetype m_webPartsLength;
+    QList<LinkSpan> *const m_links;
     std::optional<Output> m_out;
     // The text before this is written.
     qsizetype m_written = 0;
@@ -686,9 +705,9 @@ LinkForms linkFormsOf(const Template &entry)
     return forms;
 }
 
-QString convertLinks(const QString &text, const LinkForms &forms, LinkSchemes schemes)
+QString convertLinks(const QString &text, const LinkForms &forms, LinkSchemes schemes, QList<LinkSpan> *links)
 {
-    return Conversion(text, forms, schemes).run(text);
+    return Conversion(text, forms, schemes, links).run(text);
 }
 
 QString convertLinks(const QString &text, const QString &linkOpen01, const QString &linkOpen02,
@@ -698,12 +717,15 @@ QString convertLinks(const QString &text, const QString &linkOpen01, const QStri
 }
 
 QString convertMessage(const QString &text, const QString &selectorText, const TemplateTable &table,
-                       LinkSchemes schemes)
+                       LinkSchemes schemes, QList<LinkSpan> *links)
 {
     const int slot = templateSlotNamed(selectorText, table);
-    if (slot < 0)
+    if (slot < 0) {
+        if (links)
+            links->clear();
         return text;
-    return convertLinks(text, linkFormsOf(table[size_t(slot)]), schemes);
+    }
+    return convertLinks(text, linkFormsOf(table[size_t(slot)]), schemes, links);
 }
 
 LinkSchemes linkSchemesSetting()

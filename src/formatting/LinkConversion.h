@@ -2,6 +2,7 @@
 
 #include "formatting/TemplateTable.h"
 
+#include <QList>
 #include <QString>
 
 // Which web addresses are linked: those written with "http://" only, or also
@@ -29,6 +30,14 @@ LinkForms linkFormsOf(const Template &entry);
 LinkForms linkFormsOf(const QString &linkOpen01, const QString &linkOpen02, const QString &linkClose01,
                       const QString &mailCall01);
 
+// Where the conversion wrote one link in its result: from the first
+// character of the link's opening part to the last of its closing part.
+struct LinkSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    friend bool operator==(const LinkSpan &, const LinkSpan &) = default;
+};
+
 // Rewrites every web address starting with "http://" (any letter case; also
 // "https://" with LinkSchemes::HttpAndHttps) and every e-mail address of text
 // as a link. Everything else, the characters around each address included,
@@ -50,7 +59,11 @@ LinkForms linkFormsOf(const QString &linkOpen01, const QString &linkOpen02, cons
 // inside a web address or the user's markup is taken for one.
 //
 // Runs in time linear in the text's length.
-QString convertLinks(const QString &text, const LinkForms &forms, LinkSchemes schemes = LinkSchemes::Http);
+//
+// links, when given, receives the place of every link written, in order:
+// what a rich-text editor may show as a link (the user's own markup never).
+QString convertLinks(const QString &text, const LinkForms &forms, LinkSchemes schemes = LinkSchemes::Http,
+                     QList<LinkSpan> *links = nullptr);
 
 // The same with a template's four link parts and its e-mail written in the
 // form of those parts.
@@ -60,9 +73,11 @@ QString convertLinks(const QString &text, const QString &linkOpen01, const QStri
 
 // Converts text with the first template (in slot order) whose name equals
 // selectorText exactly; returns text unchanged when no name does (as for the
-// selector's "text" and for an empty selector text).
+// selector's "text" and for an empty selector text). links as for
+// convertLinks.
 QString convertMessage(const QString &text, const QString &selectorText,
-                       const TemplateTable &table = templateTable(), LinkSchemes schemes = LinkSchemes::Http);
+                       const TemplateTable &table = templateTable(), LinkSchemes schemes = LinkSchemes::Http,
+                       QList<LinkSpan> *links = nullptr);
 
 // "Also link https:// addresses" of the template editor, kept in section
 // "data" under "linkHttps": "1" ticked, anything else cleared; ticked while

@@ -29,6 +29,7 @@ AutoInsert::~AutoInsert() = default;
 struct AutoInsert::Run {
     quint64 id = 0;
     QString text;
+    QList<LinkSpan> links; // the conversion's links in text
     QString typed; // the message as the user typed it
     QUrl url; // the page shown at the click
     bool quickAnswered = false;
@@ -39,11 +40,12 @@ struct AutoInsert::Run {
     bool reported = false; // autoInsertFinished already emitted
 };
 
-void AutoInsert::insert(const QString &text, const QString &typedMessage)
+void AutoInsert::insert(const QString &text, const QString &typedMessage, const QList<LinkSpan> &links)
 {
     auto run = std::make_shared<Run>();
     run->id = ++m_runs;
     run->text = text;
+    run->links = links;
     run->typed = typedMessage;
     run->url = m_browser ? m_browser->url() : QUrl();
     // The browser finds the box and sets its value in one script; the page is
@@ -130,7 +132,7 @@ void AutoInsert::finishRun(const std::shared_ptr<Run> &run, int formIndex, int e
     const bool agreed = quick.formIndex == formIndex && quick.elementIndex == elementIndex;
     if (quickSet && (agreed || !run->pageOk)) {
         if (!run->reported)
-            fillEditor(formIndex, elementIndex, run->text, quick.shape);
+            fillEditor(formIndex, elementIndex, run);
         return;
     }
     // The scan of the written-out page has the last word: a box filled from
@@ -167,7 +169,7 @@ void AutoInsert::insertIntoForm(int formIndex, int elementIndex, const std::shar
         }
         // A rich-text editor in place of the text area would send its own
         // (empty) content on submit.
-        m_editorFill->fill(formIndex, elementIndex, text,
+        m_editorFill->fill(formIndex, elementIndex, text, run->links,
                            [this](EditorFill::Outcome outcome) { reportEditorOutcome(outcome); });
     });
 }
@@ -189,9 +191,9 @@ void AutoInsert::armForPastedMessage(const QString &text, const QString &typedMe
     m_check.arm(text, typedMessage, m_browser ? m_browser->url() : QUrl());
 }
 
-void AutoInsert::fillEditor(int formIndex, int elementIndex, const QString &text, const QString &shape)
+void AutoInsert::fillEditor(int formIndex, int elementIndex, const std::shared_ptr<Run> &run)
 {
-    m_editorFill->fillInspected(shape, formIndex, elementIndex, text,
+    m_editorFill->fillInspected(run->quick.shape, formIndex, elementIndex, run->text, run->links,
                                 [this](EditorFill::Outcome outcome) { reportEditorOutcome(outcome); });
 }
 

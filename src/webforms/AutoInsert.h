@@ -37,8 +37,10 @@ public Q_SLOTS:
     // The "Auto-Insert" button and the Tools menu's "Auto &Insert", with the
     // converted outgoing text (the body, CR LF, CR LF, converted with the
     // selector's template) and the body as the user typed it, as they are
-    // at the click. Asynchronous: autoInsertFinished() reports the outcome.
-    void insert(const QString &text, const QString &typedMessage);
+    // at the click; links: where the conversion wrote its links in text (the
+    // only ones a rich-text editor gets as links). Asynchronous:
+    // autoInsertFinished() reports the outcome.
+    void insert(const QString &text, const QString &typedMessage, const QList<LinkSpan> &links);
     // Run on every completed download of the main browser, after the address
     // box and the status bar have been updated.
     void checkPostedMessage();
@@ -74,7 +76,7 @@ private:
     void finishRun(const std::shared_ptr<Run> &run, int formIndex, int elementIndex);
     void insertIntoForm(int formIndex, int elementIndex, const std::shared_ptr<Run> &run);
     void insertIntoComposer(const std::shared_ptr<Run> &run);
-    void fillEditor(int formIndex, int elementIndex, const QString &text, const QString &shape);
+    void fillEditor(int formIndex, int elementIndex, const std::shared_ptr<Run> &run);
     void reportEditorOutcome(EditorFill::Outcome outcome);
     void reportFailure();
     void reportUnknownEditor();

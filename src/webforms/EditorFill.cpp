@@ -156,19 +156,21 @@ QString EditorFill::inspectFunction()
     return ::inspectFunction();
 }
 
-void EditorFill::fill(int formIndex, int elementIndex, const QString &text, std::function<void(Outcome)> callback)
+void EditorFill::fill(int formIndex, int elementIndex, const QString &text, const QList<LinkSpan> &links,
+                      std::function<void(Outcome)> callback)
 {
     const QPointer<EditorFill> self(this);
-    m_document->runScript(
-        inspectScript(formIndex, elementIndex), QWebEngineScript::ApplicationWorld,
-        [self, formIndex, elementIndex, text, callback = std::move(callback)](bool answered, const QVariant &result) {
-            if (self)
-                self->fillInspected(answered ? result.toString() : QString(), formIndex, elementIndex, text, callback);
-        });
+    m_document->runScript(inspectScript(formIndex, elementIndex), QWebEngineScript::ApplicationWorld,
+                          [self, formIndex, elementIndex, text, links,
+                           callback = std::move(callback)](bool answered, const QVariant &result) {
+                              if (self)
+                                  self->fillInspected(answered ? result.toString() : QString(), formIndex,
+                                                      elementIndex, text, links, callback);
+                          });
 }
 
 void EditorFill::fillInspected(const QString &shape, int formIndex, int elementIndex, const QString &text,
-                               std::function<void(Outcome)> callback)
+                               const QList<LinkSpan> &links, std::function<void(Outcome)> callback)
 {
     if (shape != QLatin1StringView("hidden") && shape != QLatin1StringView("surface")) {
         QMetaObject::invokeMethod(this, [callback = std::move(callback)] { callback(Outcome::NoEditor); },
@@ -177,7 +179,7 @@ void EditorFill::fillInspected(const QString &shape, int formIndex, int elementI
     }
     const bool surface = shape == QLatin1StringView("surface");
     const QPointer<EditorFill> self(this);
-    m_document->runScript(fillScript(formIndex, elementIndex, text, messageAsEditorHtml(text)),
+    m_document->runScript(fillScript(formIndex, elementIndex, text, messageAsEditorHtml(text, links)),
                           QWebEngineScript::MainWorld,
                           [self, surface, callback = std::move(callback)](bool answered, const QVariant &result) {
                               if (!self)

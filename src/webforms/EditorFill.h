@@ -1,5 +1,8 @@
 #pragma once
 
+#include "formatting/LinkConversion.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -34,14 +37,17 @@ public:
     explicit EditorFill(PageDocument *document, QObject *parent = nullptr);
 
     // formIndex, elementIndex: the message box's positions in document.forms
-    // and in that form's element collection. text: the converted message. The
-    // callback runs exactly once, unless this object is destroyed first.
-    void fill(int formIndex, int elementIndex, const QString &text, std::function<void(Outcome)> callback);
+    // and in that form's element collection. text: the converted message;
+    // links: where the conversion wrote its links, the only ones an HTML
+    // editor gets as links. The callback runs exactly once, unless this
+    // object is destroyed first.
+    void fill(int formIndex, int elementIndex, const QString &text, const QList<LinkSpan> &links,
+              std::function<void(Outcome)> callback);
 
     // The same, when the page has already been asked what it shows: shape is
     // the answer of inspectFunction() for those positions.
     void fillInspected(const QString &shape, int formIndex, int elementIndex, const QString &text,
-                       std::function<void(Outcome)> callback);
+                       const QList<LinkSpan> &links, std::function<void(Outcome)> callback);
 
     // A script function of (formIndex, elementIndex), run in the isolated
     // world, that tells whether the message box is a visible text area

@@ -1,9 +1,10 @@
 #include "webforms/EditorHtml.h"
 
-#include "formatting/Composer.h"
-
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -68,50 +69,84 @@ private:
     bool m_afterSpace = false;
 };
 
-void writeLine(QString &out, QStringView line)
+// Writes the links of a stretch the conversion wrote as a link; any other
+// character of it as text.
+void writeConvertedLink(QString &out, LineWriter &writer, QStringView link, bool lineEndsAfter)
 {
-    LineWriter writer(out);
     qsizetype pos = 0;
-    auto links = linkPattern().globalMatch(line);
-    while (links.hasNext()) {
-        const QRegularExpressionMatch link = links.next();
-        QStringView href = link.capturedView(1);
+    auto anchors = linkPattern().globalMatch(link);
+    while (anchors.hasNext()) {
+        const QRegularExpressionMatch anchor = anchors.next();
+        QStringView href = anchor.capturedView(1);
         if (href.isNull())
-            href = link.capturedView(2);
+            href = anchor.capturedView(2);
         if (href.isNull())
-            href = link.capturedView(3);
+            href = anchor.capturedView(3);
         href = href.trimmed();
         if (!isWebOrMailTarget(href))
             continue; // written as text with the rest
-        writer.text(line.mid(pos, link.capturedStart() - pos), false);
+        writer.text(link.mid(pos, anchor.capturedStart() - pos), false);
         // The browser ignores spaces around an address; an editor might
         // keep them and break the link.
         out += QStringLiteral("<a href=\"") + href.toString().toHtmlEscaped() + QStringLiteral("\">");
-        const QStringView linkText = link.capturedView(4);
-        writer.text(linkText, link.capturedEnd() == line.size());
+        writer.text(anchor.capturedView(4), lineEndsAfter && anchor.capturedEnd() == link.size());
         out += QStringLiteral("</a>");
-        pos = link.capturedEnd();
+        pos = anchor.capturedEnd();
     }
-    writer.text(line.mid(pos), true);
+    writer.text(link.mid(pos), lineEndsAfter);
+}
+
+// One line, text[lineStart, lineEnd); links: the conversion's links, in
+// order, *nextLink the first that does not end before this line.
+void writeLine(QString &out, QStringView text, qsizetype lineStart, qsizetype lineEnd,
+               const QList<LinkSpan> &links, qsizetype *nextLink)
+{
+    LineWriter writer(out);
+    qsizetype pos = lineStart;
+    qsizetype k = *nextLink;
+    for (; k < links.size() && links.at(k).start < lineEnd; ++k) {
+        const qsizetype from = std::max(links.at(k).start, pos);
+        const qsizetype to = std::min(links.at(k).start + links.at(k).length, lineEnd);
+        if (to <= from)
+            continue;
+        writer.text(text.sliced(pos, from - pos), false);
+        writeConvertedLink(out, writer, text.sliced(from, to - from), to == lineEnd);
+        pos = to;
+        if (links.at(k).start + links.at(k).length > lineEnd)
+            break; // goes on on the next line
+    }
+    *nextLink = k;
+    writer.text(text.sliced(pos, lineEnd - pos), true);
 }
 
 } // namespace
 
-QString messageAsEditorHtml(QStringView convertedText)
+QString messageAsEditorHtml(QStringView convertedText, const QList<LinkSpan> &links)
 {
     // Lines end at CR LF, at a lone CR and at a lone LF.
-    const QString text = editorLineBreaks(convertedText);
-    QList<QStringView> lines = QStringView(text).split(u'\n');
-    while (!lines.isEmpty() && lines.constLast().isEmpty())
+    QList<std::pair<qsizetype, qsizetype>> lines;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < convertedText.size(); ++i) {
+        const QChar c = convertedText[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append({lineStart, i});
+        if (c == u'\r' && i + 1 < convertedText.size() && convertedText[i + 1] == u'\n')
+            ++i;
+        lineStart = i + 1;
+    }
+    lines.append({lineStart, convertedText.size()});
+    while (!lines.isEmpty() && lines.constLast().first == lines.constLast().second)
         lines.removeLast();
     if (lines.isEmpty())
         return {};
 
     QString html = QStringLiteral("<p>");
+    qsizetype nextLink = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0)
             html += QStringLiteral("<br>");
-        writeLine(html, lines.at(i));
+        writeLine(html, convertedText, lines.at(i).first, lines.at(i).second, links, &nextLink);
     }
     html += QStringLiteral("</p>");
     return html;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "formatting/LinkConversion.h"
+
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -8,6 +11,10 @@
 // too, apart from the trailing line breaks every outgoing text ends with),
 // every run of spaces as wide as typed, every character as itself (a "<" or
 // "&" the user wrote is text, not markup), and every link the conversion wrote
-// (<a href=...>text</a>, in any template) a working link with its text. Only
-// http, https and mailto targets become links; any other stays text.
-QString messageAsEditorHtml(QStringView convertedText);
+// (<a href=...>text</a>, in any template) a working link with its text.
+//
+// links: where the conversion wrote its links (convertLinks). Only an <a>
+// element inside one of them becomes a link, and only with an http, https or
+// mailto target; a link the user typed into the message, and anything else,
+// stays text.
+QString messageAsEditorHtml(QStringView convertedText, const QList<LinkSpan> &links);

@@ -560,10 +560,22 @@ void TestLinkConversion::markupRemovedGivesTextBack()
     for (int round = 0; round < 6000; ++round) {
         const QString text = randomText(random, pieces, 60);
         const LinkSchemes schemes = random.bounded(2) ? LinkSchemes::HttpAndHttps : LinkSchemes::Http;
-        const QString converted = convertLinks(text, markerForms, schemes);
+        QList<LinkSpan> spans;
+        const QString converted = convertLinks(text, markerForms, schemes, &spans);
         QString problem;
         const QString back = withoutMarkers(converted, &problem);
         QVERIFY2(problem.isEmpty(), qPrintable(problem + u"\ntext \"" + escaped(text, 4000) + u"\""));
+        // The places the conversion gives for its links are those of the
+        // marker links, from opening to closing part.
+        QList<LinkSpan> markerSpans;
+        for (qsizetype i = 0; i < converted.size(); ++i) {
+            const char16_t c = converted.at(i).unicode();
+            if (c == 0xE000 || c == 0xE003)
+                markerSpans.append({i, converted.indexOf(ch(c == 0xE000 ? 0xE002 : 0xE005), i) + 1 - i});
+        }
+        QVERIFY2(spans == markerSpans, qPrintable(u"round "_s + QString::number(round) + u": "_s
+                                                  + QString::number(spans.size()) + u" places for "_s
+                                                  + QString::number(markerSpans.size()) + u" links"_s));
         QVERIFY2(back == text, qPrintable(u"round "_s + QString::number(round) + u"\ntext \"" + escaped(text, 4000)
                                           + u"\"\n" + difference(text, back)));
         links += int(converted.count(ch(0xE001)) + converted.count(ch(0xE004)));

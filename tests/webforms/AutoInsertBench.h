@@ -53,7 +53,7 @@ public:
     int runAutoInsert(int timeoutMs = 20000)
     {
         QSignalSpy finished(autoInsert, &AutoInsert::autoInsertFinished);
-        autoInsert->insert(*m_outgoing, typed);
+        autoInsert->insert(*m_outgoing, typed, links);
         if (!finished.wait(timeoutMs))
             return -1;
         return finished.constFirst().constFirst().toBool() ? 1 : 0;
@@ -61,8 +61,10 @@ public:
 
     QWidget *window;
     QWebEngineView *view;
-    // The message as typed, handed over with the converted text.
+    // The message as typed and where the conversion wrote its links, handed
+    // over with the converted text.
     QString typed;
+    QList<LinkSpan> links;
     AutoInsert *autoInsert = nullptr;
 
 private:

@@ -600,7 +600,7 @@ void TestAutoInsert::scanOverrulesTheDocumentWalk()
     QVERIFY(load(u"/odd"_qs));
     QSignalSpy finished(m_autoInsert, &AutoInsert::autoInsertFinished);
     QSignalSpy written(m_autoInsert, &AutoInsert::workFileWritten);
-    m_autoInsert->insert(m_outgoing, m_bench->typed);
+    m_autoInsert->insert(m_outgoing, m_bench->typed, m_bench->links);
     QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, browserTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, browserTimeout);
     QVERIFY(finished.at(1).at(0).toBool());

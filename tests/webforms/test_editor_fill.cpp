@@ -57,11 +57,13 @@ QString webEditorsFolder()
 
 // The composer's body: a greeting line for the posted-message check, links
 // that the conversion ends with "?" and with a space, an e-mail address, a
-// link that ends its line, markup the user typed, runs of spaces, non-ASCII
-// text and an empty line.
+// link that ends its line, markup the user typed (links too, which are text
+// to the reader like any other markup typed), runs of spaces, non-ASCII text
+// and an empty line.
 const QString body = QStringLiteral("Hello folks,\r\n"
                                     "see http://example.com/forum?id=5 and write to info@example.com now\r\n"
                                     "  indented  twice & <b>not bold</b>\r\n"
+                                    "<a href=http://evil.example/>here</a> <a href=\"javascript:alert(1)\">x</a>\r\n"
                                     "http://example.org/\r\n"
                                     "Gr\u00fc\u00dfe \u2013 \u65e5\u672c\u8a9e\r\n"
                                     "\r\n"
@@ -73,6 +75,7 @@ const QStringList readerLines = {
     u"Hello folks,"_qs,
     u"see http://example.com/forum?id=5 and write to info@example.com now"_qs,
     u"  indented  twice & <b>not bold</b>"_qs,
+    u"<a href=http://evil.example/>here</a> <a href=\"javascript:alert(1)\">x</a>"_qs,
     u"http://example.org/"_qs,
     QStringLiteral("Gr\u00fc\u00dfe \u2013 \u65e5\u672c\u8a9e"),
     QString(),
@@ -209,7 +212,8 @@ void TestEditorFill::forumReceivesTheMessage()
 {
     QFETCH(QString, editorPage);
     QFETCH(QString, markup);
-    m_outgoing = convertMessage(outgoingText(body), markup, defaultTemplateTable());
+    m_outgoing = convertMessage(outgoingText(body), markup, defaultTemplateTable(), LinkSchemes::Http,
+                                &m_bench->links);
     QVERIFY(m_bench->load(QUrl(m_server.url(editorPage)), browserTimeout));
     QTRY_VERIFY_WITH_TIMEOUT(evaluateInPage(m_view, u"window.editorReady === true"_qs).toBool(), browserTimeout);
 

@@ -405,7 +405,11 @@ void Form1::createFeatures()
         m_paste->paste(PasteField::Message, text);
         m_autoInsert->armForPastedMessage(text, messageBody());
     });
-    connect(cmdMessage, &QPushButton::clicked, m_autoInsert, [this] { m_autoInsert->insert(convertedOutgoingText(), messageBody()); });
+    connect(cmdMessage, &QPushButton::clicked, m_autoInsert, [this] {
+        QList<LinkSpan> links;
+        const QString text = convertedOutgoingText(&links);
+        m_autoInsert->insert(text, messageBody(), links);
+    });
     // The posted-message check runs after the pane has shown the new address
     // and "Complete".
     connect(Frame2, &BrowserPane::downloadCompleted, m_autoInsert, &AutoInsert::checkPostedMessage);
@@ -507,10 +511,10 @@ int Form1::selectorListIndex() const
                                cmbConvert->currentText());
 }
 
-QString Form1::convertedOutgoingText() const
+QString Form1::convertedOutgoingText(QList<LinkSpan> *links) const
 {
     return convertMessage(outgoingText(messageBody()), cmbConvert->currentText(), templateTable(),
-                          linkSchemesSetting());
+                          linkSchemesSetting(), links);
 }
 
 void Form1::updateInterface()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formatting/LinkConversion.h"
 #include "ui/SaveReporter.h"
 #include "ui/main/ComposerTextEdit.h"
 #include "ui/main/StatusBar1.h"
@@ -63,7 +64,8 @@ public:
     QString messageBody() const;
     void setMessageBody(const QString &body);
     // The body plus two line breaks, converted with the selected format.
-    QString convertedOutgoingText() const;
+    // links, when given, receives where the conversion wrote its links.
+    QString convertedOutgoingText(QList<LinkSpan> *links = nullptr) const;
     // The selector's list position; -1 when it shows a typed text.
     int selectorListIndex() const;
 
