@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const LoginFileRead read = readLoginFile(path, protector());
     if (!FuzzSupport::isWellFormedUtf8(bytes)) {
-        FUZZ_CHECK(!read.ok && !read.error.isEmpty() && read.contents.forums.isEmpty());
+        FUZZ_CHECK(!read.ok && !read.failure.reason.isEmpty() && read.contents.forums.isEmpty());
         return 0;
     }
     FUZZ_CHECK(read.ok);

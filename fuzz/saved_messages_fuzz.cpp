@@ -51,8 +51,8 @@ QStringList withoutBlankLines(const QStringList &lines)
 QStringList readList()
 {
     const DataFileRead<QStringList> list = readSavedMessages();
-    FUZZ_CHECK(!list.missing);
-    FUZZ_CHECK(list.error.isEmpty());
+    FUZZ_CHECK(!list.missing());
+    FUZZ_CHECK(list.failure.reason.isEmpty());
     return list.contents;
 }
 

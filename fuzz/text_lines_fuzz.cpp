@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const DataFileRead<QStringList> read = readTextFileLines(path);
     if (!FuzzSupport::isWellFormedUtf8(bytes)) {
         // Refused, never read with replacement characters.
-        FUZZ_CHECK(!read.ok && !read.missing && !read.error.isEmpty() && read.contents.isEmpty());
+        FUZZ_CHECK(!read.ok && !read.missing() && !read.failure.reason.isEmpty() && read.contents.isEmpty());
         return 0;
     }
     FUZZ_CHECK(read.ok);

@@ -16,7 +16,7 @@ QStringList createdAtStartup()
             QString::fromLatin1(forums), QString::fromLatin1(sizes)};
 }
 
-QStringList createMissingDataFiles(QStringList *refused)
+QStringList createMissingDataFiles(QList<FileFailure> *refused)
 {
     QStringList failed;
     for (const QString &name : createdAtStartup()) {
@@ -28,7 +28,7 @@ QStringList createMissingDataFiles(QStringList *refused)
         const QString refusal = refusedFileReason(path);
         if (!refusal.isEmpty()) {
             if (refused)
-                refused->append(name + QStringLiteral(": ") + refusal);
+                refused->append({name, refusal, FileFailureKind::Refused});
             continue;
         }
         // Appending rather than truncating: a file that the lookup skipped

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/FileIo.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +24,6 @@ QStringList createdAtStartup();
 // is not opened. Returns the names of the files that could not be created:
 // the start goes on without them. Something at a file's name that is not a
 // regular file of this user (a named pipe, a link) is left alone and, when
-// refused is given, listed there as "<name>: <reason>".
-QStringList createMissingDataFiles(QStringList *refused = nullptr);
+// refused is given, listed there with the reason.
+QStringList createMissingDataFiles(QList<FileFailure> *refused = nullptr);
 }

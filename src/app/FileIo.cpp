@@ -57,9 +57,19 @@ QString notUtf8Reason()
                           "encoding such as Windows-1252), and Quorvant does not change what it cannot read exactly");
 }
 
-QString withFileName(const QString &path, const QString &reason)
+FileFailure failureOf(const QString &path, const QString &reason, FileFailureKind kind)
 {
-    return QFileInfo(path).fileName() + QStringLiteral(": ") + reason;
+    return {QFileInfo(path).fileName(), reason, kind};
+}
+
+FileResult refused(const QString &path, const QString &refusal)
+{
+    return FileResult::failed(failureOf(path, refusal + QStringLiteral("; it is left as it is"), FileFailureKind::Refused));
+}
+
+FileResult systemFailure(const QString &path, int error)
+{
+    return FileResult::failed(failureOf(path, systemErrorText(error), FileFailureKind::System));
 }
 
 bool writeAllBytes(int fd, const char *data, qsizetype size)
@@ -253,11 +263,11 @@ FileResult writeFilesAtomically(const QList<FileReplacement> &files, bool privat
     for (const FileReplacement &file : files) {
         const QString refusal = refusedFileReason(file.path);
         if (!refusal.isEmpty())
-            return FileResult::failed(withFileName(file.path, refusal + QStringLiteral("; it is left as it is")));
+            return refused(file.path, refusal);
         // A file made read-only stays as it is, as it would if written in place.
         const QByteArray name = QFile::encodeName(file.path);
         if (::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0)
-            return FileResult::failed(withFileName(file.path, systemErrorText(errno)));
+            return systemFailure(file.path, errno);
     }
 
     QList<PendingFile> pending;
@@ -267,7 +277,7 @@ FileResult writeFilesAtomically(const QList<FileReplacement> &files, bool privat
         const QString error = writeTemporary(pending.last(), file.contents, privateToUser);
         if (!error.isEmpty()) {
             removeSideFiles(pending);
-            return FileResult::failed(withFileName(file.path, error));
+            return FileResult::failed(failureOf(file.path, error, FileFailureKind::System));
         }
     }
 
@@ -286,7 +296,7 @@ FileResult writeFilesAtomically(const QList<FileReplacement> &files, bool privat
         const QString error = writeJournal(journal, noted);
         if (!error.isEmpty()) {
             removeSideFiles(pending);
-            return FileResult::failed(withFileName(QFile::decodeName(journal), error));
+            return FileResult::failed(failureOf(QFile::decodeName(journal), error, FileFailureKind::System));
         }
         syncFolder(QFileInfo(pending.first().path).absolutePath());
         saveStep(0);
@@ -315,7 +325,7 @@ FileResult writeFilesAtomically(const QList<FileReplacement> &files, bool privat
             removeSideFiles(pending);
             if (!journal.isEmpty())
                 ::unlink(journal.constData());
-            return FileResult::failed(withFileName(file.path, systemErrorText(error)));
+            return systemFailure(file.path, error);
         }
         file.replaced = true;
         if (!journal.isEmpty())
@@ -388,22 +398,22 @@ FileResult appendToFile(const QString &path, const QByteArray &bytes)
 {
     const QString refusal = refusedFileReason(path);
     if (!refusal.isEmpty())
-        return FileResult::failed(withFileName(path, refusal + QStringLiteral("; it is left as it is")));
+        return refused(path, refusal);
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return FileResult::failed(withFileName(path, systemErrorText(errno)));
+        return systemFailure(path, errno);
     // What was opened is checked, not only the name looked at before.
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        return FileResult::failed(withFileName(path, systemErrorText(error)));
+        return systemFailure(path, error);
     }
     const QString refusedNow = refusalFor(info);
     if (!refusedNow.isEmpty()) {
         ::close(fd);
-        return FileResult::failed(withFileName(path, refusedNow + QStringLiteral("; it is left as it is")));
+        return refused(path, refusedNow);
     }
     bool ok = writeAllBytes(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
     const int error = errno;
@@ -413,13 +423,17 @@ FileResult appendToFile(const QString &path, const QByteArray &bytes)
         (void)::fsync(fd);
     }
     ::close(fd);
-    return ok ? FileResult{} : FileResult::failed(withFileName(path, systemErrorText(error)));
+    return ok ? FileResult{} : systemFailure(path, error);
 }
 
 DataFileRead<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
 {
-    DataFileRead<QByteArray> result;
-    result.ok = false;
+    const auto failed = [&path](const QString &reason, FileFailureKind kind) {
+        DataFileRead<QByteArray> result;
+        result.ok = false;
+        result.failure = failureOf(path, reason, kind);
+        return result;
+    };
     const QByteArray name = QFile::encodeName(path);
     // Never blocks on a named pipe and never follows a link; what was opened
     // is checked before a byte is read.
@@ -428,29 +442,27 @@ DataFileRead<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
         const int error = errno;
         struct stat info {};
         if (::lstat(name.constData(), &info) != 0) {
-            result.missing = errno == ENOENT || errno == ENOTDIR;
-            result.error = systemErrorText(errno);
-        } else {
-            const QString refusal = refusalFor(info);
-            result.error = refusal.isEmpty() ? systemErrorText(error) : refusal;
+            const bool missing = errno == ENOENT || errno == ENOTDIR;
+            return failed(systemErrorText(errno), missing ? FileFailureKind::Missing : FileFailureKind::System);
         }
-        return result;
+        const QString refusal = refusalFor(info);
+        return refusal.isEmpty() ? failed(systemErrorText(error), FileFailureKind::System)
+                                 : failed(refusal, FileFailureKind::Refused);
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        result.error = systemErrorText(errno);
+        const int error = errno;
         ::close(fd);
-        return result;
+        return failed(systemErrorText(error), FileFailureKind::System);
     }
-    result.error = refusalFor(info);
-    if (!result.error.isEmpty()) {
+    const QString refusal = refusalFor(info);
+    if (!refusal.isEmpty()) {
         ::close(fd);
-        return result;
+        return failed(refusal, FileFailureKind::Refused);
     }
     if (maxBytes >= 0 && info.st_size > maxBytes) {
-        result.error = tooLargeReason(maxBytes);
         ::close(fd);
-        return result;
+        return failed(tooLargeReason(maxBytes), FileFailureKind::Refused);
     }
     QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size) + 1);
@@ -460,21 +472,20 @@ DataFileRead<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            result.error = systemErrorText(errno);
+            const int error = errno;
             ::close(fd);
-            return result;
+            return failed(systemErrorText(error), FileFailureKind::System);
         }
         if (n == 0)
             break;
         bytes.append(buffer, n);
         if (maxBytes >= 0 && bytes.size() > maxBytes) {
-            result.error = tooLargeReason(maxBytes);
             ::close(fd);
-            return result;
+            return failed(tooLargeReason(maxBytes), FileFailureKind::Refused);
         }
     }
     ::close(fd);
-    result.ok = true;
+    DataFileRead<QByteArray> result;
     result.contents = std::move(bytes);
     return result;
 }
@@ -485,19 +496,22 @@ FileResult writeScratchFile(const QString &path, QStringView text)
     // A named pipe would block, a link would have its target emptied.
     const QString refusal = refusedFileReason(path);
     if (!refusal.isEmpty())
-        return FileResult::failed(withFileName(path, refusal + QStringLiteral("; it is left as it is")));
+        return refused(path, refusal);
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
-        return FileResult::failed(withFileName(path, systemErrorText(errno)));
+        return systemFailure(path, errno);
     QFile file;
+    const auto failed = [&path, &file] {
+        return FileResult::failed(failureOf(path, file.errorString(), FileFailureKind::System));
+    };
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return FileResult::failed(file.errorString());
+        return failed();
     }
     // A file made before with wider permissions is narrowed too.
     if (!file.setPermissions(ownerOnly))
-        return FileResult::failed(file.errorString());
+        return failed();
     constexpr qsizetype piece = 64 * 1024;
     for (qsizetype at = 0; at < text.size();) {
         qsizetype length = std::min(piece, text.size() - at);
@@ -506,11 +520,11 @@ FileResult writeScratchFile(const QString &path, QStringView text)
             --length;
         const QByteArray bytes = text.mid(at, length).toUtf8();
         if (file.write(bytes) != bytes.size())
-            return FileResult::failed(file.errorString());
+            return failed();
         at += length;
     }
     if (!file.flush())
-        return FileResult::failed(file.errorString());
+        return failed();
     return {};
 }
 
@@ -567,12 +581,12 @@ QString textLimitProblem(QByteArrayView bytes, const TextFileLimits &limits)
 DataFileRead<QStringList> readTextFileLines(const QString &path, const TextFileLimits &limits)
 {
     const DataFileRead<QByteArray> file = readRegularFile(path, limits.maxBytes);
-    if (!file.ok) {
-        DataFileRead<QStringList> result;
-        static_cast<FileResult &>(result) = file;
-        return result;
-    }
-    return textFileLines(file.contents, limits);
+    if (!file.ok)
+        return {file};
+    DataFileRead<QStringList> lines = textFileLines(file.contents, limits);
+    if (!lines.ok)
+        lines.failure.file = QFileInfo(path).fileName();
+    return lines;
 }
 
 DataFileRead<QStringList> textFileLines(const QByteArray &bytes, const TextFileLimits &limits)
@@ -581,7 +595,7 @@ DataFileRead<QStringList> textFileLines(const QByteArray &bytes, const TextFileL
     const QString problem = textLimitProblem(bytes, limits);
     if (!problem.isEmpty()) {
         result.ok = false;
-        result.error = problem;
+        result.failure = {{}, problem, FileFailureKind::Refused};
         return result;
     }
     // Strictly: a file in another encoding (an old Windows-1252 list) would
@@ -591,7 +605,7 @@ DataFileRead<QStringList> textFileLines(const QByteArray &bytes, const TextFileL
     const QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
         result.ok = false;
-        result.error = notUtf8Reason();
+        result.failure = {{}, notUtf8Reason(), FileFailureKind::Refused};
         return result;
     }
     result.contents = splitTextLines(text);

@@ -9,18 +9,53 @@
 // Data files are UTF-8 text with CR LF line ends.
 inline constexpr char crlf[] = "\r\n";
 
+// What kind of failure a read or a write of a data file met: what a caller
+// may do about it.
+enum class FileFailureKind {
+    None,
+    // Nothing at all at the path (not even a link).
+    Missing,
+    // At the path is no data file of ours (a link, a named pipe, another
+    // user's file), or one beyond what Quorvant keeps in it or cannot read
+    // exactly (too large, not UTF-8 text): it is left as it is.
+    Refused,
+    // A step of the system failed (open, read, write, rename, a full disk):
+    // the reason is the system's own text.
+    System,
+    // What was to be written could not be made (a password that could not
+    // be protected, a list that would be too large).
+    Contents,
+};
+
+// Why a data file could not be read or written: the file, the reason (the
+// text the user is shown) and the kind.
+struct FileFailure {
+    // The file's name without its folder; empty when the failure is told by
+    // its reason alone.
+    QString file;
+    QString reason;
+    FileFailureKind kind = FileFailureKind::None;
+
+    // "<file>: <reason>", as the messages show it; the reason alone without
+    // a file.
+    QString text() const { return file.isEmpty() ? reason : file + QStringLiteral(": ") + reason; }
+
+    friend bool operator==(const FileFailure &, const FileFailure &) = default;
+};
+
 // How reading or writing a data file ended. Every reader and writer of the
-// data files answers with it, so a caller always finds the reason the same
-// way: when ok is false, error says why (the text the user is shown).
+// data files answers with it, so a caller always finds the failure the same
+// way: when ok is false, failure says which file, why and what kind.
 struct FileResult {
     bool ok = true;
-    // A read found nothing at all at the path (not even a link). The plain
-    // readers below call that not ok; the readers of a list take it for an
-    // empty list and say ok.
-    bool missing = false;
-    QString error;
+    // A read found nothing at all at the path: the plain readers below call
+    // that not ok; the readers of a list take it for an empty list, say ok
+    // and keep the kind Missing here, so that a caller can tell "none yet".
+    FileFailure failure;
 
-    static FileResult failed(const QString &why) { return {false, false, why}; }
+    bool missing() const { return failure.kind == FileFailureKind::Missing; }
+
+    static FileResult failed(FileFailure failure) { return {false, std::move(failure)}; }
 };
 
 // What a read gives: how it ended and, when ok, what the file holds.
@@ -44,7 +79,7 @@ struct FileReplacement {
 // symbolic link, a named pipe, another user's file) is refused and left alone.
 // When privateToUser is set the files are readable and writable by their
 // owner only (0600); otherwise a replaced file keeps its permissions.
-// When it fails the error is "<file name>: <reason>".
+// When it fails the failure names the file.
 FileResult writeFilesAtomically(const QList<FileReplacement> &files, bool privateToUser = false);
 
 // A save of several files at once that a crash (a kill, a power cut) cut
@@ -74,7 +109,7 @@ FileResult writeFileAtomically(const QString &path, const QByteArray &contents, 
 // fails (a full disk shows up here) the file is cut back to its old length:
 // it is as it was. Refuses what writeFilesAtomically refuses; a missing file
 // is an error (the caller writes it whole instead).
-// When it fails the error is "<file name>: <reason>".
+// When it fails the failure names the file.
 FileResult appendToFile(const QString &path, const QByteArray &bytes);
 
 // A work file nobody needs to survive a crash: written in place, without

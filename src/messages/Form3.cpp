@@ -98,14 +98,14 @@ Form3::Form3(QWidget *messageBoxParent, QWidget *parent)
 bool Form3::fillMessageList()
 {
     const DataFileRead<QStringList> list = readSavedMessages();
-    if (list.missing) {
+    if (list.missing()) {
         List1->clear();
         showMessageBox(m_messageBoxParent, QStringLiteral("you must first save a message before you can load one"));
         return false;
     }
     if (!list.ok) {
         List1->clear();
-        showMessageBox(m_messageBoxParent, QStringLiteral("The saved messages could not be read: ") + list.error);
+        showMessageBox(m_messageBoxParent, QStringLiteral("The saved messages could not be read: ") + list.failure.reason);
         return false;
     }
     // After a delete only the rows that went (and any saved since) change;
@@ -182,7 +182,7 @@ void Form3::deleteSavedMessage(int position)
     const QString entry = item ? storedLine(item) : QString();
     const FileResult deleted = ::deleteSavedMessage(entry);
     if (!deleted.ok) {
-        showMessageBox(m_messageBoxParent, QStringLiteral("The message was not deleted: ") + deleted.error);
+        showMessageBox(m_messageBoxParent, QStringLiteral("The message was not deleted: ") + deleted.failure.text());
         return;
     }
     fillMessageList();

@@ -14,8 +14,8 @@ const QLatin1String lineEnd("\r\n");
 DataFileRead<QStringList> readLines(const QString &path)
 {
     DataFileRead<QStringList> read = readTextFileLines(path);
-    if (!read.ok && !read.missing && read.error.isEmpty())
-        read.error = QStringLiteral("the file could not be read");
+    if (!read.ok && !read.missing() && read.failure.reason.isEmpty())
+        read.failure.reason = QStringLiteral("the file could not be read");
     return read;
 }
 
@@ -23,11 +23,18 @@ DataFileRead<QStringList> readLines(const QString &path)
 DataFileRead<QStringList> readExistingLines(const QString &path)
 {
     DataFileRead<QStringList> read = readLines(path);
-    if (read.missing) {
-        read = {};
-        read.missing = true;
+    if (read.missing()) {
+        read.ok = true;
+        read.contents.clear();
     }
     return read;
+}
+
+// A save or a delete that could not read the file says why without the
+// file's name (the message says which file); a write names it.
+FileResult readFailure(const FileResult &read)
+{
+    return FileResult::failed({{}, read.failure.reason, read.failure.kind});
 }
 
 } // namespace
@@ -101,13 +108,16 @@ FileResult saveMessage(const QString &bodyCrLf, const QString &subject, const QD
     // the end, and give the lines otherwise.
     const TextFileLimits limits;
     const DataFileRead<QByteArray> file = readRegularFile(path, limits.maxBytes);
-    if (!file.ok && !file.missing)
-        return FileResult::failed(file.error.isEmpty() ? QStringLiteral("the file could not be read") : file.error);
+    if (!file.ok && !file.missing()) {
+        if (file.failure.reason.isEmpty())
+            return FileResult::failed({{}, QStringLiteral("the file could not be read"), FileFailureKind::System});
+        return readFailure(file);
+    }
     DataFileRead<QStringList> read;
     if (file.ok)
         read = textFileLines(file.contents, limits);
     if (!read.ok)
-        return read;
+        return readFailure(read);
 
     // Mostly the file is as the last save left it: the record is then added
     // at its end, and a save takes the time of one message, not of all.
@@ -117,9 +127,11 @@ FileResult saveMessage(const QString &bodyCrLf, const QString &subject, const QD
     // A file the next Load would refuse is never written.
     const QString problem = textLimitProblem(saved);
     if (!problem.isEmpty())
-        return FileResult::failed(QStringLiteral("with it the file of saved messages would be too large (%1); it is "
-                                                 "left as it is")
-                                      .arg(problem));
+        return FileResult::failed({{},
+                                   QStringLiteral("with it the file of saved messages would be too large (%1); it is "
+                                                  "left as it is")
+                                       .arg(problem),
+                                   FileFailureKind::Contents});
     return append ? appendToFile(path, added) : writeFileAtomically(path, saved);
 }
 
@@ -128,7 +140,7 @@ FileResult deleteSavedMessage(const QString &entry)
     const QString path = savedMessagesPath();
     const DataFileRead<QStringList> read = readExistingLines(path);
     if (!read.ok)
-        return read;
+        return readFailure(read);
     return writeFileAtomically(path, savedMessagesWithout(read.contents, entry));
 }
 
@@ -137,7 +149,7 @@ DataFileRead<QStringList> readSavedMessages()
     const QString path = savedMessagesPath();
     if (!fileExists(path)) {
         DataFileRead<QStringList> none;
-        none.missing = true;
+        none.failure = {QString::fromLatin1(DataFiles::messages), {}, FileFailureKind::Missing};
         return none;
     }
     return readLines(path);

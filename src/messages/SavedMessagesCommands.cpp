@@ -23,7 +23,7 @@ bool SavedMessagesCommands::cmdSaveClick(const QString &bodyCrLf, const QString 
 {
     const FileResult saved = saveMessage(bodyCrLf, subject);
     if (!saved.ok) {
-        showMessageBox(m_window, QStringLiteral("The message was not saved: ") + saved.error);
+        showMessageBox(m_window, QStringLiteral("The message was not saved: ") + saved.failure.text());
         return false;
     }
     Q_EMIT statusText(StatusPanel::Status, QStringLiteral("MESSAGE SAVED"));

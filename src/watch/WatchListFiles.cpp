@@ -10,11 +10,11 @@ namespace {
 QStringList readListFile(const QString &name, WatchListFileContents &contents)
 {
     const DataFileRead<QStringList> file = readTextFileLines(dataFilePath(name));
-    if (file.missing)
+    if (file.missing())
         return {};
     if (!file.ok) {
         contents.unreadableFiles.append(name);
-        contents.problems.append(name + QStringLiteral(": ") + file.error);
+        contents.problems.append(file.failure);
         return {};
     }
     QStringList entries;
@@ -57,7 +57,7 @@ DataFileRead<QStringList> loadNewRepliesFile()
     result.contents = readListFile(QString::fromLatin1(DataFiles::newReplies), contents);
     if (!contents.problems.isEmpty()) {
         result.ok = false;
-        result.error = contents.problems.constFirst();
+        result.failure = contents.problems.constFirst();
         result.contents.clear();
     }
     return result;

@@ -16,8 +16,8 @@ struct WatchListFileContents {
     // would then replace what the user still has on disk, so nothing is
     // written at shutdown and the user is told once.
     QStringList unreadableFiles;
-    // One line per unreadable file: "<name>: <reason>".
-    QStringList problems;
+    // Why each file that exists could not be read (newreplies.txt as well).
+    QList<FileFailure> problems;
 
     bool readable() const { return unreadableFiles.isEmpty(); }
 };

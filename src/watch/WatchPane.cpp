@@ -165,7 +165,7 @@ void WatchPane::loadKeptNewReplies(WatchListFileContents &contents)
     // saved: only this file is left alone.
     m_keptBlocked = !kept.ok;
     if (!kept.ok)
-        contents.problems.append(kept.error);
+        contents.problems.append(kept.failure);
     for (const QString &address : kept.contents) {
         // A thread no longer watched has no news to tell.
         if (isWatched(address) && !m_keptNewReplies.contains(address))
@@ -193,7 +193,7 @@ void WatchPane::saveKeptNewReplies()
     // Only a help for the next start: a failure costs the list there, and
     // the status bar says so.
     if (!saved.ok)
-        showStatus(StatusPanel::Status, QStringLiteral("New replies not kept: ") + saved.error);
+        showStatus(StatusPanel::Status, QStringLiteral("New replies not kept: ") + saved.failure.text());
 }
 
 void WatchPane::saveAfterChange()
@@ -211,8 +211,10 @@ QString WatchPane::saveWatchList(SaveMoment moment)
     // the lists back would replace what is still on disk. The start-up has
     // told the user already.
     if (m_saveBlocked) {
-        return QStringLiteral("The watch list was not saved because it could not be read at start-up:\n")
-            + m_loadProblems.join(QLatin1Char('\n'));
+        QString text = QStringLiteral("The watch list was not saved because it could not be read at start-up:");
+        for (const FileFailure &problem : std::as_const(m_loadProblems))
+            text += QLatin1Char('\n') + problem.text();
+        return text;
     }
     QStringList posts;
     QStringList sizes;
@@ -221,7 +223,7 @@ QString WatchPane::saveWatchList(SaveMoment moment)
     for (int i = 0; i < m_lists->sizeCount(); ++i)
         sizes.append(m_lists->sizeAt(i));
     pairSizesWithPosts(sizes, posts.size());
-    const QString error = saveWatchListFiles(posts, sizes).error;
+    const QString error = saveWatchListFiles(posts, sizes).failure.text();
     if (error.isEmpty()) {
         // Only a help for the check: when it cannot be written, the next
         // start goes by the sizes alone.

@@ -146,7 +146,7 @@ private:
     // finds more, and all of them by the time it ends.
     QStringList m_newRepliesWaiting;
     PacedUpdate m_newRepliesShown{std::chrono::milliseconds(50), [this] { showWaitingNewReplies(); }};
-    QStringList m_loadProblems;
+    QList<FileFailure> m_loadProblems;
     QStringList m_keptNewReplies;
     // newreplies.txt could not be read: it is left as it is.
     bool m_keptBlocked = false;

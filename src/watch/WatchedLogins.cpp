@@ -91,5 +91,5 @@ WatchedLogins WatchedLogins::load()
 
 QString WatchedLogins::save() const
 {
-    return writeFileAtomically(dataFilePath(QString::fromLatin1(fileName)), toFileText()).error;
+    return writeFileAtomically(dataFilePath(QString::fromLatin1(fileName)), toFileText()).failure.text();
 }

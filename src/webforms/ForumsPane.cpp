@@ -149,7 +149,7 @@ ForumsPane::LoadReport ForumsPane::loadLogins()
         m_keyring->start();
     LoginFileRead read = readLoginFile(loginFilePath(), m_protector);
     m_fileUnreadable = !read.ok;
-    m_readError = read.error;
+    m_readError = read.failure.reason;
 
     m_changingList = true;
     lstPosts2->clear();
@@ -166,11 +166,7 @@ ForumsPane::LoadReport ForumsPane::loadLogins()
 
     const bool keyringAsked = m_keyring && m_protector.keyringState() == PasswordProtector::KeyringState::Asking;
     const int unopened = keyringAsked ? 0 : read.contents.unopenedPasswords;
-    LoadReport report;
-    static_cast<FileResult &>(report) = read;
-    report.unopenedPasswords = unopened;
-    report.keyProblem = unopened > 0 ? m_protector.keyProblem() : QString();
-    return report;
+    return {read, unopened, unopened > 0 ? m_protector.keyProblem() : QString()};
 }
 
 QString ForumsPane::unopenedPasswordsText(int count, const QString &keyProblem)
@@ -231,10 +227,11 @@ bool ForumsPane::saveLogins()
     LoginSaveResult result;
     if (m_fileUnreadable) {
         // Writing now would replace logins that could not even be read.
-        result = LoginSaveResult::failed(
-            LoginSaveError::FileAccess,
-            QStringLiteral("The file %1 could not be read at start-up (%2), so it is left as it was.")
-                .arg(loginFilePath(), m_readError));
+        result = FileResult::failed(
+            {{},
+             QStringLiteral("The file %1 could not be read at start-up (%2), so it is left as it was.")
+                 .arg(loginFilePath(), m_readError),
+             FileFailureKind::Refused});
     } else {
         QList<ForumLogin> records = forums();
         result = writeLoginFile(loginFilePath(), records, m_protector);
@@ -251,7 +248,7 @@ bool ForumsPane::saveLogins()
     // kept in the status bar until a save works again.
     const QString error = result.ok ? QString() : loginSaveErrorText(result);
     m_saveReporter.saveEnded(
-        window(), error, {error, QStringLiteral("Logins not saved: ") + result.error, QStringLiteral("Logins saved")});
+        window(), error, {error, QStringLiteral("Logins not saved: ") + result.failure.text(), QStringLiteral("Logins saved")});
     if (m_keyring) {
         updateKeyNote();
         if (result.ok && result.waitingPasswords > 0)

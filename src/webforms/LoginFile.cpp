@@ -88,12 +88,11 @@ ParsedLogins parseLoginLines(const QStringList &lines, PasswordProtector &protec
 LoginFileRead readLoginFile(const QString &path, PasswordProtector &protector)
 {
     const DataFileRead<QStringList> file = readTextFileLines(path);
-    LoginFileRead result;
-    if (file.missing) {
-        result.missing = true; // nothing to read yet: an empty list
+    LoginFileRead result{file};
+    if (file.missing()) {
+        result.ok = true; // nothing to read yet: an empty list
         return result;
     }
-    static_cast<FileResult &>(result) = file;
     if (file.ok)
         result.contents = parseLoginLines(file.contents, protector);
     return result;
@@ -113,7 +112,7 @@ LoginSaveResult encodeLoginFile(QList<ForumLogin> &forums, PasswordProtector &pr
             QString error;
             if (!protector.protect(loginPassword(forum.login), &forum.protectedPassword, &error)) {
                 if (protector.place() != PasswordProtector::KeyPlace::Keyring)
-                    return LoginSaveResult::failed(LoginSaveError::PasswordKey, error);
+                    return FileResult::failed({{}, error, FileFailureKind::Contents});
                 ++result.waitingPasswords;
                 result.waitingReason = error;
             }
@@ -137,12 +136,12 @@ LoginSaveResult writeLoginFile(const QString &path, QList<ForumLogin> &forums, P
         return result;
     const FileResult written = writeFileAtomically(path, bytes, /*privateToUser=*/true);
     if (!written.ok)
-        return LoginSaveResult::failed(LoginSaveError::FileAccess, written.error);
+        return written;
     return result;
 }
 
 QString loginSaveErrorText(const LoginSaveResult &result)
 {
     return QStringLiteral("There was an error saving your logins.\r\n\r\nError Number ")
-        + QString::number(int(result.number)) + QStringLiteral("\r\n") + result.error;
+        + QString::number(int(result.number())) + QStringLiteral("\r\n") + result.failure.text();
 }

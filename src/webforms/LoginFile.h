@@ -70,22 +70,24 @@ enum class LoginSaveError {
     FileAccess = 75,   // the file could not be written
 };
 
-// A save of the logins: the file's result, with the number the message box
-// shows when it failed.
+// A save of the logins: the file's result. A password that could not be
+// protected is a failure of the kind Contents.
 struct LoginSaveResult : FileResult {
-    LoginSaveError number = LoginSaveError::None;
+    LoginSaveResult() = default;
+    LoginSaveResult(FileResult file) : FileResult(std::move(file)) {}
+
     // Passwords that could not be sealed yet because the keyring's key is
     // not at hand (still asked, locked, away): their forums keep the field
     // the file held, and why is in waitingReason.
     int waitingPasswords = 0;
     QString waitingReason;
 
-    static LoginSaveResult failed(LoginSaveError number, const QString &why)
+    // The number the message box shows when it failed.
+    LoginSaveError number() const
     {
-        LoginSaveResult result;
-        static_cast<FileResult &>(result) = FileResult::failed(why);
-        result.number = number;
-        return result;
+        if (ok)
+            return LoginSaveError::None;
+        return failure.kind == FileFailureKind::Contents ? LoginSaveError::PasswordKey : LoginSaveError::FileAccess;
     }
 };
 

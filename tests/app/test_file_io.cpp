@@ -132,11 +132,14 @@ private Q_SLOTS:
         const DataFileRead<QStringList> read = readTextFileLines(path);
         if (lines == QStringList{u"<refused>"_s}) {
             QVERIFY(!read.ok);
-            QVERIFY(!read.missing);
-            QVERIFY(read.error.startsWith(u"it is not UTF-8 text"_s));
+            QVERIFY(!read.missing());
+            QVERIFY(read.failure.reason.startsWith(u"it is not UTF-8 text"_s));
+            // The reason found in the bytes still names the file it came from.
+            QCOMPARE(read.failure.file, u"posts2.txt"_s);
+            QCOMPARE(read.failure.kind, FileFailureKind::Refused);
             QVERIFY(read.contents.isEmpty());
         } else {
-            QCOMPARE(read.error, QString());
+            QCOMPARE(read.failure.reason, QString());
             QVERIFY(read.ok);
             QCOMPARE(read.contents, lines);
         }
@@ -147,15 +150,15 @@ private Q_SLOTS:
     {
         const DataFileRead<QStringList> read = readTextFileLines(QStringLiteral("/nonexistent/x.txt"));
         QVERIFY(!read.ok);
-        QVERIFY(!read.error.isEmpty());
+        QVERIFY(!read.failure.reason.isEmpty());
     }
 
     void atomicWriteReplacesWholeFile()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("posts.txt"));
-        QCOMPARE(writeFileAtomically(path, "first version, rather long\r\n").error, QString());
-        QCOMPARE(writeFileAtomically(path, "second\r\n").error, QString());
+        QCOMPARE(writeFileAtomically(path, "first version, rather long\r\n").failure.text(), QString());
+        QCOMPARE(writeFileAtomically(path, "second\r\n").failure.text(), QString());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("second\r\n"));
@@ -165,7 +168,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("posts.txt"));
-        QCOMPARE(writeFileAtomically(path, "old contents\r\n").error, QString());
+        QCOMPARE(writeFileAtomically(path, "old contents\r\n").failure.text(), QString());
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         if (QFileInfo(dir.path()).isWritable())
             QSKIP("running with rights that ignore folder permissions");
@@ -180,7 +183,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("posts2.txt"));
-        QCOMPARE(writeFileAtomically(path, "x", true).error, QString());
+        QCOMPARE(writeFileAtomically(path, "x", true).failure.text(), QString());
         // Nothing for the group or others.
         QCOMPARE(QFileInfo(path).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
     }
@@ -223,18 +226,21 @@ private Q_SLOTS:
 
         const DataFileRead<QStringList> read = readTextFileLines(path);
         QVERIFY(!read.ok);
-        QVERIFY(!read.missing);
-        QCOMPARE(read.error, reason);
+        QVERIFY(!read.missing());
+        QCOMPARE(read.failure, (FileFailure{u"posts2.txt"_s, reason, FileFailureKind::Refused}));
         QCOMPARE(refusedFileReason(path), reason);
 
-        QCOMPARE(writeFileAtomically(path, "new\r\n", true).error, u"posts2.txt: "_s + reason + u"; it is left as it is"_s);
+        const FileResult written = writeFileAtomically(path, "new\r\n", true);
+        QCOMPARE(written.failure.text(), u"posts2.txt: "_s + reason + u"; it is left as it is"_s);
+        QCOMPARE(written.failure.kind, FileFailureKind::Refused);
 
         setDataFolderForTesting(dir.path());
-        QStringList refused;
+        QList<FileFailure> refused;
         const QStringList uncreated = DataFiles::createMissingDataFiles(&refused);
         setDataFolderForTesting(testRootFolder() + u"/files"_s);
         QVERIFY(uncreated.isEmpty());
-        QCOMPARE(refused, looksPresent ? QStringList() : QStringList{u"posts2.txt: "_s + reason});
+        const QList<FileFailure> expected{{u"posts2.txt"_s, reason, FileFailureKind::Refused}};
+        QCOMPARE(refused, looksPresent ? QList<FileFailure>() : expected);
 
         QCOMPARE(stateOf(path), before);
         QCOMPARE(stateOf(elsewhere), targetBefore);
@@ -284,7 +290,7 @@ private Q_SLOTS:
         }
         const DataFileRead<QStringList> read = readTextFileLines(path, limits);
         QCOMPARE(read.ok, fits);
-        QCOMPARE(read.error, refusal);
+        QCOMPARE(read.failure.reason, refusal);
         QCOMPARE(read.contents, fits ? lines : QStringList());
         QCOMPARE(stateOf(path).bytes, bytes);
     }
@@ -379,7 +385,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const DataFileRead<QStringList> read = readTextFileLines(dir.filePath(u"posts.txt"_s));
         QVERIFY(!read.ok);
-        QVERIFY(read.missing);
+        QVERIFY(read.missing());
+        QCOMPARE(read.failure.file, u"posts.txt"_s);
         QCOMPARE(refusedFileReason(dir.filePath(u"posts.txt"_s)), QString());
     }
 

@@ -145,9 +145,9 @@ private Q_SLOTS:
         if (!disk.isMounted())
             QSKIP(qPrintable(disk.skipReason()));
         const QString path = disk.path() + u"/posts.txt"_s;
-        QCOMPARE(writeFileAtomically(path, "old\r\n\r\n").error, QString());
+        QCOMPARE(writeFileAtomically(path, "old\r\n\r\n").failure.text(), QString());
         QVERIFY(disk.fill());
-        QCOMPARE(writeFileAtomically(path, "new\r\n\r\n").error, u"posts.txt: No space left on device"_s);
+        QCOMPARE(writeFileAtomically(path, "new\r\n\r\n").failure.text(), u"posts.txt: No space left on device"_s);
     }
 };
 

@@ -202,7 +202,7 @@ void TestSavedMessages::everyCharacterComesBack()
 
     // Through the file, as Save and Load go.
     writeBytes(m_path, "\r\n");
-    QCOMPARE(saveMessage(body, subject, time).error, QString());
+    QCOMPARE(saveMessage(body, subject, time).failure.text(), QString());
     const QStringList lines = readSavedMessages().contents;
     QCOMPARE(lines.size(), 1);
     const DecodedMessageRecord record = decodeMessageRecord(lines.at(0));
@@ -240,21 +240,21 @@ void TestSavedMessages::title()
 void TestSavedMessages::savingTwiceThenDeletingRemovesBoth()
 {
     writeBytes(m_path, "\r\n");
-    QCOMPARE(saveMessage(QStringLiteral("one\r\ntwo"), QStringLiteral("Hi"), noTime).error, QString());
-    QCOMPARE(saveMessage(QStringLiteral("other"), QStringLiteral("x"), noTime).error, QString());
-    QCOMPARE(saveMessage(QStringLiteral("one\r\ntwo"), QStringLiteral("Hi"), noTime).error, QString());
+    QCOMPARE(saveMessage(QStringLiteral("one\r\ntwo"), QStringLiteral("Hi"), noTime).failure.text(), QString());
+    QCOMPARE(saveMessage(QStringLiteral("other"), QStringLiteral("x"), noTime).failure.text(), QString());
+    QCOMPARE(saveMessage(QStringLiteral("one\r\ntwo"), QStringLiteral("Hi"), noTime).failure.text(), QString());
     QCOMPARE(fileBytes(m_path), markedBytes("one[br]two|Hi|\r\n") + markedBytes("other|x|\r\n")
                                     + markedBytes("one[br]two|Hi|\r\n"));
     QCOMPARE(readSavedMessages().contents,
              QStringList({marked("one[br]two|Hi|"), marked("other|x|"), marked("one[br]two|Hi|")}));
 
-    QCOMPARE(deleteSavedMessage(marked("one[br]two|Hi|")).error, QString());
+    QCOMPARE(deleteSavedMessage(marked("one[br]two|Hi|")).failure.text(), QString());
     QCOMPARE(fileBytes(m_path), markedBytes("other|x|\r\n\r\n"));
     // The list now ends with an empty entry.
     QCOMPARE(readSavedMessages().contents, QStringList({marked("other|x|"), QString()}));
 
     // The next save drops that empty line again.
-    QCOMPARE(saveMessage(QStringLiteral("new"), QString(), noTime).error, QString());
+    QCOMPARE(saveMessage(QStringLiteral("new"), QString(), noTime).failure.text(), QString());
     QCOMPARE(fileBytes(m_path), markedBytes("other|x|\r\n") + markedBytes("new||\r\n"));
 }
 
@@ -262,11 +262,11 @@ void TestSavedMessages::firstRunFileListsOneEmptyEntry()
 {
     writeBytes(m_path, "\r\n");
     const DataFileRead<QStringList> list = readSavedMessages();
-    QVERIFY(!list.missing);
-    QVERIFY(list.error.isEmpty());
+    QVERIFY(!list.missing());
+    QVERIFY(list.failure.reason.isEmpty());
     QCOMPARE(list.contents, QStringList({QString()}));
 
-    QCOMPARE(saveMessage(QStringLiteral("first"), QStringLiteral("s"), noTime).error, QString());
+    QCOMPARE(saveMessage(QStringLiteral("first"), QStringLiteral("s"), noTime).failure.text(), QString());
     QCOMPARE(fileBytes(m_path), markedBytes("first|s|\r\n"));
 }
 
@@ -274,20 +274,20 @@ void TestSavedMessages::zeroByteFileListsNothing()
 {
     writeBytes(m_path, QByteArray());
     const DataFileRead<QStringList> list = readSavedMessages();
-    QVERIFY(!list.missing);
+    QVERIFY(!list.missing());
     QVERIFY(list.contents.isEmpty());
 }
 
 void TestSavedMessages::missingFile()
 {
-    QVERIFY(readSavedMessages().missing);
+    QVERIFY(readSavedMessages().missing());
 
     // Saving creates the file.
-    QCOMPARE(saveMessage(QStringLiteral("body"), QStringLiteral("subject"), noTime).error, QString());
+    QCOMPARE(saveMessage(QStringLiteral("body"), QStringLiteral("subject"), noTime).failure.text(), QString());
     QCOMPARE(fileBytes(m_path), markedBytes("body|subject|\r\n"));
 
     QVERIFY(QFile::remove(m_path));
-    QCOMPARE(deleteSavedMessage(marked("body|subject|")).error, QString());
+    QCOMPARE(deleteSavedMessage(marked("body|subject|")).failure.text(), QString());
     QCOMPARE(fileBytes(m_path), QByteArray("\r\n"));
 }
 
@@ -295,7 +295,7 @@ void TestSavedMessages::savingDropsBlankLines()
 {
     // Lines of an older file stay exactly as they are.
     writeBytes(m_path, "a|1|x\r\n \r\n\r\n\r\nb[br]|2\r\n\r\n");
-    QCOMPARE(saveMessage(QStringLiteral("c"), QStringLiteral("3"), noTime).error, QString());
+    QCOMPARE(saveMessage(QStringLiteral("c"), QStringLiteral("3"), noTime).failure.text(), QString());
     QCOMPARE(fileBytes(m_path), QByteArray("a|1|x\r\nb[br]|2\r\n") + markedBytes("c|3|\r\n"));
 }
 
@@ -342,7 +342,7 @@ void TestSavedMessages::saveAddsToTheFileInPlace()
     writeBytes(m_path, before);
     struct stat first {};
     QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &first), 0);
-    QCOMPARE(saveMessage(QStringLiteral("c"), QStringLiteral("3"), noTime).error, QString());
+    QCOMPARE(saveMessage(QStringLiteral("c"), QStringLiteral("3"), noTime).failure.text(), QString());
     struct stat second {};
     QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &second), 0);
     QCOMPARE(second.st_ino, first.st_ino);
@@ -401,11 +401,11 @@ void TestSavedMessages::hugeFileIsRefusedAndKept()
     took.start();
     const DataFileRead<QStringList> read = readSavedMessages();
     QVERIFY(!read.ok);
-    QCOMPARE(read.error, reason);
+    QCOMPARE(read.failure.reason, reason);
     QVERIFY(read.contents.isEmpty());
     const FileResult saved = saveMessage(QStringLiteral("new"), QStringLiteral("1"));
     QVERIFY(!saved.ok);
-    QCOMPARE(saved.error, reason);
+    QCOMPARE(saved.failure.text(), reason);
     QVERIFY(!deleteSavedMessage(QStringLiteral("x")).ok);
     // Three refusals of a 50 MB file, in well under the seconds a read and
     // split of it took.
@@ -422,12 +422,12 @@ void TestSavedMessages::messageTooLargeToLoadIsNotSaved()
     writeBytes(m_path, before);
     const FileResult saved = saveMessage(QString(9 << 20, u'x'), QStringLiteral("2"));
     QVERIFY(!saved.ok);
-    QCOMPARE(saved.error, QStringLiteral("with it the file of saved messages would be too large (a line in it is "
+    QCOMPARE(saved.failure.text(), QStringLiteral("with it the file of saved messages would be too large (a line in it is "
                                          "longer than 8 MiB, far more than Quorvant ever writes there); it is left "
                                          "as it is"));
     QCOMPARE(fileBytes(m_path), before);
     // Up to the limit it is kept as any other message.
-    QCOMPARE(saveMessage(QString(4 << 20, u'x'), QStringLiteral("3")).error, QString());
+    QCOMPARE(saveMessage(QString(4 << 20, u'x'), QStringLiteral("3")).failure.text(), QString());
     QCOMPARE(readSavedMessages().contents.size(), 2);
 }
 

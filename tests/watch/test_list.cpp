@@ -76,7 +76,7 @@ void TestWatchList::savesAndLoadsBack()
 {
     const QStringList posts{QStringLiteral("http://forum.example/t?id=1"), QStringLiteral("http://Forum.example/t?id=1")};
     const QStringList sizes{QStringLiteral("12345"), QStringLiteral("0")};
-    QCOMPARE(saveWatchListFiles(posts, sizes).error, QString());
+    QCOMPARE(saveWatchListFiles(posts, sizes).failure.text(), QString());
     QCOMPARE(readBytes(postsPath()), QByteArray("http://forum.example/t?id=1\r\n\r\nhttp://Forum.example/t?id=1\r\n\r\n"));
     QCOMPARE(readBytes(sizesPath()), QByteArray("12345\r\n\r\n0\r\n\r\n"));
 
@@ -90,7 +90,7 @@ void TestWatchList::emptyListsAreZeroByteFiles()
 {
     writeBytes(postsPath(), "http://old\r\n\r\n");
     writeBytes(sizesPath(), "5\r\n\r\n");
-    QCOMPARE(saveWatchListFiles({}, {}).error, QString());
+    QCOMPARE(saveWatchListFiles({}, {}).failure.text(), QString());
     QCOMPARE(QFileInfo(postsPath()).size(), 0);
     QCOMPARE(QFileInfo(sizesPath()).size(), 0);
     const WatchListFileContents loaded = loadWatchListFiles();
@@ -164,7 +164,7 @@ void TestWatchList::unreadableFileIsReported()
     QVERIFY(!loaded.readable());
     QCOMPARE(loaded.unreadableFiles, QStringList{QStringLiteral("sizes.txt")});
     QCOMPARE(loaded.problems.size(), 1);
-    QVERIFY(loaded.problems.at(0).startsWith(QStringLiteral("sizes.txt: ")));
+    QVERIFY(loaded.problems.at(0).text().startsWith(QStringLiteral("sizes.txt: ")));
     QCOMPARE(loaded.posts, QStringList{QStringLiteral("http://a")});
     QCOMPARE(loaded.sizes, QStringList{QStringLiteral("0")});
 }
@@ -173,7 +173,7 @@ void TestWatchList::failedPostsWriteLeavesSizesAlone()
 {
     QVERIFY(QDir().mkpath(postsPath()));
     writeBytes(sizesPath(), "5\r\n\r\n");
-    const QString error = saveWatchListFiles({QStringLiteral("http://a")}, {QStringLiteral("9")}).error;
+    const QString error = saveWatchListFiles({QStringLiteral("http://a")}, {QStringLiteral("9")}).failure.text();
     QVERIFY(error.startsWith(QStringLiteral("posts.txt: ")));
     QCOMPARE(readBytes(sizesPath()), QByteArray("5\r\n\r\n"));
 }
@@ -204,7 +204,7 @@ void TestWatchList::listFilesChangeTogether()
         QSKIP("the file attributes cannot be set here (needs root on a file system that has them)");
 
     const QString error = saveWatchListFiles({QStringLiteral("http://a"), QStringLiteral("http://b")},
-                                             {QStringLiteral("9"), QStringLiteral("7")}).error;
+                                             {QStringLiteral("9"), QStringLiteral("7")}).failure.text();
     QVERIFY(error.startsWith(blocked + QStringLiteral(": ")));
     QCOMPARE(readBytes(postsPath()), oldPosts);
     QCOMPARE(readBytes(sizesPath()), oldSizes);
@@ -305,7 +305,7 @@ void TestWatchList::failedFirstProbeKeepsPairsAcrossRestart()
     QCOMPARE(storeWatchedSize(lists, target, QStringLiteral("http://c"), 3000), 2);
     QCOMPARE(lists.sizes, (QStringList{QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("3000")}));
 
-    QCOMPARE(saveWatchListFiles(lists.posts, lists.sizes).error, QString());
+    QCOMPARE(saveWatchListFiles(lists.posts, lists.sizes).failure.text(), QString());
     const WatchListFileContents loaded = loadWatchListFiles();
     QCOMPARE(loaded.posts, (QStringList{QStringLiteral("http://a"), QStringLiteral("http://b"), QStringLiteral("http://c")}));
     QCOMPARE(loaded.sizes, (QStringList{QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("3000")}));

@@ -761,7 +761,7 @@ void TestWatchPane::keptNewRepliesAreReadStrictly()
     QVERIFY(loaded.readable());
     QCOMPARE(loaded.problems.size(), readable ? 0 : 1);
     if (!readable)
-        QVERIFY(loaded.problems.constFirst().startsWith(QStringLiteral("newreplies.txt: ")));
+        QVERIFY(loaded.problems.constFirst().text().startsWith(QStringLiteral("newreplies.txt: ")));
     QCOMPARE(itemsOf(f.lstNew), listed);
 
     // A run that finds nothing empties a readable file and leaves the other.

@@ -500,7 +500,7 @@ private Q_SLOTS:
         createPane();
         const ForumsPane::LoadReport report = m_pane->loadLogins();
         QVERIFY(!report.ok);
-        QVERIFY(!report.error.isEmpty());
+        QVERIFY(!report.failure.reason.isEmpty());
         m_page.location = u"http://b/"_s;
         cmdAdd2->click();
         QVERIFY(QFileInfo(loginFilePath()).isDir());

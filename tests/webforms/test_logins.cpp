@@ -188,7 +188,7 @@ private Q_SLOTS:
 
         // Nothing can be saved without a key, and nothing is saved in clear.
         const LoginSaveResult saved = writeList(loginFilePath(), {forum(u"http://a/"_s, u"u|pw"_s)}, protector);
-        QCOMPARE(saved.number, LoginSaveError::PasswordKey);
+        QCOMPARE(saved.number(), LoginSaveError::PasswordKey);
         QVERIFY(!QFileInfo::exists(loginFilePath()));
         QVERIFY(loginSaveErrorText(saved).startsWith(
             u"There was an error saving your logins.\r\n\r\nError Number 70\r\n"_s));
@@ -285,7 +285,7 @@ private Q_SLOTS:
         QList<ForumLogin> forums{forum(u"http://forum.example/post"_s, u"alice|s3cret|with bar"_s),
                                        forum(u"http://other.example/"_s, u"Bjørn|пароль"_s)};
         const LoginSaveResult saved = writeLoginFile(loginFilePath(), forums, protector);
-        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QVERIFY2(saved.ok, qPrintable(saved.failure.text()));
 
         const QByteArray bytes = readBytes(loginFilePath());
         // Four CR LF lines: record, empty line, record, empty line.
@@ -407,7 +407,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(blocked));
         read = readLoginFile(blocked, protector);
         QVERIFY(!read.ok);
-        QVERIFY(!read.error.isEmpty());
+        QVERIFY(!read.failure.reason.isEmpty());
     }
 
     void failedWriteGivesErrorNumber()
@@ -415,10 +415,10 @@ private Q_SLOTS:
         PasswordProtector protector;
         const LoginSaveResult saved = writeList(testRootFolder() + u"/no/such/folder/posts2.txt"_s,
                                                      {forum(u"http://a/"_s, u"u|"_s)}, protector);
-        QCOMPARE(saved.number, LoginSaveError::FileAccess);
-        QVERIFY(!saved.error.isEmpty());
+        QCOMPARE(saved.number(), LoginSaveError::FileAccess);
+        QVERIFY(!saved.failure.text().isEmpty());
         QCOMPARE(loginSaveErrorText(saved),
-                 u"There was an error saving your logins.\r\n\r\nError Number 75\r\n"_s + saved.error);
+                 u"There was an error saving your logins.\r\n\r\nError Number 75\r\n"_s + saved.failure.text());
     }
 
     void addressesAndUserNamesCannotBreakTheLine()

@@ -656,24 +656,23 @@ void Form1::load()
     // is finished before anything is read, and what interrupted saves left
     // beside the files is cleared.
     finishInterruptedSaves(dataFolderPath(), DataFiles::createdAtStartup());
-    QStringList refusedFiles;
+    QList<FileFailure> refusedFiles;
     m_uncreatedFiles = DataFiles::createMissingDataFiles(&refusedFiles);
-    const auto noteUnreadable = [this](const QString &problem) {
-        const qsizetype colon = problem.indexOf(QLatin1String(": "));
-        m_unreadableFiles.insert(problem.left(colon), problem.mid(colon + 2));
+    const auto noteUnreadable = [this](const FileFailure &problem) {
+        m_unreadableFiles.insert(problem.file, problem.reason);
     };
-    for (const QString &problem : std::as_const(refusedFiles))
+    for (const FileFailure &problem : std::as_const(refusedFiles))
         noteUnreadable(problem);
 
     const WatchListFileContents watched = Frame3->loadWatchList();
     m_schedule->setListed(Frame3->keptNewReplies());
     m_tray->setNewRepliesCount(int(Frame3->keptNewReplies().size()));
     m_tray->loadSetting();
-    for (const QString &problem : watched.problems)
+    for (const FileFailure &problem : watched.problems)
         noteUnreadable(problem);
     const ForumsPane::LoadReport logins = Frame4->loadLogins();
     if (!logins.ok)
-        noteUnreadable(QString::fromLatin1(DataFiles::forums) + QStringLiteral(": ") + logins.error);
+        noteUnreadable(logins.failure);
     if (logins.unopenedPasswords > 0)
         m_startupNotices << ForumsPane::unopenedPasswordsText(logins.unopenedPasswords, logins.keyProblem);
     // The program's own start page (the product's web address may not be
