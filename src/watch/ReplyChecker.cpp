@@ -24,11 +24,12 @@ void ReplyChecker::setRunning(bool running)
     Q_EMIT runningChanged(running);
 }
 
-void ReplyChecker::startReplyCheck()
+void ReplyChecker::startReplyCheck(RunOrigin origin)
 {
     m_probe->abandon();
     ++m_runNumber;
-    Q_EMIT newRepliesCleared();
+    m_origin = origin;
+    Q_EMIT newRepliesCleared(origin);
     m_checkIndex = 0;
     m_newReplyCount = 0;
     m_failures.clear();
@@ -45,7 +46,7 @@ void ReplyChecker::stopReplyCheck()
     Q_EMIT statusText(QStringLiteral("stopped - ") + QString::number(m_newReplyCount)
                       + QStringLiteral(" new replies found"));
     setRunning(false);
-    Q_EMIT stopped(m_newReplyCount);
+    Q_EMIT stopped(m_newReplyCount, m_origin);
 }
 
 void ReplyChecker::checkReplies()
@@ -58,7 +59,7 @@ void ReplyChecker::checkReplies()
         Q_EMIT statusText(QStringLiteral("finished - ") + QString::number(m_newReplyCount)
                           + QStringLiteral(" new replies found"));
         setRunning(false);
-        Q_EMIT finished(m_newReplyCount, m_failures);
+        Q_EMIT finished(m_newReplyCount, m_failures, m_origin);
         return;
     }
     m_probe->start(m_lists.postAt(m_checkIndex));

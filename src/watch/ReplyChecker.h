@@ -26,6 +26,11 @@ class ReplyChecker : public QObject
 {
     Q_OBJECT
 public:
+    // Who started a run: the user (the button, the tray's "check now") or
+    // the schedule. Every signal of a run carries it.
+    enum class RunOrigin { User, Schedule };
+    Q_ENUM(RunOrigin)
+
     ReplyChecker(WatchLists &lists, quint16 remotePort = 80, QObject *parent = nullptr);
 
     PageSizeProbe *probe() const { return m_probe; }
@@ -34,11 +39,13 @@ public:
     bool isRunning() const { return m_running; }
     int checkIndex() const { return m_checkIndex; }
     int newReplyCount() const { return m_newReplyCount; }
+    // Who started the run under way, or the last one.
+    RunOrigin runOrigin() const { return m_origin; }
     QList<ReplyCheckFailure> failures() const { return m_failures; }
 
 public Q_SLOTS:
     // Starts a run from the first post, discarding a run in progress.
-    void startReplyCheck();
+    void startReplyCheck(ReplyChecker::RunOrigin origin = RunOrigin::User);
     // Ends a run in progress; posts found so far stay found. Nothing happens
     // when no run is going.
     void stopReplyCheck();
@@ -46,8 +53,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     // A run starts or ends (finished or stopped).
     void runningChanged(bool running);
-    // A run starts: the list of posts with new replies is to be emptied.
-    void newRepliesCleared();
+    // A run starts: the list of posts with new replies is to be emptied. A
+    // run that starts while another is under way takes its place.
+    void newRepliesCleared(ReplyChecker::RunOrigin origin);
     // The run's progress and result (first status panel).
     void statusText(const QString &text);
     void newReplyFound(const QString &address);
@@ -59,9 +67,9 @@ Q_SIGNALS:
     // The post at checkIndex() could not be checked; the run goes on.
     void postFailed(const QString &address, const QString &reason);
     // Every post has been tried.
-    void finished(int newReplyCount, const QList<ReplyCheckFailure> &failures);
+    void finished(int newReplyCount, const QList<ReplyCheckFailure> &failures, ReplyChecker::RunOrigin origin);
     // The run was ended by stopReplyCheck().
-    void stopped(int newReplyCount);
+    void stopped(int newReplyCount, ReplyChecker::RunOrigin origin);
 
 private:
     void checkReplies();
@@ -73,6 +81,7 @@ private:
     PageSizeProbe *m_probe;
     WatchedLogins *m_logins = nullptr;
     bool m_running = false;
+    RunOrigin m_origin = RunOrigin::User;
     // Tells a step queued by an earlier run that it is stale.
     quint64 m_runNumber = 0;
     int m_checkIndex = 0;

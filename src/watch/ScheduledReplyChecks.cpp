@@ -9,38 +9,30 @@ QList<int> ScheduledReplyChecks::choices()
     return {0, 5, 10, 15, 30, 60};
 }
 
-ScheduledReplyChecks::ScheduledReplyChecks(ReplyChecker *checker, std::function<void()> startRun, QObject *parent)
+ScheduledReplyChecks::ScheduledReplyChecks(ReplyChecker *checker, QObject *parent)
     : QObject(parent)
     , m_checker(checker)
-    , m_startRun(std::move(startRun))
 {
     connect(&m_timer, &QTimer::timeout, this, &ScheduledReplyChecks::onTimeout);
-    // Every run begins by clearing the list: one the user starts meanwhile
+    // Every run begins by clearing the list; one the user starts meanwhile
     // takes the scheduled one's place, and its result is the user's.
-    connect(m_checker, &ReplyChecker::newRepliesCleared, this, [this] {
-        if (!m_starting)
-            m_scheduledRun = false;
-        m_foundInRun.clear();
-    });
+    connect(m_checker, &ReplyChecker::newRepliesCleared, this, [this] { m_foundInRun.clear(); });
     connect(m_checker, &ReplyChecker::newReplyFound, this,
             [this](const QString &address) { m_foundInRun.insert(address); });
-    connect(m_checker, &ReplyChecker::finished, this, [this](int count) {
+    connect(m_checker, &ReplyChecker::finished, this,
+            [this](int count, const QList<ReplyCheckFailure> &, ReplyChecker::RunOrigin origin) {
         // Only what was not listed before the run is news; whichever run it
         // was (the user's too), New Replies now lists what it found.
         const QSet<QString> fresh = m_foundInRun - m_listed;
         m_listed = m_foundInRun;
-        if (!m_scheduledRun)
+        if (origin != ReplyChecker::RunOrigin::Schedule)
             return;
-        m_scheduledRun = false;
         if (!fresh.isEmpty())
             Q_EMIT newRepliesFound(int(fresh.size()));
         Q_EMIT scheduledRunFinished(count);
     });
     // A run the user stops reports nothing; the list shows what it found.
-    connect(m_checker, &ReplyChecker::stopped, this, [this] {
-        m_scheduledRun = false;
-        m_listed = m_foundInRun;
-    });
+    connect(m_checker, &ReplyChecker::stopped, this, [this] { m_listed = m_foundInRun; });
 }
 
 void ScheduledReplyChecks::loadSetting()
@@ -84,8 +76,5 @@ void ScheduledReplyChecks::onTimeout()
     // scheduled one) is left to finish.
     if (m_checker->isRunning())
         return;
-    m_starting = true;
-    m_scheduledRun = true;
-    m_startRun();
-    m_starting = false;
+    m_checker->startReplyCheck(ReplyChecker::RunOrigin::Schedule);
 }

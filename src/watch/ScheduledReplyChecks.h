@@ -7,7 +7,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <functional>
 
 class ReplyChecker;
 
@@ -22,9 +21,9 @@ public:
     // The minutes offered, 0 meaning off.
     static QList<int> choices();
 
-    // startRun starts a run the way "Check for new replies" does; the
-    // checker tells whether one is under way and how it ended.
-    ScheduledReplyChecks(ReplyChecker *checker, std::function<void()> startRun, QObject *parent = nullptr);
+    // Starts the checker's runs as the schedule's own; the checker tells
+    // whether one is under way, who started it and how it ended.
+    explicit ScheduledReplyChecks(ReplyChecker *checker, QObject *parent = nullptr);
 
     // Reads the stored choice; anything not in choices() is off.
     void loadSetting();
@@ -55,14 +54,9 @@ private:
     void onTimeout();
 
     ReplyChecker *m_checker;
-    std::function<void()> m_startRun;
     QTimer m_timer;
     std::chrono::milliseconds m_minuteLength = std::chrono::minutes(1);
     int m_minutes = 0;
-    // True from the start of a scheduled run until it ends, fails, or is
-    // replaced by a run the user started.
-    bool m_scheduledRun = false;
-    bool m_starting = false;
     // The posts New Replies lists after the last run, and those the run
     // under way has found so far.
     QSet<QString> m_listed;

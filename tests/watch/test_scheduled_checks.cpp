@@ -31,18 +31,19 @@ QByteArray postPath(int n)
 }
 
 // A checker on the loopback server's port with its schedule, and what the
-// schedule reports.
+// schedule reports; runsStarted counts the runs the checker says the
+// schedule started.
 struct Scheduled {
     Scheduled(WatchLists &lists, quint16 port)
         : checker(lists, port)
-        , schedule(&checker,
-                   [this] {
-                       ++runsStarted;
-                       checker.startReplyCheck();
-                   })
+        , schedule(&checker)
         , found(&schedule, &ScheduledReplyChecks::newRepliesFound)
         , ended(&schedule, &ScheduledReplyChecks::scheduledRunFinished)
     {
+        QObject::connect(&checker, &ReplyChecker::newRepliesCleared, &checker, [this](ReplyChecker::RunOrigin origin) {
+            if (origin == ReplyChecker::RunOrigin::Schedule)
+                ++runsStarted;
+        });
     }
     ReplyChecker checker;
     int runsStarted = 0;
@@ -79,7 +80,7 @@ private Q_SLOTS:
             writeSetting(section, key, stored);
         StringWatchLists lists;
         ReplyChecker checker(lists, RawHttpServer::closedPort());
-        ScheduledReplyChecks schedule(&checker, [] {});
+        ScheduledReplyChecks schedule(&checker);
         schedule.loadSetting();
         QCOMPARE(schedule.minutes(), minutes);
         QCOMPARE(schedule.isActive(), minutes > 0);
@@ -92,12 +93,12 @@ private Q_SLOTS:
         StringWatchLists lists;
         ReplyChecker checker(lists, RawHttpServer::closedPort());
         {
-            ScheduledReplyChecks schedule(&checker, [] {});
+            ScheduledReplyChecks schedule(&checker);
             schedule.setMinutes(15);
             QVERIFY(schedule.isActive());
         }
         QCOMPARE(readSetting(section, key, QString()), QStringLiteral("15"));
-        ScheduledReplyChecks schedule(&checker, [] {});
+        ScheduledReplyChecks schedule(&checker);
         schedule.loadSetting();
         QCOMPARE(schedule.minutes(), 15);
         schedule.setMinutes(0);
@@ -238,6 +239,39 @@ private Q_SLOTS:
         held->disconnectFromHost();
         QTRY_COMPARE_WITH_TIMEOUT(userRunEnded.count(), 1, 20000);
         QCOMPARE(userRunEnded.at(0).at(0).toInt(), 1);
+        QCOMPARE(found.count(), 0);
+        QCOMPARE(ended.count(), 0);
+    }
+
+    // A run the user starts while a scheduled one waits takes its place: its
+    // signals say it is the user's, and its result is not the schedule's.
+    void userRunTakesTheScheduledRunsPlace()
+    {
+        RawHttpServer server; // holds every request
+        StringWatchLists lists({post(1)}, {QStringLiteral("10")});
+        Scheduled f(lists, server.port());
+        auto &[checker, runsStarted, schedule, found, ended] = f;
+        QSignalSpy cleared(&checker, &ReplyChecker::newRepliesCleared);
+        QSignalSpy runEnded(&checker, &ReplyChecker::finished);
+
+        schedule.setMinuteLength(5ms);
+        schedule.setMinutes(5);
+        QVERIFY(server.nextHeldConnection(10000));
+        schedule.setMinutes(0);
+        QCOMPARE(runsStarted, 1);
+        QCOMPARE(checker.runOrigin(), ReplyChecker::RunOrigin::Schedule);
+
+        checker.startReplyCheck(); // the user's, in mid-run
+        QCOMPARE(cleared.count(), 2);
+        QCOMPARE(cleared.at(1).at(0).value<ReplyChecker::RunOrigin>(), ReplyChecker::RunOrigin::User);
+        QTcpSocket *held = server.nextHeldConnection(10000);
+        QVERIFY(held);
+        RawHttpServer::send(held, pageResponse(pageBody(5000)));
+        held->disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(runEnded.count(), 1, 20000);
+        QCOMPARE(runEnded.at(0).at(0).toInt(), 1);
+        QCOMPARE(runEnded.at(0).at(2).value<ReplyChecker::RunOrigin>(), ReplyChecker::RunOrigin::User);
+        QCOMPARE(runsStarted, 1);
         QCOMPARE(found.count(), 0);
         QCOMPARE(ended.count(), 0);
     }

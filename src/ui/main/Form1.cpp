@@ -450,7 +450,7 @@ void Form1::createFeatures()
     connect(m_templateEditor, &TemplateEditorCommands::templatesChanged, m_lengthUpdate,
             qOverload<>(&QTimer::start));
 
-    m_schedule = new ScheduledReplyChecks(Frame3->replyChecker(), [this] { Frame3->startReplyCheck(); }, this);
+    m_schedule = new ScheduledReplyChecks(Frame3->replyChecker(), this);
     m_notifier = new DesktopNotifier(this);
     connect(m_schedule, &ScheduledReplyChecks::newRepliesFound, m_notifier, [this](int count) {
         m_notifier->notify(QStringLiteral("New replies"), newRepliesNotificationText(count));
