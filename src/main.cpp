@@ -3,7 +3,7 @@
 #include "app/ProcessPrivacy.h"
 #include "app/RunningCopy.h"
 #include "app/ProductInfo.h"
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 #include "ui/main/Program.h"
 #include "ui/windows/WindowArt.h"
 

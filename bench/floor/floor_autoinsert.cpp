@@ -13,7 +13,7 @@
 #include "ForumPage.h"
 
 #include "app/DataFolder.h"
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 #include "webforms/AutoInsert.h"
 #include "webforms/PageDocument.h"
 

@@ -19,7 +19,7 @@
 #include "messages/Form3.h"
 #include "messages/SavedMessages.h"
 #include "support/FakeCurrentPage.h"
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 #include "ui/main/Form1.h"
 #include "ui/main/Program.h"
 #include "ui/main/StartPage.h"

@@ -20,7 +20,7 @@
 #include <QApplication>
 
 #include "app/DataFolder.h"
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 #include "webforms/AutoInsert.h"
 #include "webforms/PageDocument.h"
 #include "webforms/PageScan.h"

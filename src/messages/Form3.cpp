@@ -3,12 +3,12 @@
 #include "formatting/Composer.h"
 #include "messages/MessageRecord.h"
 #include "messages/SavedMessages.h"
-#include "ui/Controls.h"
-#include "ui/DialogKeys.h"
-#include "ui/MessageBox.h"
-#include "ui/Twips.h"
-#include "ui/WindowRole.h"
-#include "ui/WindowFont.h"
+#include "kit/widgets/Controls.h"
+#include "kit/widgets/DialogKeys.h"
+#include "kit/widgets/MessageBox.h"
+#include "kit/widgets/Twips.h"
+#include "kit/widgets/WindowRole.h"
+#include "kit/widgets/WindowFont.h"
 #include "ui/skin/Skin.h"
 
 #include <QEvent>

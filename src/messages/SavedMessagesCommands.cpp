@@ -1,7 +1,7 @@
 #include "messages/SavedMessagesCommands.h"
 
 #include "messages/SavedMessages.h"
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 
 SavedMessagesCommands::SavedMessagesCommands(QWidget *window, QObject *parent)
     : QObject(parent)

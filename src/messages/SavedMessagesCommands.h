@@ -2,7 +2,7 @@
 
 #include "messages/Form3.h"
 
-#include "ui/StatusPanel.h"
+#include "kit/widgets/StatusPanel.h"
 
 #include <QObject>
 #include <QPointer>

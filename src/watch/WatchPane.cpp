@@ -5,10 +5,10 @@
 #include "watch/WatchListRules.h"
 #include "watch/WatchPaneDesign.h"
 
-#include "ui/Controls.h"
-#include "ui/CurrentPage.h"
-#include "ui/MessageBox.h"
-#include "ui/Twips.h"
+#include "kit/widgets/Controls.h"
+#include "kit/widgets/CurrentPage.h"
+#include "kit/widgets/MessageBox.h"
+#include "kit/widgets/Twips.h"
 
 #include <QListWidget>
 #include <QPushButton>

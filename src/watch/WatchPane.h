@@ -5,9 +5,9 @@
 #include "watch/WidgetWatchLists.h"
 #include "watch/WatchedLogins.h"
 
-#include "ui/PacedUpdate.h"
-#include "ui/SaveReporter.h"
-#include "ui/StatusPanel.h"
+#include "kit/widgets/PacedUpdate.h"
+#include "kit/widgets/SaveReporter.h"
+#include "kit/widgets/StatusPanel.h"
 
 #include <QFrame>
 #include <QHash>

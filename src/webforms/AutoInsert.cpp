@@ -1,6 +1,6 @@
 #include "webforms/AutoInsert.h"
 
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 #include "webforms/EditorFill.h"
 #include "webforms/PageDocument.h"
 #include "webforms/PageScan.h"

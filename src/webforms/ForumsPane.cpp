@@ -1,9 +1,9 @@
 #include "webforms/ForumsPane.h"
 
-#include "ui/Controls.h"
-#include "ui/CurrentPage.h"
-#include "ui/MessageBox.h"
-#include "ui/Twips.h"
+#include "kit/widgets/Controls.h"
+#include "kit/widgets/CurrentPage.h"
+#include "kit/widgets/MessageBox.h"
+#include "kit/widgets/Twips.h"
 #include "ui/skin/SkinnedLabel.h"
 #include "webforms/ForumsPaneDesign.h"
 #include "webforms/PasswordKeyring.h"

@@ -3,8 +3,8 @@
 #include "webforms/LoginFile.h"
 #include "webforms/PasswordProtector.h"
 
-#include "ui/SaveReporter.h"
-#include "ui/StatusPanel.h"
+#include "kit/widgets/SaveReporter.h"
+#include "kit/widgets/StatusPanel.h"
 
 #include <QFrame>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "webforms/PasteCommands.h"
 
 #include "formatting/Composer.h"
-#include "ui/MessageBox.h"
-#include "ui/ProgramInput.h"
+#include "kit/widgets/MessageBox.h"
+#include "kit/widgets/ProgramInput.h"
 #include "webforms/PageDocument.h"
 #include "webforms/PasteTarget.h"
 

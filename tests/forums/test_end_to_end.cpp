@@ -5,7 +5,7 @@
 #include "StartProgram.h"
 #include "TestMain.h"
 
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 #include "ui/main/BrowserPane.h"
 #include "ui/main/Form1.h"
 #include "webforms/AutoInsert.h"

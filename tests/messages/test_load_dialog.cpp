@@ -9,7 +9,7 @@
 #include "messages/Form3.h"
 #include "messages/SavedMessages.h"
 #include "messages/SavedMessagesCommands.h"
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 #include "ui/skin/SkinnedLabel.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/CurrentPage.h"
+#include "kit/widgets/CurrentPage.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/PageDialog.h"
+#include "kit/browser/PageDialog.h"
 
 #include <QApplication>
 #include <QTimer>

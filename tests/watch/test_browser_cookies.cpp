@@ -6,8 +6,8 @@
 
 #include "RawHttpServer.h"
 
-#include "ui/BrowserCookies.h"
-#include "ui/BrowserProfile.h"
+#include "kit/browser/BrowserCookies.h"
+#include "kit/browser/BrowserProfile.h"
 #include "watch/PageSizeProbe.h"
 
 #include <QNetworkCookieJar>

@@ -13,7 +13,7 @@
 
 #include "app/DataFiles.h"
 #include "app/DataFolder.h"
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 
 #include <QDateTime>
 #include <QDialog>

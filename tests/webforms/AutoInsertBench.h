@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 #include "webforms/AutoInsert.h"
 
 #include <QSignalSpy>

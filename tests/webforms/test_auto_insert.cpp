@@ -5,7 +5,7 @@
 #include "PageScript.h"
 #include "TestMain.h"
 
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 #include "webforms/AutoInsert.h"
 #include "webforms/PageDocument.h"
 #include "webforms/PageScan.h"

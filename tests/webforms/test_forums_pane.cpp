@@ -9,7 +9,7 @@
 #include "TestMain.h"
 
 #include "app/DataFolder.h"
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 #include "webforms/ForumsPane.h"
 #include "webforms/LoginFile.h"
 #include "webforms/PasswordProtector.h"

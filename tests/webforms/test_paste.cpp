@@ -4,10 +4,10 @@
 #include "PageScript.h"
 #include "TestMain.h"
 
-#include "ui/BrowserProfile.h"
-#include "ui/ExternalOpen.h"
-#include "ui/GuardedPage.h"
-#include "ui/MessageBox.h"
+#include "kit/browser/BrowserProfile.h"
+#include "kit/widgets/ExternalOpen.h"
+#include "kit/browser/GuardedPage.h"
+#include "kit/widgets/MessageBox.h"
 #include "webforms/PasteCommands.h"
 
 #include <QPointer>

@@ -2,12 +2,12 @@
 
 #include "watch/CertificateExceptions.h"
 
-#include "ui/BrowserProfile.h"
-#include "ui/MessageBox.h"
-#include "ui/BrowserStatusText.h"
-#include "ui/Controls.h"
-#include "ui/PopupBrowserWindow.h"
-#include "ui/Twips.h"
+#include "kit/browser/BrowserProfile.h"
+#include "kit/widgets/MessageBox.h"
+#include "kit/browser/BrowserStatusText.h"
+#include "kit/widgets/Controls.h"
+#include "kit/browser/PopupBrowserWindow.h"
+#include "kit/widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

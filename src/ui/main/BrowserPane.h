@@ -2,8 +2,8 @@
 
 #include "watch/CertificateExceptions.h"
 
-#include "ui/CurrentPage.h"
-#include "ui/GuardedPage.h"
+#include "kit/widgets/CurrentPage.h"
+#include "kit/browser/GuardedPage.h"
 
 #include <QGroupBox>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "formatting/LinkConversion.h"
-#include "ui/SaveReporter.h"
+#include "kit/widgets/SaveReporter.h"
 #include "ui/main/ComposerTextEdit.h"
 #include "ui/main/StatusBar1.h"
 #include "webforms/PasteField.h"

@@ -1,8 +1,8 @@
 #include "ui/main/MessageEditor.h"
 
 #include "formatting/Composer.h"
-#include "ui/Controls.h"
-#include "ui/Twips.h"
+#include "kit/widgets/Controls.h"
+#include "kit/widgets/Twips.h"
 #include "ui/main/ComposerTextEdit.h"
 #include "ui/main/MainWindowLayout.h"
 

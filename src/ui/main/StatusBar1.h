@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/PacedUpdate.h"
-#include "ui/StatusPanel.h"
+#include "kit/widgets/PacedUpdate.h"
+#include "kit/widgets/StatusPanel.h"
 
 #include <QStatusBar>
 #include <QString>

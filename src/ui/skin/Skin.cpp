@@ -4,7 +4,7 @@
 
 #include "ui/skin/CoveredLabelAccessible.h"
 #include "ui/skin/SkinnedLabel.h"
-#include "ui/WindowFont.h"
+#include "kit/widgets/WindowFont.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

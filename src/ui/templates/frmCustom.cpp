@@ -1,11 +1,11 @@
 #include "ui/templates/frmCustom.h"
 
 #include "formatting/LinkConversion.h"
-#include "ui/Controls.h"
-#include "ui/DialogKeys.h"
-#include "ui/Twips.h"
-#include "ui/WindowRole.h"
-#include "ui/WindowFont.h"
+#include "kit/widgets/Controls.h"
+#include "kit/widgets/DialogKeys.h"
+#include "kit/widgets/Twips.h"
+#include "kit/widgets/WindowRole.h"
+#include "kit/widgets/WindowFont.h"
 #include "ui/skin/Skin.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "ui/windows/RtfReader.h"
 
-#include "ui/Twips.h"
+#include "kit/widgets/Twips.h"
 
 #include <QColor>
 #include <QTextBlockFormat>

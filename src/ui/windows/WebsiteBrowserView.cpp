@@ -1,8 +1,8 @@
 #include "ui/windows/WebsiteBrowserView.h"
 
-#include "ui/BrowserProfile.h"
-#include "ui/PopupBrowserWindow.h"
-#include "ui/GuardedPage.h"
+#include "kit/browser/BrowserProfile.h"
+#include "kit/browser/PopupBrowserWindow.h"
+#include "kit/browser/GuardedPage.h"
 
 WebsiteBrowserView::WebsiteBrowserView(QWidget *parent)
     : QWebEngineView(parent)

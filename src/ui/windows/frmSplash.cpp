@@ -1,8 +1,8 @@
 #include "ui/windows/frmSplash.h"
 
 #include "app/ProductIdentity.h"
-#include "ui/Twips.h"
-#include "ui/WindowRole.h"
+#include "kit/widgets/Twips.h"
+#include "kit/widgets/WindowRole.h"
 #include "ui/skin/Skin.h"
 #include "ui/windows/WindowArt.h"
 

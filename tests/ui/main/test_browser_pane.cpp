@@ -6,7 +6,7 @@
 #include "PageScript.h"
 #include "TestMain.h"
 
-#include "ui/PageDialog.h"
+#include "kit/browser/PageDialog.h"
 #include "ui/main/BrowserPane.h"
 
 #include <QCheckBox>

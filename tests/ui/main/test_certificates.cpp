@@ -9,7 +9,7 @@
 #include "../../watch/TlsTestServer.h"
 #include "TestMain.h"
 
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 #include "ui/main/BrowserPane.h"
 #include "ui/main/CertificateExceptionsDialog.h"
 #include "watch/CertificateExceptions.h"

@@ -5,8 +5,8 @@
 #include "TestMain.h"
 
 #include "app/SettingsStore.h"
-#include "ui/Clipboard.h"
-#include "ui/MessageBox.h"
+#include "kit/widgets/Clipboard.h"
+#include "kit/widgets/MessageBox.h"
 #include "ui/main/ComposerTextEdit.h"
 #include "ui/main/Form1.h"
 

@@ -10,7 +10,7 @@
 #include "ui/main/Form1.h"
 #include "ui/skin/Skin.h"
 #include "ui/templates/frmCustom.h"
-#include "ui/UniformListRows.h"
+#include "kit/widgets/UniformListRows.h"
 #include "ui/windows/Form8.h"
 #include "ui/windows/frmAbout.h"
 #include "ui/windows/frmSplash.h"

@@ -11,7 +11,7 @@
 #include "app/SettingsStore.h"
 #include "formatting/TemplateTable.h"
 #include "messages/Form3.h"
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 #include "ui/main/Form1.h"
 #include "ui/main/StatusBar1.h"
 #include "webforms/ForumsPane.h"

@@ -5,7 +5,7 @@
 #include "TestMain.h"
 
 #include "app/SettingsStore.h"
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 #include "ui/main/DesktopNotifier.h"
 #include "ui/main/Form1.h"
 #include "ui/main/TrayIcon.h"

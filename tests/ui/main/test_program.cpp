@@ -7,7 +7,7 @@
 #include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
 #include "messages/Form3.h"
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 #include "ui/main/Form1.h"
 #include "ui/skin/Skin.h"
 #include "ui/templates/frmCustom.h"

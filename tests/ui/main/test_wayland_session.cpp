@@ -7,7 +7,7 @@
 #include "TestMain.h"
 
 #include "app/SettingsStore.h"
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 #include "ui/main/BrowserPane.h"
 #include "ui/main/Form1.h"
 

@@ -1,6 +1,6 @@
-#include "ui/PopupBrowserWindow.h"
+#include "kit/browser/PopupBrowserWindow.h"
 
-#include "ui/GuardedPage.h"
+#include "kit/browser/GuardedPage.h"
 
 #include <QCloseEvent>
 

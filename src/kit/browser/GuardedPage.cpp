@@ -1,10 +1,10 @@
-#include "ui/GuardedPage.h"
+#include "kit/browser/GuardedPage.h"
 
-#include "ui/ExternalAddress.h"
-#include "ui/ExternalOpen.h"
-#include "ui/MessageBox.h"
-#include "ui/PageDialog.h"
-#include "ui/ProgramInput.h"
+#include "kit/browser/ExternalAddress.h"
+#include "kit/widgets/ExternalOpen.h"
+#include "kit/widgets/MessageBox.h"
+#include "kit/browser/PageDialog.h"
+#include "kit/widgets/ProgramInput.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -5,11 +5,11 @@
 #include "PageScript.h"
 #include "TestMain.h"
 
-#include "ui/BrowserProfile.h"
-#include "ui/ExternalAddress.h"
-#include "ui/ExternalOpen.h"
-#include "ui/GuardedPage.h"
-#include "ui/MessageBox.h"
+#include "kit/browser/BrowserProfile.h"
+#include "kit/browser/ExternalAddress.h"
+#include "kit/widgets/ExternalOpen.h"
+#include "kit/browser/GuardedPage.h"
+#include "kit/widgets/MessageBox.h"
 
 #include <QDesktopServices>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "ui/WindowRole.h"
+#include "kit/widgets/WindowRole.h"
 
 #include <QAccessibleWidget>
 #include <QWidget>

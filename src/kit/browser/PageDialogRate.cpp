@@ -1,4 +1,4 @@
-#include "ui/PageDialogRate.h"
+#include "kit/browser/PageDialogRate.h"
 
 #include <QDeadlineTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/PageDialogRate.h"
+#include "kit/browser/PageDialogRate.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

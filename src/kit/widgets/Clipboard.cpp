@@ -1,4 +1,4 @@
-#include "ui/Clipboard.h"
+#include "kit/widgets/Clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ui/BrowserProfile.h"
+#include "kit/browser/BrowserProfile.h"
 
 #include <QCoreApplication>
 #include <QWebEngineProfile>

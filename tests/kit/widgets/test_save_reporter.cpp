@@ -2,8 +2,8 @@
 
 #include "TestMain.h"
 
-#include "ui/MessageBox.h"
-#include "ui/SaveReporter.h"
+#include "kit/widgets/MessageBox.h"
+#include "kit/widgets/SaveReporter.h"
 
 #include <QTest>
 

@@ -3,8 +3,8 @@
 #include "ListItems.h"
 #include "TestMain.h"
 
-#include "ui/Controls.h"
-#include "ui/UniformListRows.h"
+#include "kit/widgets/Controls.h"
+#include "kit/widgets/UniformListRows.h"
 
 #include <QFontMetrics>
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "ui/ExternalAddress.h"
+#include "kit/browser/ExternalAddress.h"
 
 #include <QStringList>
 #include <QUrlQuery>

@@ -1,4 +1,4 @@
-#include "ui/PageDialog.h"
+#include "kit/browser/PageDialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "ui/ProgramInput.h"
+#include "kit/widgets/ProgramInput.h"
 
 #include <QCoreApplication>
 #include <QEvent>

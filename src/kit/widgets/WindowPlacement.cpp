@@ -1,4 +1,4 @@
-#include "ui/WindowPlacement.h"
+#include "kit/widgets/WindowPlacement.h"
 
 #include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"

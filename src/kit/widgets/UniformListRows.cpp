@@ -1,4 +1,4 @@
-#include "ui/UniformListRows.h"
+#include "kit/widgets/UniformListRows.h"
 
 #include <QApplication>
 #include <QListView>

@@ -1,6 +1,6 @@
-#include "ui/Controls.h"
+#include "kit/widgets/Controls.h"
 
-#include "ui/UniformListRows.h"
+#include "kit/widgets/UniformListRows.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "ui/DialogKeys.h"
+#include "kit/widgets/DialogKeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 
 #include "app/ProductInfo.h"
 

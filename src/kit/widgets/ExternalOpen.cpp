@@ -1,4 +1,4 @@
-#include "ui/ExternalOpen.h"
+#include "kit/widgets/ExternalOpen.h"
 
 #include <QDesktopServices>
 

@@ -1,6 +1,6 @@
-#include "ui/SaveReporter.h"
+#include "kit/widgets/SaveReporter.h"
 
-#include "ui/MessageBox.h"
+#include "kit/widgets/MessageBox.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "ui/BrowserCookies.h"
+#include "kit/browser/BrowserCookies.h"
 
-#include "ui/BrowserProfile.h"
+#include "kit/browser/BrowserProfile.h"
 
 #include <QCoreApplication>
 #include <QNetworkCookieJar>

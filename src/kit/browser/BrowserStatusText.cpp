@@ -1,4 +1,4 @@
-#include "ui/BrowserStatusText.h"
+#include "kit/browser/BrowserStatusText.h"
 
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>

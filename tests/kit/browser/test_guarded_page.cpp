@@ -4,10 +4,10 @@
 #include "PageScript.h"
 #include "TestMain.h"
 
-#include "ui/BrowserProfile.h"
-#include "ui/GuardedPage.h"
-#include "ui/PageDialog.h"
-#include "ui/PageDialogRate.h"
+#include "kit/browser/BrowserProfile.h"
+#include "kit/browser/GuardedPage.h"
+#include "kit/browser/PageDialog.h"
+#include "kit/browser/PageDialogRate.h"
 
 #include <QSignalSpy>
 #include <QWebEngineView>
