@@ -792,13 +792,22 @@ void Form1::changeEvent(QEvent *event)
         applyLayout();
 }
 
+int Form1::designedOuterHeight() const
+{
+    // The menu bar and the window's frame are the desktop's: the designed
+    // client height plus what they take now.
+    const int chrome = frameGeometry().height() - centralWidget()->height() - statusBar1->height();
+    return pixelsToTwips(twipsToPixels(MainDesign::clientHeight) + chrome);
+}
+
 void Form1::applyLayout()
 {
     if (isMinimized() || m_inLayout)
         return;
     m_inLayout = true;
     QSize outer = frameGeometry().size();
-    const MainWindowGeometry wanted = layoutMainWindow(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()));
+    const MainWindowGeometry wanted =
+        layoutMainWindow(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()), designedOuterHeight());
     if (wanted.windowWidth != pixelsToTwips(outer.width()) || wanted.windowHeight != pixelsToTwips(outer.height())) {
         // Below the minimum size: snap back. The size is rounded up so the
         // window really reaches the minimum; the layout below runs for the
@@ -809,9 +818,15 @@ void Form1::applyLayout()
                qMax(outer.height(), twipsToPixelsRoundedUp(wanted.windowHeight)) - frameExtra.height());
         outer = frameGeometry().size();
     }
-    const MainWindowGeometry g = layoutMainWindow(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()));
+    const MainWindowGeometry g =
+        layoutMainWindow(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()), designedOuterHeight());
     auto setHeight = [](QWidget *w, int twips) { w->resize(w->width(), twipsToPixels(twips)); };
     auto setWidth = [](QWidget *w, int twips) { w->resize(twipsToPixels(twips), w->height()); };
+    Frame1->setBodyHeight(g.txtMessageHeight);
+    auto setTop = [](QWidget *w, int twips) { w->move(w->x(), twipsToPixels(twips)); };
+    setTop(TabStrip2, g.tabStrip2Top);
+    setTop(Frame3, g.frame3Top);
+    setTop(Frame4, g.frame4Top);
     setHeight(Frame3, g.frame3Height);
     setHeight(Frame4, g.frame4Height);
     setHeight(lstPosts, g.lstPostsHeight);

@@ -193,6 +193,11 @@ public Q_SLOTS:
     // new-replies notification).
     void showNewReplies();
 
+    // The outer height (twips) the window has at its designed size with the
+    // menu bar and frame it has now: the layout gives a taller window's extra
+    // height to the message box.
+    int designedOuterHeight() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-MainWindowGeometry layoutMainWindow(int width, int height)
+MainWindowGeometry layoutMainWindow(int width, int height, int designedHeight)
 {
     using namespace MainDesign;
     using std::abs;
@@ -16,12 +16,20 @@ MainWindowGeometry layoutMainWindow(int width, int height)
     const int W = g.windowWidth;
     const int H = g.windowHeight;
 
-    g.frame3Height = abs(H - statusBarHeight - 500 - frame3Top - 250);
+    // The lists are as tall as at the designed size at most: the height a
+    // larger window has beyond it is the message box's.
+    const int extra = std::max(0, H - designedHeight);
+    g.frame1Height = frame1Height + extra;
+    g.txtMessageHeight = txtMessageHeight + extra;
+    g.tabStrip2Top = tabStrip2Top + extra;
+    g.frame3Top = frame3Top + extra;
+    g.frame4Top = frame4Top + extra;
+    g.frame3Height = abs(H - extra - statusBarHeight - 500 - frame3Top - 250);
     g.frame4Height = g.frame3Height;
     g.lstPostsHeight = abs(g.frame3Height - WatchPaneDesign::listTop - 200);
     g.lstPosts2Height = abs(g.frame3Height - ForumsPaneDesign::listTop - 200);
     g.lstNewHeight = g.lstPostsHeight;
-    g.frame2Height = frame1Top + frame1Height + g.frame3Height;
+    g.frame2Height = frame1Top + g.frame1Height + g.frame3Height;
     g.frame2Width = abs(W - frame2Left - 240);
     g.webBrowserWidth = abs(g.frame2Width - 240);
     g.webBrowserHeight = abs(g.frame2Height - webBrowserTop - 1000);

@@ -15,6 +15,8 @@ inline constexpr int frame1Height = 4095;
 inline constexpr int frame2Left = 3840;
 inline constexpr int frame3Top = 5400;
 inline constexpr int frame4Top = 5460;
+inline constexpr int tabStrip2Top = 5040;
+inline constexpr int txtMessageHeight = 1695;
 inline constexpr int webBrowserTop = 1140;
 inline constexpr int text5Left = 540;
 inline constexpr int command3Width = 795;
@@ -25,6 +27,14 @@ inline constexpr int command1Left = 8040;
 struct MainWindowGeometry {
     int windowWidth = 0;   // after the minimum-size rule
     int windowHeight = 0;
+    // A window taller than designed gives the extra height to the message
+    // box (and so to the browser beside the column); the panes below the
+    // editor move down by as much and keep their designed height.
+    int frame1Height = 0;
+    int txtMessageHeight = 0;
+    int tabStrip2Top = 0;
+    int frame3Top = 0;
+    int frame4Top = 0;
     int frame3Height = 0;
     int frame4Height = 0;
     int lstPostsHeight = 0;
@@ -49,5 +59,8 @@ struct MainWindowGeometry {
 // below the minimum is first raised to it (the window is then resized to
 // that size). Every length is made non-negative by taking its absolute value,
 // as a window only a little larger than the minimum would otherwise give
-// negative sizes.
-MainWindowGeometry layoutMainWindow(int width, int height);
+// negative sizes. designedHeight is the window's outer height at its
+// designed size (the client area's designed height plus the menu bar and
+// the window's frame, which the desktop decides): what a taller window has
+// beyond it goes to the message box, a shorter one takes it from the lists.
+MainWindowGeometry layoutMainWindow(int width, int height, int designedHeight);

@@ -10,6 +10,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+// Where the controls below the body box are designed, in twips.
+constexpr int pasteMessageTop = 2640;
+constexpr int lengthTop = 3060;
+} // namespace
+
 MessageEditor::MessageEditor(QWidget *parent)
     : QGroupBox(QStringLiteral("Message Editor"), parent)
 {
@@ -35,14 +41,14 @@ MessageEditor::MessageEditor(QWidget *parent)
     txtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtMessage->setTabChangesFocus(true);
-    txtMessage->setGeometry(twipsRect(120, 900, 3495, 1695));
+    txtMessage->setGeometry(twipsRect(120, 900, 3495, MainDesign::txtMessageHeight));
     txtMessage->setBody(firstUseMessageText());
     Label7->setBuddy(txtMessage);
 
-    cmdPaste3 = makeButton(this, "cmdPaste3", "Paste Message", twipsRect(120, 2640, 3495, 375),
+    cmdPaste3 = makeButton(this, "cmdPaste3", "Paste Message", twipsRect(120, pasteMessageTop, 3495, 375),
                            "Click within the message area on the form you want to paste into, then click here.");
 
-    lblLength = makeLabel(this, "lblLength", "", twipsRect(120, 3060, 3495, 480), Qt::AlignLeft | Qt::AlignTop);
+    lblLength = makeLabel(this, "lblLength", "", twipsRect(120, lengthTop, 3495, 480), Qt::AlignLeft | Qt::AlignTop);
     // Its text changes with every edit: the skin leaves it without a twin.
     lblLength->setProperty("skinNoTwin", true);
     // Read out as its current text (a name would hide it).
@@ -57,4 +63,13 @@ QString MessageEditor::messageBody() const
 void MessageEditor::setMessageBody(const QString &body)
 {
     txtMessage->setBody(body);
+}
+
+void MessageEditor::setBodyHeight(int twips)
+{
+    const int growth = twips - MainDesign::txtMessageHeight;
+    txtMessage->resize(txtMessage->width(), twipsToPixels(twips));
+    cmdPaste3->move(cmdPaste3->x(), twipsToPixels(pasteMessageTop + growth));
+    lblLength->move(lblLength->x(), twipsToPixels(lengthTop + growth));
+    resize(width(), twipsToPixels(MainDesign::frame1Height + growth));
 }

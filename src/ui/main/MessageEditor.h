@@ -20,6 +20,11 @@ public:
     QString messageBody() const;
     void setMessageBody(const QString &body);
 
+    // Gives the body box this height (twips); the paste button and the length
+    // below it move with its lower edge, and the frame grows or shrinks by as
+    // much. The designed height is MainDesign::txtMessageHeight.
+    void setBodyHeight(int twips);
+
     QLabel *Label1 = nullptr;
     QLineEdit *txtSubject = nullptr;
     QPushButton *cmdPaste0 = nullptr; // "Paste" the subject

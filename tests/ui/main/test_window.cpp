@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "CaptionFit.h"
 #include "NamedChild.h"
 #include "FileFlags.h"
 #include "StartProgram.h"
@@ -20,6 +21,7 @@
 #include "kit/widgets/WindowPlacement.h"
 #include "ui/main/Form1.h"
 #include "ui/main/MainWindowLayout.h"
+#include "ui/main/MessageEditor.h"
 #include "webforms/AutoInsert.h"
 #include "webforms/ForumsPane.h"
 #include "watch/WatchPane.h"
@@ -131,12 +133,18 @@ const char initialBody[] =
 QString layoutMismatches(const Form1 &window)
 {
     const QSize outer = window.frameGeometry().size();
-    const MainWindowGeometry g = layoutMainWindow(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()));
+    const MainWindowGeometry g =
+        layoutMainWindow(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()), window.designedOuterHeight());
     QStringList wrong;
     auto check = [&wrong](const char *what, int actual, int twips) {
         if (actual != twipsToPixels(twips))
             wrong << QStringLiteral("%1 is %2, not %3").arg(QLatin1String(what)).arg(actual).arg(twipsToPixels(twips));
     };
+    check("Frame1 height", child<MessageEditor>(window, "Frame1")->height(), g.frame1Height);
+    check("txtMessage height", child<QWidget>(window, "txtMessage")->height(), g.txtMessageHeight);
+    check("TabStrip2 top", child<QTabBar>(window, "TabStrip2")->y(), g.tabStrip2Top);
+    check("Frame3 top", child<WatchPane>(window, "Frame3")->y(), g.frame3Top);
+    check("Frame4 top", child<ForumsPane>(window, "Frame4")->y(), g.frame4Top);
     check("Frame3 height", child<WatchPane>(window, "Frame3")->height(), g.frame3Height);
     check("Frame4 height", child<ForumsPane>(window, "Frame4")->height(), g.frame4Height);
     check("lstPosts height", child<QListWidget>(window, "lstPosts")->height(), g.lstPostsHeight);
@@ -1425,6 +1433,60 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(reached());
         QTRY_COMPARE(layoutMismatches(*window), QString());
+    }
+
+    // At its designed size the window is laid out as designed; a taller
+    // window gives all of its extra height to the message box (and the
+    // browser beside it): the buttons keep their size and the lists their
+    // height, the panes below the editor move down.
+    void tallWindowGivesItsHeightToTheMessageBox()
+    {
+        auto window = startProgram(&m_processEnds);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto *message = child(window.get(), "txtMessage");
+        auto *editor = child(window.get(), "Frame1");
+        QCOMPARE(window->frameGeometry().height(), twipsToPixels(window->designedOuterHeight()));
+        QCOMPARE(message->geometry(), twipsRect(120, 900, 3495, 1695));
+        QCOMPARE(editor->geometry(), twipsRect(60, 900, 3735, 4095));
+        QCOMPARE(child(window.get(), "TabStrip2")->y(), twipsToPixels(5040));
+        QCOMPARE(child(window.get(), "Frame3")->y(), twipsToPixels(5400));
+        QCOMPARE(child(window.get(), "Frame4")->y(), twipsToPixels(5460));
+        QCOMPARE(layoutMismatches(*window), QString());
+
+        // Places in the window's own coordinates.
+        auto place = [&window](const char *name) {
+            QWidget *w = child(window.get(), name);
+            return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+        };
+        const QRect messageBox = message->geometry();
+        const QMap<QString, QRect> moving = {{u"cmdPaste3"_s, place("cmdPaste3")},
+                                             {u"lstPosts2"_s, place("lstPosts2")},
+                                             {u"lstPosts"_s, place("lstPosts")},
+                                             {u"cmdAdd2"_s, place("cmdAdd2")},
+                                             {u"txtPassword"_s, place("txtPassword")}};
+        const QSize browser = child(window.get(), "WebBrowser1")->size();
+        const QSize visit = child(window.get(), "Command1")->size();
+
+        const int extra = 240;
+        window->resize(window->width(), window->height() + extra);
+        QTRY_COMPARE(message->height(), messageBox.height() + extra);
+        QCOMPARE(layoutMismatches(*window), QString());
+        QCOMPARE(message->geometry().topLeft(), messageBox.topLeft());
+        for (auto it = moving.cbegin(); it != moving.cend(); ++it)
+            QCOMPARE(place(qPrintable(it.key())), it.value().translated(0, extra));
+        QCOMPARE(child(window.get(), "WebBrowser1")->size(), browser + QSize(0, extra));
+        QCOMPARE(child(window.get(), "Command1")->size(), visit);
+        // Nothing of the column is pushed below the status bar.
+        QVERIFY(place("lstPosts2").bottom() < place("StatusBar1").top());
+        QCOMPARE(CaptionFit::clippedCaptions(window.get()), QStringList());
+
+        // Back at the designed size, everything is where it was.
+        window->resize(window->width(), window->height() - extra);
+        QTRY_COMPARE(message->geometry(), messageBox);
+        for (auto it = moving.cbegin(); it != moving.cend(); ++it)
+            QCOMPARE(place(qPrintable(it.key())), it.value());
+        QCOMPARE(child(window.get(), "WebBrowser1")->size(), browser);
     }
 
     void layoutFollowsTheWindowSize()
