@@ -111,9 +111,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(PasswordProtector::hasProtectedForm(forum.protectedPassword));
     }
 
-    const LoginFileRead again = readLoginFile(path, protector());
+    LoginFileRead again = readLoginFile(path, protector());
     if (!forums.isEmpty())
         forums.first().address = FuzzSupport::withoutByteOrderMark(forums.first().address);
+    // The lines as read differ where the save sealed a clear password or
+    // dropped the byte-order mark; what they hold is compared.
+    for (ForumLogin &forum : forums)
+        forum.record.clear();
+    for (ForumLogin &forum : again.contents.forums)
+        forum.record.clear();
     FUZZ_CHECK(again.ok);
     FUZZ_CHECK(again.contents.unopenedPasswords == read.contents.unopenedPasswords);
     if (again.contents.forums != forums) {

@@ -578,19 +578,63 @@ QString textLimitProblem(QByteArrayView bytes, const TextFileLimits &limits)
     return {};
 }
 
-DataFileRead<QStringList> readTextFileLines(const QString &path, const TextFileLimits &limits)
+TextFileStyle textFileStyle(QByteArrayView bytes)
 {
+    TextFileStyle style;
+    style.byteOrderMark = bytes.startsWith("\xef\xbb\xbf");
+    bool crLf = false;
+    bool cr = false;
+    bool lf = false;
+    const char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+    // The next CR is looked for again only once it is passed, so a file
+    // without any stays one pass.
+    const char *nextCr = nullptr;
+    for (const char *at = begin; at < end;) {
+        if (!nextCr || nextCr < at) {
+            nextCr = static_cast<const char *>(std::memchr(at, '\r', size_t(end - at)));
+            if (!nextCr)
+                nextCr = end;
+        }
+        if (const auto *nextLf = static_cast<const char *>(std::memchr(at, '\n', size_t(nextCr - at)))) {
+            lf = true;
+            at = nextLf + 1;
+        } else if (nextCr == end) {
+            break;
+        } else if (nextCr + 1 < end && nextCr[1] == '\n') {
+            crLf = true;
+            at = nextCr + 2;
+        } else {
+            cr = true;
+            at = nextCr + 1;
+        }
+        if (int(crLf) + int(cr) + int(lf) > 1)
+            return style; // mixed: CR LF
+    }
+    if (lf)
+        style.lineEnd = "\n";
+    else if (cr)
+        style.lineEnd = "\r";
+    return style;
+}
+
+DataFileRead<QStringList> readTextFileLines(const QString &path, const TextFileLimits &limits, TextFileStyle *style)
+{
+    if (style)
+        *style = {};
     const DataFileRead<QByteArray> file = readRegularFile(path, limits.maxBytes);
     if (!file.ok)
         return {file};
-    DataFileRead<QStringList> lines = textFileLines(file.contents, limits);
+    DataFileRead<QStringList> lines = textFileLines(file.contents, limits, style);
     if (!lines.ok)
         lines.failure.file = QFileInfo(path).fileName();
     return lines;
 }
 
-DataFileRead<QStringList> textFileLines(const QByteArray &bytes, const TextFileLimits &limits)
+DataFileRead<QStringList> textFileLines(const QByteArray &bytes, const TextFileLimits &limits, TextFileStyle *style)
 {
+    if (style)
+        *style = textFileStyle(bytes);
     DataFileRead<QStringList> result;
     const QString problem = textLimitProblem(bytes, limits);
     if (!problem.isEmpty()) {
@@ -617,12 +661,15 @@ bool isSkippedListLine(const QString &line)
     return line.isEmpty() || line == QLatin1String(" ");
 }
 
-QByteArray encodeRecordList(const QStringList &records)
+QByteArray encodeRecordList(const QStringList &records, const TextFileStyle &style)
 {
     QByteArray out;
+    if (style.byteOrderMark && !records.isEmpty())
+        out += "\xef\xbb\xbf";
+    const QByteArray after = style.lineEnd + style.lineEnd;
     for (const QString &record : records) {
         out += record.toUtf8();
-        out += "\r\n\r\n";
+        out += after;
     }
     return out;
 }

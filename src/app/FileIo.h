@@ -149,16 +149,35 @@ struct TextFileLimits {
 // splitTextLines ends them. Looks at the bytes only, in one pass.
 QString textLimitProblem(QByteArrayView bytes, const TextFileLimits &limits = {});
 
+// What a text file holds besides its lines: a byte-order mark at the start,
+// and the line end it writes. A save writes them as the file had them, so
+// that what did not change stays byte for byte: a file whose line ends are
+// all CR LF, all LF or all lone CR keeps them; one that mixes them, or has
+// none, gets CR LF, as the program writes a new file.
+struct TextFileStyle {
+    bool byteOrderMark = false;
+    QByteArray lineEnd = crlf;
+
+    friend bool operator==(const TextFileStyle &, const TextFileStyle &) = default;
+};
+
+// The style of a file's bytes.
+TextFileStyle textFileStyle(QByteArrayView bytes);
+
 // Reads a whole data file (as readRegularFile) and splits it at CR LF, lone
 // CR or lone LF into every line, empty ones included, without line ends; a
 // last line without a line end is kept, a byte-order mark at the start is
-// dropped. A file that is not valid UTF-8 is not ok, with the reason, so
-// that no save replaces it with a lossy reading. A file beyond the limits is
-// not ok either; one larger than maxBytes is not even read.
-DataFileRead<QStringList> readTextFileLines(const QString &path, const TextFileLimits &limits = {});
+// dropped (only the first: a second one is the first line's). A file that is
+// not valid UTF-8 is not ok, with the reason, so that no save replaces it
+// with a lossy reading. A file beyond the limits is not ok either; one larger
+// than maxBytes is not even read. style, when given, receives the file's
+// style (the default one for a file not read).
+DataFileRead<QStringList> readTextFileLines(const QString &path, const TextFileLimits &limits = {},
+                                            TextFileStyle *style = nullptr);
 
 // The same for bytes already read (a file's contents).
-DataFileRead<QStringList> textFileLines(const QByteArray &bytes, const TextFileLimits &limits = {});
+DataFileRead<QStringList> textFileLines(const QByteArray &bytes, const TextFileLimits &limits = {},
+                                        TextFileStyle *style = nullptr);
 
 // Splits text into lines the same way (no trailing empty line for a final
 // line end).
@@ -169,5 +188,6 @@ QStringList splitTextLines(QStringView text);
 bool isSkippedListLine(const QString &line);
 
 // Writes each record followed by CR LF CR LF, the list files' layout; an
-// empty list gives an empty file.
-QByteArray encodeRecordList(const QStringList &records);
+// empty list gives an empty file. With the style of the file read, its line
+// end instead of CR LF, and its byte-order mark before the first record.
+QByteArray encodeRecordList(const QStringList &records, const TextFileStyle &style = {});

@@ -7,9 +7,9 @@
 
 namespace {
 
-QStringList readListFile(const QString &name, WatchListFileContents &contents)
+QStringList readListFile(const QString &name, WatchListFileContents &contents, TextFileStyle *style = nullptr)
 {
-    const DataFileRead<QStringList> file = readTextFileLines(dataFilePath(name));
+    const DataFileRead<QStringList> file = readTextFileLines(dataFilePath(name), {}, style);
     if (file.missing())
         return {};
     if (!file.ok) {
@@ -38,16 +38,17 @@ void pairSizesWithPosts(QStringList &sizes, qsizetype postCount)
 WatchListFileContents loadWatchListFiles()
 {
     WatchListFileContents contents;
-    contents.posts = readListFile(QString::fromLatin1(DataFiles::posts), contents);
-    contents.sizes = readListFile(QString::fromLatin1(DataFiles::sizes), contents);
+    contents.posts = readListFile(QString::fromLatin1(DataFiles::posts), contents, &contents.styles.posts);
+    contents.sizes = readListFile(QString::fromLatin1(DataFiles::sizes), contents, &contents.styles.sizes);
     pairSizesWithPosts(contents.sizes, contents.posts.size());
     return contents;
 }
 
-FileResult saveWatchListFiles(const QStringList &posts, const QStringList &sizes)
+FileResult saveWatchListFiles(const QStringList &posts, const QStringList &sizes, const WatchListStyles &styles)
 {
-    return writeFilesAtomically({{dataFilePath(QString::fromLatin1(DataFiles::posts)), encodeRecordList(posts)},
-                                 {dataFilePath(QString::fromLatin1(DataFiles::sizes)), encodeRecordList(sizes)}});
+    return writeFilesAtomically(
+        {{dataFilePath(QString::fromLatin1(DataFiles::posts)), encodeRecordList(posts, styles.posts)},
+         {dataFilePath(QString::fromLatin1(DataFiles::sizes)), encodeRecordList(sizes, styles.sizes)}});
 }
 
 DataFileRead<QStringList> loadNewRepliesFile()

@@ -7,6 +7,13 @@
 
 // posts.txt and sizes.txt in the data folder: each entry followed by an empty
 // line; lines that are empty or a single space are skipped when read.
+
+// The byte-order mark and line end of each file as read, for the save.
+struct WatchListStyles {
+    TextFileStyle posts;
+    TextFileStyle sizes;
+};
+
 struct WatchListFileContents {
     QStringList posts;
     // Exactly as long as posts: missing sizes read as "0", extra ones are
@@ -18,6 +25,7 @@ struct WatchListFileContents {
     QStringList unreadableFiles;
     // Why each file that exists could not be read (newreplies.txt as well).
     QList<FileFailure> problems;
+    WatchListStyles styles;
 
     bool readable() const { return unreadableFiles.isEmpty(); }
 };
@@ -30,8 +38,8 @@ void pairSizesWithPosts(QStringList &sizes, qsizetype postCount);
 
 // Rewrites posts.txt and sizes.txt, each as a whole (an empty list gives a
 // zero-byte file), both or neither, so the two files on disk always belong
-// together.
-FileResult saveWatchListFiles(const QStringList &posts, const QStringList &sizes);
+// together; each in the style it was read in.
+FileResult saveWatchListFiles(const QStringList &posts, const QStringList &sizes, const WatchListStyles &styles = {});
 
 // newreplies.txt: the addresses New Replies lists, in the same layout as
 // posts.txt. A missing file reads as an empty list; one that cannot be read

@@ -149,6 +149,7 @@ WatchListFileContents WatchPane::loadWatchList()
     lstSizes->addItems(contents.sizes);
     m_saveBlocked = !contents.readable();
     m_loadProblems = contents.problems;
+    m_fileStyles = contents.styles;
     m_logins = WatchedLogins::load();
     m_loaded = true;
     loadKeptNewReplies(contents);
@@ -223,7 +224,7 @@ QString WatchPane::saveWatchList(SaveMoment moment)
     for (int i = 0; i < m_lists->sizeCount(); ++i)
         sizes.append(m_lists->sizeAt(i));
     pairSizesWithPosts(sizes, posts.size());
-    const QString error = saveWatchListFiles(posts, sizes).failure.text();
+    const QString error = saveWatchListFiles(posts, sizes, m_fileStyles).failure.text();
     if (error.isEmpty()) {
         // Only a help for the check: when it cannot be written, the next
         // start goes by the sizes alone.

@@ -147,6 +147,9 @@ private:
     QStringList m_newRepliesWaiting;
     PacedUpdate m_newRepliesShown{std::chrono::milliseconds(50), [this] { showWaitingNewReplies(); }};
     QList<FileFailure> m_loadProblems;
+    // posts.txt and sizes.txt are written back with the byte-order mark and
+    // line ends they were read with.
+    WatchListStyles m_fileStyles;
     QStringList m_keptNewReplies;
     // newreplies.txt could not be read: it is left as it is.
     bool m_keptBlocked = false;

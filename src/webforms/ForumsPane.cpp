@@ -159,8 +159,10 @@ ForumsPane::LoadReport ForumsPane::loadLogins()
     m_logins.reserve(read.contents.forums.size());
     for (ForumLogin &forum : read.contents.forums) {
         addresses.append(forum.address);
-        m_logins.append({std::exchange(forum.login, QString()), forum.protectedPassword, forum.writtenPassword});
+        m_logins.append({std::exchange(forum.login, QString()), forum.protectedPassword, forum.writtenPassword,
+                         forum.record, forum.moreFields});
     }
+    m_fileStyle = read.contents.style;
     lstPosts2->addItems(addresses);
     m_changingList = false;
 
@@ -192,8 +194,12 @@ QList<ForumLogin> ForumsPane::forums() const
         ForumLogin forum;
         forum.address = lstPosts2->item(row)->text();
         if (row < m_logins.size()) {
-            forum.login = m_logins.at(row).login;
-            forum.protectedPassword = m_logins.at(row).protectedPassword;
+            const StoredLogin &stored = m_logins.at(row);
+            forum.login = stored.login;
+            forum.protectedPassword = stored.protectedPassword;
+            forum.writtenPassword = stored.writtenPassword;
+            forum.record = stored.record;
+            forum.moreFields = stored.moreFields;
         }
         result.append(std::move(forum));
     }
@@ -234,7 +240,7 @@ bool ForumsPane::saveLogins()
              FileFailureKind::Refused});
     } else {
         QList<ForumLogin> records = forums();
-        result = writeLoginFile(loginFilePath(), records, m_protector);
+        result = writeLoginFile(loginFilePath(), records, m_protector, m_fileStyle);
         // Keep what was sealed for the next save (valid even if the write failed).
         for (int row = 0; row < records.size() && row < m_logins.size(); ++row) {
             StoredLogin &stored = m_logins[row];
@@ -432,7 +438,7 @@ void ForumsPane::cmdAdd2Click()
     }
     m_changingList = true;
     list->addItem(address);
-    m_logins.append({QStringLiteral("|"), QString(), QString()});
+    m_logins.append({QStringLiteral("|"), QString(), QString(), QString(), QString()});
     const int row = list->count() - 1;
     list->setCurrentRow(row);
     m_changingList = false;

@@ -141,10 +141,15 @@ private:
         QString login;
         QString protectedPassword;
         QString writtenPassword; // ForumLogin::writtenPassword
+        QString record;          // ForumLogin::record
+        QString moreFields;      // ForumLogin::moreFields
     };
 
     CurrentPage *m_page = nullptr;
     QList<StoredLogin> m_logins;
+    // posts2.txt is written back with the byte-order mark and line ends it
+    // was read with.
+    TextFileStyle m_fileStyle;
     PasswordProtector m_protector;
     PasswordKeyring *m_keyring = nullptr;
     QString m_keyNote;

@@ -21,6 +21,33 @@ QString storableUserName(QString userName)
     return userName;
 }
 
+// A line's fields: address, user name, password field and what follows
+// them (from the third "|" on); the missing ones empty.
+struct RecordFields {
+    QStringView address;
+    QStringView userName;
+    QStringView password;
+    QStringView more;
+};
+
+RecordFields recordFields(QStringView line)
+{
+    RecordFields fields;
+    const qsizetype first = line.indexOf(separator);
+    fields.address = first < 0 ? line : line.first(first);
+    if (first < 0)
+        return fields;
+    const qsizetype second = line.indexOf(separator, first + 1);
+    fields.userName = line.sliced(first + 1, (second < 0 ? line.size() : second) - first - 1);
+    if (second < 0)
+        return fields;
+    const qsizetype third = line.indexOf(separator, second + 1);
+    fields.password = line.sliced(second + 1, (third < 0 ? line.size() : third) - second - 1);
+    if (third >= 0)
+        fields.more = line.sliced(third);
+    return fields;
+}
+
 } // namespace
 
 QString loginUserName(const QString &login)
@@ -77,8 +104,13 @@ ParsedLogins parseLoginLines(const QStringList &lines, PasswordProtector &protec
             if (opened.kind != PasswordProtector::FieldKind::Clear) {
                 forum.protectedPassword = fields.at(2);
                 forum.writtenPassword = fields.at(2);
+                forum.record = line;
             }
+        } else {
+            forum.record = line;
         }
+        if (fields.size() > 3)
+            forum.moreFields = recordFields(line).more.toString();
         forum.login = makeLogin(userName, password);
         parsed.forums.append(std::move(forum));
     }
@@ -87,7 +119,8 @@ ParsedLogins parseLoginLines(const QStringList &lines, PasswordProtector &protec
 
 LoginFileRead readLoginFile(const QString &path, PasswordProtector &protector)
 {
-    const DataFileRead<QStringList> file = readTextFileLines(path);
+    TextFileStyle style;
+    const DataFileRead<QStringList> file = readTextFileLines(path, {}, &style);
     LoginFileRead result{file};
     if (file.missing()) {
         result.ok = true; // nothing to read yet: an empty list
@@ -95,10 +128,12 @@ LoginFileRead readLoginFile(const QString &path, PasswordProtector &protector)
     }
     if (file.ok)
         result.contents = parseLoginLines(file.contents, protector);
+    result.contents.style = style;
     return result;
 }
 
-LoginSaveResult encodeLoginFile(QList<ForumLogin> &forums, PasswordProtector &protector, QByteArray *bytes)
+LoginSaveResult encodeLoginFile(QList<ForumLogin> &forums, PasswordProtector &protector, QByteArray *bytes,
+                                const TextFileStyle &style)
 {
     // Written straight into one buffer: this runs on every keystroke, and a
     // list of a thousand record strings freed at once makes the allocator
@@ -107,6 +142,9 @@ LoginSaveResult encodeLoginFile(QList<ForumLogin> &forums, PasswordProtector &pr
     out.reserve(forums.size() * 160);
     QString record;
     LoginSaveResult result;
+    if (style.byteOrderMark && !forums.isEmpty())
+        out += "\xef\xbb\xbf";
+    const QByteArray afterRecord = style.lineEnd + style.lineEnd;
     for (ForumLogin &forum : forums) {
         if (forum.protectedPassword.isEmpty()) {
             QString error;
@@ -119,19 +157,27 @@ LoginSaveResult encodeLoginFile(QList<ForumLogin> &forums, PasswordProtector &pr
         }
         if (!forum.protectedPassword.isEmpty() || loginPassword(forum.login).isEmpty())
             forum.writtenPassword = forum.protectedPassword;
-        record = forumAddress(forum.address) + separator + storableUserName(loginUserName(forum.login)) + separator
-            + forum.writtenPassword;
-        out += record.toUtf8();
-        out += "\r\n\r\n";
+        const QString address = forumAddress(forum.address);
+        const QString userName = storableUserName(loginUserName(forum.login));
+        const RecordFields read = recordFields(forum.record);
+        if (!forum.record.isEmpty() && read.address == address && read.userName == userName
+            && read.password == forum.writtenPassword) {
+            out += forum.record.toUtf8();
+        } else {
+            record = address + separator + userName + separator + forum.writtenPassword + forum.moreFields;
+            out += record.toUtf8();
+        }
+        out += afterRecord;
     }
     *bytes = std::move(out);
     return result;
 }
 
-LoginSaveResult writeLoginFile(const QString &path, QList<ForumLogin> &forums, PasswordProtector &protector)
+LoginSaveResult writeLoginFile(const QString &path, QList<ForumLogin> &forums, PasswordProtector &protector,
+                               const TextFileStyle &style)
 {
     QByteArray bytes;
-    LoginSaveResult result = encodeLoginFile(forums, protector, &bytes);
+    LoginSaveResult result = encodeLoginFile(forums, protector, &bytes, style);
     if (!result.ok)
         return result;
     const FileResult written = writeFileAtomically(path, bytes, /*privateToUser=*/true);

@@ -29,6 +29,15 @@ struct ForumLogin {
     // The password field the file holds now (never a clear password): what
     // is written again while a new password waits for the key.
     QString writtenPassword;
+    // The line as read, written again as it is while the address, user name
+    // and password field are still those it holds (so a line of one or two
+    // fields, or of more than three, stays as it was). Empty for a forum not
+    // read from the file, and for a line with a clear password (its first
+    // save seals the password).
+    QString record;
+    // The line's fields after the third, with the "|" before them: kept when
+    // the forum changes, though the program does not use them.
+    QString moreFields;
 
     friend bool operator==(const ForumLogin &, const ForumLogin &) = default;
 };
@@ -48,13 +57,14 @@ QString loginFilePath();
 struct ParsedLogins {
     QList<ForumLogin> forums;
     int unopenedPasswords = 0; // protected fields the key did not open
+    TextFileStyle style;       // the file's byte-order mark and line end
 };
 
 // Reads lines of the file (line ends removed). Empty lines and lines of one
 // space are skipped. A line with one field is a forum with the empty login
 // "|", one with two fields that user name with an empty password; fields
-// after the third are ignored. A password field not in the protected form is
-// a clear password.
+// after the third are not used (but kept, see ForumLogin). A password field
+// not in the protected form is a clear password.
 ParsedLogins parseLoginLines(const QStringList &lines, PasswordProtector &protector);
 
 // Not ok when the file exists but could not be read: it must then not be
@@ -96,12 +106,16 @@ struct LoginSaveResult : FileResult {
 // reuses it (a save runs on every keystroke). A password the key cannot be
 // had for yet, while it may still come (the keyring's), waits: its forum's
 // writtenPassword is written instead. Fails only when a password cannot be
-// protected otherwise; no password is ever written in clear.
-LoginSaveResult encodeLoginFile(QList<ForumLogin> &forums, PasswordProtector &protector, QByteArray *bytes);
+// protected otherwise; no password is ever written in clear. A forum whose
+// line as read still holds it is written as that line; the file keeps the
+// style it was read in (style).
+LoginSaveResult encodeLoginFile(QList<ForumLogin> &forums, PasswordProtector &protector, QByteArray *bytes,
+                                const TextFileStyle &style = {});
 
 // Replaces the file atomically, readable by its owner only (0600). Fills in
 // protectedPassword as encodeLoginFile does.
-LoginSaveResult writeLoginFile(const QString &path, QList<ForumLogin> &forums, PasswordProtector &protector);
+LoginSaveResult writeLoginFile(const QString &path, QList<ForumLogin> &forums, PasswordProtector &protector,
+                               const TextFileStyle &style = {});
 
 // "There was an error saving your logins." CR LF CR LF "Error Number " n CR LF error
 QString loginSaveErrorText(const LoginSaveResult &result);

@@ -395,6 +395,44 @@ private Q_SLOTS:
         QCOMPARE(encodeRecordList({}), QByteArray());
         QCOMPARE(encodeRecordList({QStringLiteral("a"), QStringLiteral("b")}), QByteArray("a\r\n\r\nb\r\n\r\n"));
     }
+
+    // A record list read and written again without a change is the same
+    // bytes: its byte-order mark (a second one is the first record's) and
+    // its line ends stay. Line ends that are mixed, or a file without any,
+    // are written the program's way.
+    void unchangedListIsWrittenBackExactly_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("written");
+        const QByteArray same("=");
+        QTest::newRow("CR LF") << QByteArray("a\r\n\r\nb\r\n\r\n") << same;
+        QTest::newRow("LF") << QByteArray("a\n\nb\n\n") << same;
+        QTest::newRow("lone CR") << QByteArray("a\r\rb\r\r") << same;
+        QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf" "a\r\n\r\n") << same;
+        QTest::newRow("two byte-order marks, LF") << QByteArray("\xef\xbb\xbf\xef\xbb\xbf" "a\n\nb\n\n") << same;
+        QTest::newRow("long LF file") << QByteArray("http://forum.example/t/1\n\n").repeated(20000) << same;
+        QTest::newRow("mixed") << QByteArray("a\n\nb\r\n\r\n") << QByteArray("a\r\n\r\nb\r\n\r\n");
+        QTest::newRow("LF, then one CR") << QByteArray("a\n\nb\r") << QByteArray("a\r\n\r\nb\r\n\r\n");
+        QTest::newRow("no line end") << QByteArray("a") << QByteArray("a\r\n\r\n");
+        QTest::newRow("byte-order mark alone") << QByteArray("\xef\xbb\xbf") << QByteArray();
+    }
+    void unchangedListIsWrittenBackExactly()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, written);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("posts.txt"));
+        QVERIFY(writeFileAtomically(path, bytes).ok);
+        TextFileStyle style;
+        const DataFileRead<QStringList> read = readTextFileLines(path, {}, &style);
+        QVERIFY(read.ok);
+        QStringList records;
+        for (const QString &line : read.contents) {
+            if (!isSkippedListLine(line))
+                records.append(line);
+        }
+        QCOMPARE(encodeRecordList(records, style), written == "=" ? bytes : written);
+    }
 };
 
 QUORVANT_TEST_GUILESS_MAIN(TestFileIo)

@@ -159,6 +159,7 @@ private Q_SLOTS:
     void stopChecking();
     void loadsAndSavesTheLists();
     void everyChangeIsWrittenAtOnce();
+    void changesKeepTheFilesLineEnds();
     void firstSizesOfACheckRunAreWrittenWhenItEnds();
     void unreadableListIsNeverOverwritten();
     void newRepliesAreKeptUntilOpenedOrWatchedAgain();
@@ -622,6 +623,26 @@ void TestWatchPane::everyChangeIsWrittenAtOnce()
     QTest::mouseClick(f.cmdDel, Qt::LeftButton);
     QCOMPARE(readBytes(postsPath), QByteArray("http://127.0.0.1/t1\r\n\r\n"));
     QCOMPARE(readBytes(sizesPath), QByteArray("4321\r\n\r\n"));
+    QVERIFY(f.boxes.isEmpty());
+}
+
+// Files written by another program (LF line ends, a byte-order mark, two of
+// them) keep them: the entries that did not change stay byte for byte, and
+// a new one is written the same way.
+void TestWatchPane::changesKeepTheFilesLineEnds()
+{
+    const QString postsPath = dataFilePath(QString::fromLatin1(DataFiles::posts));
+    const QString sizesPath = dataFilePath(QString::fromLatin1(DataFiles::sizes));
+    const QByteArray posts = "\xef\xbb\xbf\xef\xbb\xbfhttp://a\n\nhttp://b\n\n";
+    QVERIFY(writeListFiles(posts, "\xef\xbb\xbf" "10\r\r20\r\r"));
+    RawHttpServer server;
+    server.setResponse("/t1", pageResponse(pageBody(4321)));
+    PaneFixture f(server.port());
+    QVERIFY(f.pane->loadWatchList().readable());
+    f.page.location = page("t1");
+    QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
+    QTRY_COMPARE(readBytes(sizesPath), QByteArray("\xef\xbb\xbf" "10\r\r20\r\r4321\r\r"));
+    QCOMPARE(readBytes(postsPath), posts + "http://127.0.0.1/t1\n\n");
     QVERIFY(f.boxes.isEmpty());
 }
 

@@ -224,6 +224,29 @@ private Q_SLOTS:
         QVERIFY(!bytes.contains("|pw")); // the clear password read at start is protected now
     }
 
+    // A file written by another program keeps its line ends and byte-order
+    // mark, and the forums the user did not change stay as they were read
+    // (fields after the third included); the changed one keeps its own.
+    void editsKeepWhatDidNotChange()
+    {
+        PasswordProtector mine;
+        QString sealed;
+        QString error;
+        QVERIFY(mine.protect(u"pw"_s, &sealed, &error));
+        const QByteArray a = "http://a/|ann|" + sealed.toLatin1() + "|kept\n\n";
+        loadFile("\xef\xbb\xbf" + a + "http://b/|bob\n\nhttp://c/|cat||c's note\n\n");
+        clickRow(2);
+        txtPassword->setFocus();
+        QTest::keyClicks(txtPassword, u"xyzzy"_s);
+        QTRY_VERIFY(!m_pane->loginSavePending());
+        const QByteArray bytes = readBytes(loginFilePath());
+        const QByteArray unchanged = "\xef\xbb\xbf" + a + "http://b/|bob\n\nhttp://c/|cat|qv1:";
+        QVERIFY2(bytes.startsWith(unchanged), bytes);
+        QVERIFY2(bytes.endsWith("|c's note\n\n"), bytes);
+        QVERIFY(!bytes.contains("xyzzy"));
+        QCOMPARE(fileForums(), (QStringList{u"http://a/ / ann|pw"_s, u"http://b/ / bob|"_s, u"http://c/ / cat|xyzzy"_s}));
+    }
+
     void boxesFollowTheSelectionNotTheCurrentRow()
     {
         loadFile("http://a/|ann|pw1\r\n\r\nhttp://b/|bob|pw2\r\n\r\n");

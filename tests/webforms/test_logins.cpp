@@ -384,6 +384,74 @@ private Q_SLOTS:
         QCOMPARE(readBytes(loginFilePath()), original);
     }
 
+    // A forum that did not change is written back as it was read: the
+    // fields after the third, a line of one or two fields, the byte-order
+    // marks and the line ends stay, save after save. <sealed> stands for a
+    // password this user's key sealed.
+    void unchangedLinesAreWrittenBackExactly_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("more than three fields") << QByteArray("http://a/|ann|<sealed>|more|and more\r\n\r\n");
+        QTest::newRow("empty fields after the third") << QByteArray("http://a/|ann|<sealed>||\r\n\r\n");
+        QTest::newRow("one field") << QByteArray("http://a/\r\n\r\nhttp://b/|bob|<sealed>\r\n\r\n");
+        QTest::newRow("two fields") << QByteArray("http://a/|ann\r\n\r\n");
+        QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbfhttp://a/|ann|<sealed>\r\n\r\n");
+        QTest::newRow("two byte-order marks")
+            << QByteArray("\xef\xbb\xbf\xef\xbb\xbfhttp://a/|ann|<sealed>\r\n\r\n");
+        QTest::newRow("LF") << QByteArray("http://a/|ann|<sealed>|x\n\nhttp://b/\n\n");
+        QTest::newRow("lone CR") << QByteArray("http://a/|ann|<sealed>\r\rhttp://b/|bob|\r\r");
+    }
+    void unchangedLinesAreWrittenBackExactly()
+    {
+        QFETCH(QByteArray, bytes);
+        PasswordProtector protector;
+        QString sealed;
+        QString error;
+        QVERIFY(protector.protect(u"pw"_s, &sealed, &error));
+        bytes.replace("<sealed>", sealed.toLatin1());
+        writeBytes(loginFilePath(), bytes);
+        for (int save = 0; save < 2; ++save) {
+            LoginFileRead read = readLoginFile(loginFilePath(), protector);
+            QVERIFY(read.ok);
+            QVERIFY(writeLoginFile(loginFilePath(), read.contents.forums, protector, read.contents.style).ok);
+            QCOMPARE(readBytes(loginFilePath()), bytes);
+        }
+    }
+
+    // A forum that changed is written the program's way, keeping the fields
+    // after the third; the other lines and the file's line ends stay.
+    void changedForumKeepsItsOtherFields()
+    {
+        PasswordProtector protector;
+        QString sealed;
+        QString error;
+        QVERIFY(protector.protect(u"pw"_s, &sealed, &error));
+        const QByteArray kept = "http://b/|bob|" + sealed.toLatin1() + "|b's own\n\n";
+        writeBytes(loginFilePath(), "http://a/|ann|" + sealed.toLatin1() + "|note|2\n\n" + kept
+                                        + "http://c/\n\nhttp://d/|dan|clear|d's own\n\n");
+        LoginFileRead read = readLoginFile(loginFilePath(), protector);
+        QVERIFY(read.ok);
+        QList<ForumLogin> &forums = read.contents.forums;
+        QCOMPARE(forums.size(), 4);
+        forums[0].login = u"ann|new"_s;
+        forums[0].protectedPassword.clear();
+        forums[2].login = u"cat|"_s;
+        QVERIFY(writeLoginFile(loginFilePath(), forums, protector, read.contents.style).ok);
+
+        const QByteArray bytes = readBytes(loginFilePath());
+        QVERIFY(!bytes.contains('\r'));
+        const QList<QByteArray> lines = bytes.split('\n');
+        QCOMPARE(lines.size(), 9);
+        QVERIFY2(lines.at(0).startsWith("http://a/|ann|qv1:") && lines.at(0).endsWith("|note|2"), lines.at(0));
+        QVERIFY(!lines.at(0).contains(sealed.toLatin1()));
+        QCOMPARE(lines.at(2) + "\n\n", kept);
+        QCOMPARE(lines.at(4), QByteArray("http://c/|cat|"));
+        // A clear password is sealed on the first save; its other fields stay.
+        QVERIFY2(lines.at(6).startsWith("http://d/|dan|qv1:") && lines.at(6).endsWith("|d's own"), lines.at(6));
+        QVERIFY(!bytes.contains("clear"));
+        QCOMPARE(describe(readLoginFile(loginFilePath(), protector).contents.forums), describe(forums));
+    }
+
     void fileIsPrivateToTheUser()
     {
         writeBytes(loginFilePath(), "\r\n");

@@ -372,6 +372,36 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(keyFile()));
     }
 
+    // A new password typed for a forum whose sealed password waits for a
+    // keyring that does not answer: the file keeps the sealed field (never
+    // an empty one) until the new password can be sealed.
+    void waitingPasswordKeepsTheSealedField()
+    {
+        if (!m_keyring)
+            QSKIP("needs the keyring");
+        const pid_t daemon = pid_t(qEnvironmentVariableIntValue("QUORVANT_TEST_KEYRING_PID"));
+        QVERIFY(daemon > 0);
+        const QByteArray before = "http://a.example/|ann|" + sealedByKeyring(u"alpha"_s).toLatin1() + "\r\n\r\n";
+        writeFile(loginFilePath(), before);
+        QCOMPARE(::kill(daemon, SIGSTOP), 0);
+        struct Continue {
+            pid_t pid;
+            ~Continue() { ::kill(pid, SIGCONT); }
+        } continueAtEnd{daemon};
+        auto fixture = std::make_unique<PaneFixture>(keyFile(), 400);
+        QVERIFY(fixture->pane.loadLogins().ok);
+        fixture->lstPosts2->setCurrentRow(0);
+        QTest::keyClicks(fixture->txtPassword, u"beta"_s);
+        QTRY_VERIFY(!fixture->pane.loginSavePending());
+        QTRY_VERIFY(child<QLabel>(fixture->pane, "lblKeyNote")->text().contains(u"Keyring not answering"_s));
+        QTest::keyClicks(fixture->txtPassword, u"!"_s);
+        QTRY_VERIFY(!fixture->pane.loginSavePending());
+        QCOMPARE(fileBytes(loginFilePath()), before);
+        QCOMPARE(::kill(daemon, SIGCONT), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(fileBytes(loginFilePath()) != before, 15000);
+        QCOMPARE(fileLogins(), (QStringList{u"http://a.example/ / ann|beta!"_s}));
+    }
+
     // The keyring goes away and comes back, during a run and between runs:
     // no second key is made while passwords sealed with the keyring's wait;
     // a password typed meanwhile is saved, sealed, once it is back; a key

@@ -94,11 +94,12 @@ QByteArray fileContents(const QString &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-QByteArray recordListBytes(const QStringList &records)
+QByteArray recordListBytes(const QStringList &records, const QByteArray &lineEnd = "\r\n",
+                           const QByteArray &prefix = {})
 {
-    QByteArray bytes;
+    QByteArray bytes = records.isEmpty() ? QByteArray() : prefix;
     for (const QString &record : records)
-        bytes += record.toUtf8() + "\r\n\r\n";
+        bytes += record.toUtf8() + lineEnd + lineEnd;
     return bytes;
 }
 
@@ -239,30 +240,33 @@ private Q_SLOTS:
         // The entry the junk line must show up as (replacement characters
         // left out); null when the junk breaks into several lines.
         QTest::addColumn<QString>("junkEntry");
+        // The line end the lists are written back with: the file's own
+        // when all its lines end the same way, CR LF otherwise.
+        QTest::addColumn<QByteArray>("keptLineEnd");
 
         const QByteArray crlf2("\r\n\r\n");
         const QByteArray binary("\x00\x01\x02junk\x1f\x7f", 9);
         const QByteArray longLine = "http://long.example/" + QByteArray(4 * 1024 * 1024, 'a');
 
-        QTest::newRow("as written") << crlf2 << QByteArray() << true << QByteArray() << QString();
-        QTest::newRow("LF only") << QByteArray("\n\n") << QByteArray() << true << QByteArray() << QString();
-        QTest::newRow("CR only") << QByteArray("\r\r") << QByteArray() << true << QByteArray() << QString();
-        QTest::newRow("no blank lines") << QByteArray("\r\n") << QByteArray() << true << QByteArray() << QString();
+        QTest::newRow("as written") << crlf2 << QByteArray() << true << QByteArray() << QString() << QByteArray("\r\n");
+        QTest::newRow("LF only") << QByteArray("\n\n") << QByteArray() << true << QByteArray() << QString() << QByteArray("\n");
+        QTest::newRow("CR only") << QByteArray("\r\r") << QByteArray() << true << QByteArray() << QString() << QByteArray("\r");
+        QTest::newRow("no blank lines") << QByteArray("\r\n") << QByteArray() << true << QByteArray() << QString() << QByteArray("\r\n");
         QTest::newRow("mixed line ends") << QByteArray("\n\r\n\r") << QByteArray() << true << QByteArray()
-                                         << QString();
-        QTest::newRow("no final line break") << crlf2 << QByteArray() << false << QByteArray() << QString();
+                                         << QString() << QByteArray("\r\n");
+        QTest::newRow("no final line break") << crlf2 << QByteArray() << false << QByteArray() << QString() << QByteArray("\r\n");
         QTest::newRow("CR only, no final line break")
-            << QByteArray("\r") << QByteArray() << false << QByteArray() << QString();
+            << QByteArray("\r") << QByteArray() << false << QByteArray() << QString() << QByteArray("\r");
         QTest::newRow("byte-order mark") << crlf2 << QByteArray() << true << QByteArray("\xef\xbb\xbf")
-                                         << QString();
+                                         << QString() << QByteArray("\r\n");
         QTest::newRow("binary junk line, valid UTF-8") << crlf2 << binary << true << QByteArray()
-                                                       << QString::fromLatin1("\x00\x01\x02junk\x1f\x7f", 9);
+                                                       << QString::fromLatin1("\x00\x01\x02junk\x1f\x7f", 9) << QByteArray("\r\n");
         // (Lines that are not UTF-8 leave the files as they are: see
         // filesNotInUtf8AreKept.)
         QTest::newRow("very long line") << crlf2 << longLine << true << QByteArray()
-                                        << QString::fromLatin1(longLine);
+                                        << QString::fromLatin1(longLine) << QByteArray("\r\n");
         QTest::newRow("very long line, LF only, no final break")
-            << QByteArray("\n") << longLine << false << QByteArray() << QString::fromLatin1(longLine);
+            << QByteArray("\n") << longLine << false << QByteArray() << QString::fromLatin1(longLine) << QByteArray("\n");
     }
 
     void damagedDataFilesLoad()
@@ -272,6 +276,7 @@ private Q_SLOTS:
         QFETCH(bool, finalBreak);
         QFETCH(QByteArray, prefix);
         QFETCH(QString, junkEntry);
+        QFETCH(QByteArray, keptLineEnd);
 
         writeDataFile(QStringLiteral("posts.txt"), damagedFile(postRecords, lineEnd, junk, finalBreak, prefix));
         writeDataFile(QStringLiteral("sizes.txt"), damagedFile(sizeRecords, lineEnd, junk, finalBreak, prefix));
@@ -328,10 +333,11 @@ private Q_SLOTS:
             QCOMPARE(m_processEnds, 1);
         }
         QVERIFY2(m_boxes.isEmpty(), qPrintable(boxTexts().join(QLatin1Char('\n'))));
-        // Written back in the list files' own layout, whatever the layout
-        // read, and with no password in clear.
-        QCOMPARE(fileContents(QStringLiteral("posts.txt")), recordListBytes(firstPosts));
-        QCOMPARE(fileContents(QStringLiteral("sizes.txt")), recordListBytes(firstSizes));
+        // Written back in the list files' own layout (an empty line after
+        // each record), with the file's byte-order mark and, where they
+        // were all the same, its line ends; no password in clear.
+        QCOMPARE(fileContents(QStringLiteral("posts.txt")), recordListBytes(firstPosts, keptLineEnd, prefix));
+        QCOMPARE(fileContents(QStringLiteral("sizes.txt")), recordListBytes(firstSizes, keptLineEnd, prefix));
         QVERIFY(!fileContents(QStringLiteral("posts2.txt")).contains("secret-pw"));
 
         // What the program wrote loads again, with nothing lost.
