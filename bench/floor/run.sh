@@ -12,6 +12,9 @@
 # the programs already in build-dir/bin as they are), then runs:
 #   floor_autoinsert   auto-insert on 150 KiB, 1 MiB and 5 MiB posting pages
 #                      against one runJavaScript that sets the text area's value;
+#   floor_paste        Paste Message of 10 KiB, 50 KiB and 200 KiB into a
+#                      text area against one execCommand insertText of the
+#                      same text in the page;
 #   floor_convert      convertLinks on 1 MiB against one copy of the input;
 #   floor_reply_check  a check run of 1,000 threads against the raw C client
 #                      floor_client, both on floor_client's loopback server;
@@ -32,7 +35,7 @@ build="$(cd "${1:-$root/build}" 2>/dev/null && pwd || echo "${1:-$root/build}")"
 startRuns="${2:-11}"
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 
-targets=(quorvant floor_window map_wait floor_client floor_autoinsert floor_convert floor_reply_check floor_spelling)
+targets=(quorvant floor_window map_wait floor_client floor_autoinsert floor_paste floor_convert floor_reply_check floor_spelling)
 if [ "${NO_BUILD:-0}" != 1 ]; then
     if [ ! -f "$build/CMakeCache.txt" ]; then
         cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -61,6 +64,7 @@ bench() { # name [environment...]
     grep -P '^row\t' "$scratch/$1.out" >>"$rows"
 }
 bench floor_autoinsert QT_QPA_PLATFORM=offscreen
+bench floor_paste QT_QPA_PLATFORM=offscreen
 bench floor_convert
 bench floor_reply_check QT_QPA_PLATFORM=offscreen
 bench floor_spelling QT_QPA_PLATFORM=offscreen

@@ -553,6 +553,24 @@ QString typeIntoCheckedFieldScript(quint64 check, const QString &text)
 } catch (e) { return null; } })())JS");
 }
 
+// Puts the text into the focused text area of this document in one editing
+// step, as a paste puts it there: typing it (an input-method commit, or the
+// insertText command) inserts every line as a step of its own, each laying
+// out the whole box again, which takes seconds for a long message. The text
+// goes in as markup with "&", "<" and ">" escaped, which a text area takes as
+// the very characters; one input event, one step to undo.
+QString insertIntoFocusedTextAreaScript(const QString &text)
+{
+    return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
+        + QLatin1StringView("    var text = ") + PageDocument::scriptStringLiteral(text) + QLatin1StringView(";\n")
+        + QLatin1StringView(focusedElementScript) + QLatin1StringView(R"JS(
+    if (!(active instanceof HTMLTextAreaElement))
+        return 'elsewhere';
+    var markup = text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+    return Document.prototype.execCommand.call(document, 'insertHTML', false, markup) ? 'inserted' : 'elsewhere';
+} catch (e) { return null; } })())JS");
+}
+
 } // namespace
 
 PageDocument::PageDocument(QWebEngineView *view, QObject *parent)
@@ -801,4 +819,17 @@ void PageDocument::findMessageBox(std::function<void(const QuickInsert &)> callb
 void PageDocument::undoInsert(quint64 run)
 {
     runScript(undoInsertScript(run), [](bool, const QVariant &) {});
+}
+
+void PageDocument::insertIntoFocusedTextArea(const QString &text, InsertCallback callback)
+{
+    runScript(insertIntoFocusedTextAreaScript(text),
+              [callback = std::move(callback)](bool answered, const QVariant &result) {
+                  if (!answered)
+                      callback(InsertOutcome::NoAnswer);
+                  else if (result.toString() == QLatin1StringView("inserted"))
+                      callback(InsertOutcome::Inserted);
+                  else
+                      callback(InsertOutcome::Elsewhere);
+              });
 }

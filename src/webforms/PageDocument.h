@@ -135,6 +135,16 @@ public:
     using TypeCallback = std::function<void(TypeOutcome outcome)>;
     void typeIntoCheckedField(quint64 check, const QString &text, TypeCallback callback);
 
+    // Inserts the text into the focused text area of the top-level document
+    // in one editing step (one input event, one undo step), as a paste does.
+    // Elsewhere: the focus is not in such a text area (a frame, an input, an
+    // editable element, no HTML document) and nothing was inserted; NoAnswer:
+    // no answer in time, and the text may still arrive when the page gets to
+    // it.
+    enum class InsertOutcome { Inserted, Elsewhere, NoAnswer };
+    using InsertCallback = std::function<void(InsertOutcome outcome)>;
+    void insertIntoFocusedTextArea(const QString &text, InsertCallback callback);
+
     // How long a call waits for the page's answer (10 s unless changed).
     void setAnswerTimeout(int milliseconds) { m_answerTimeout = milliseconds; }
 

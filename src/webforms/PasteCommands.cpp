@@ -7,9 +7,13 @@
 #include "webforms/PasteTarget.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QScopeGuard>
+#include <QWebEngineScript>
 #include <QWebEngineView>
+
+
 
 PasteCommands::PasteCommands(QWebEngineView *view, QObject *parent)
     : QObject(parent)
@@ -51,6 +55,11 @@ void PasteCommands::typeNext()
             checkPageThenType(next.field, next.text, next.forum);
             return;
         }
+        if (next.field == PasteField::Message) {
+            m_checking = true;
+            insertMessage(next.text);
+            return;
+        }
         typeIntoFocusedField(next.text);
     }
 }
@@ -69,6 +78,66 @@ void PasteCommands::typeIntoFocusedField(const QString &text)
     // is not, so nothing the page does in answer opens another program.
     announceProgramInput(m_view);
     QCoreApplication::postEvent(input, commit);
+}
+
+namespace {
+
+// A typed message is committed this many characters at a time (up to the
+// next line end), with a look at the page in between.
+constexpr qsizetype typingPart = 2048;
+
+} // namespace
+
+void PasteCommands::insertMessage(const QString &text)
+{
+    announceProgramInput(m_view);
+    m_document->insertIntoFocusedTextArea(text, [this, text](PageDocument::InsertOutcome outcome) {
+        if (outcome == PageDocument::InsertOutcome::Elsewhere && m_view) {
+            typeMessageInParts(text);
+            return;
+        }
+        // Inserted, or the page did not answer in time: it may still insert
+        // the text when it gets to it, so nothing is typed as well.
+        m_checking = false;
+        typeNext();
+    });
+}
+
+void PasteCommands::typeMessageInParts(const QString &text)
+{
+    m_typing = text;
+    m_typed = 0;
+    m_typingClock.start();
+    m_typingShown = false;
+    typeNextPart();
+}
+
+void PasteCommands::typeNextPart()
+{
+    // Each part is committed once the page has answered a look after the one
+    // before, so the status bar follows the page; the parts arrive in order
+    // either way. A part ends after a line break, never inside a character.
+    const qsizetype size = m_typing.size();
+    if (m_typed >= size || !m_view) {
+        if (m_typingShown)
+            Q_EMIT statusText(StatusPanel::Status, QStringLiteral("Message typed"));
+        m_typing.clear();
+        m_checking = false;
+        typeNext();
+        return;
+    }
+    qsizetype end = qMin(size, m_typed + typingPart);
+    const qsizetype lineEnd = m_typing.indexOf(u'\n', end - 1);
+    end = lineEnd < 0 ? size : lineEnd + 1;
+    typeIntoFocusedField(m_typing.sliced(m_typed, end - m_typed));
+    m_typed = end;
+    if (end < size && m_typingClock.elapsed() >= m_progressDelay) {
+        m_typingShown = true;
+        Q_EMIT statusText(StatusPanel::Status,
+                          QStringLiteral("Typing the message: %1%").arg(int(m_typed * 100 / size)));
+    }
+    m_document->runScript(QStringLiteral("1"), QWebEngineScript::ApplicationWorld,
+                          [this](bool, const QVariant &) { typeNextPart(); });
 }
 
 void PasteCommands::checkPageThenType(PasteField field, const QString &text, const QString &forum)

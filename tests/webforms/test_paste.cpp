@@ -73,6 +73,26 @@ const QByteArray opensOnInputPage = R"html(<!DOCTYPE html>
 <a id="sentinel" href="quorvant-test:sentinel" style="display:block;width:250px;height:30px">sentinel</a>
 </body></html>)html";
 
+// A frame of the same site whose text area gets the focus: the page's scripts
+// do not reach into it, so the message is typed there.
+const QByteArray framedTextAreaPage = R"html(<!DOCTYPE html>
+<html><body style="margin:0"><iframe id="frame" style="border:0;width:400px;height:200px" src="/inner"
+onload="window.frameLoaded = true"></iframe></body></html>)html";
+const QByteArray innerTextAreaPage = R"html(<!DOCTYPE html>
+<html><body style="margin:0"><textarea id="box" rows="8" cols="40"></textarea></body></html>)html";
+
+// A long message as a converted one looks: markup, entities, runs of spaces,
+// tabs, empty lines, characters outside ASCII, CR LF line breaks.
+QString longMessage(int lines)
+{
+    QString text;
+    for (int line = 1; line <= lines; ++line) {
+        text += u"  Line %1:\t<a href=\"http://example.com/?a=1&amp;b=2\">link</a> &lt;b&gt;  two  spaces"_s.arg(line);
+        text += line % 7 == 0 ? u" Ünïcödé 日本 👍\u00a0\r\n\r\n"_s : u"\r\n"_s;
+    }
+    return text;
+}
+
 } // namespace
 
 class TestPaste : public QObject
@@ -381,6 +401,69 @@ private Q_SLOTS:
         const bool typed = fieldValue(u"pass"_s).startsWith(u"the-secret"_s);
         QVERIFY2(typed || m_boxes.size() == 1 || m_questions.size() == 1,
                  qPrintable(fieldValue(u"pass"_s) + u" | "_s + m_boxes.join(u" | "_s)));
+    }
+
+    void longMessageGoesIntoATextAreaInOneStep()
+    {
+        // Typed a line at a time, 300 lines give the page 600 input events
+        // and as many steps to undo, each laying out the whole box again.
+        QVERIFY(load(m_server.url(u"/post"_s)));
+        const QString message = longMessage(300);
+        QString arrives = message;
+        arrives.replace(u"\r\n"_s, u"\n"_s);
+        m_texts = {QString(), QString(), QString(), message};
+        focusFieldThenButton(u"message"_s);
+        // Inserted where the caret is, between what the box held.
+        QCOMPARE(evaluate(u"(function () { var box = document.getElementById('message'); box.value = '[]';"
+                          " box.setSelectionRange(1, 1); window.inputs = 0;"
+                          " box.addEventListener('input', function () { ++inputs; }); return box.value; })()"_s)
+                     .toString(),
+                 u"[]"_s);
+        paste(PasteField::Message);
+        QTRY_COMPARE_WITH_TIMEOUT(fieldValue(u"message"_s).size(), arrives.size() + 2, 10000);
+        QCOMPARE(fieldValue(u"message"_s), u"["_s + arrives + u"]"_s);
+        QCOMPARE(evaluate(u"inputs"_s).toInt(), 1);
+        // One step to undo, as a paste.
+        QCOMPARE(evaluate(u"document.execCommand('undo'), document.getElementById('message').value"_s).toString(),
+                 u"[]"_s);
+        QCOMPARE(m_questions, QStringList());
+    }
+
+    void messageIsTypedInPartsWhereNoScriptReaches()
+    {
+        m_server.setPage(u"/framed"_s, framedTextAreaPage);
+        m_server.setPage(u"/inner"_s, innerTextAreaPage);
+        QVERIFY(load(m_server.url(u"/framed"_s)));
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(u"window.frameLoaded === true"_s).toBool(), 10000);
+        const QString inner = u"document.getElementById('frame').contentDocument.getElementById('box')"_s;
+        QCOMPARE(evaluate(inner + u".focus(), document.activeElement.id"_s).toString(), u"frame"_s);
+        m_pasteButton->setFocus(Qt::MouseFocusReason);
+
+        const QString message = longMessage(120);
+        QString arrives = message;
+        arrives.replace(u"\r\n"_s, u"\n"_s);
+        m_texts = {QString(), QString(), QString(), message};
+        m_commands->setProgressDelay(0);
+        const auto restore = qScopeGuard([this] { m_commands->setProgressDelay(300); });
+        QSignalSpy status(m_commands.get(), &PasteCommands::statusText);
+        paste(PasteField::Message);
+        // A subject pasted right after comes after the whole message.
+        m_texts[0] = u"S"_s;
+        paste(PasteField::Subject);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(inner + u".value"_s).toString(), arrives + u"S"_s, 20000);
+
+        // Progress in the status bar, growing, then the end.
+        QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty() && status.last().at(1).toString() == u"Message typed"_s, 10000);
+        QVERIFY2(status.size() >= 3, qPrintable(QString::number(status.size())));
+        int last = -1;
+        for (qsizetype i = 0; i + 1 < status.size(); ++i) {
+            QCOMPARE(status.at(i).at(0).value<StatusPanel>(), StatusPanel::Status);
+            const QString text = status.at(i).at(1).toString();
+            QVERIFY2(text.startsWith(u"Typing the message: "_s) && text.endsWith(u'%'), qPrintable(text));
+            const int percent = text.sliced(20).chopped(1).toInt();
+            QVERIFY2(percent > last && percent < 100, qPrintable(text));
+            last = percent;
+        }
     }
 
     void indexOutsideTheRangeDoesNothing()

@@ -29,13 +29,24 @@ bool needsOwnInsertion(QStringView text)
 ComposerTextEdit::ComposerTextEdit(QWidget *parent)
     : QPlainTextEdit(parent)
 {
+    // Any change of the text or of a character's format (the separators'
+    // mark) is a change of the body.
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        m_bodyCurrent = false;
+        m_body.clear();
+    });
 }
 
 QString ComposerTextEdit::body() const
 {
-    QTextCursor all(document());
-    all.select(QTextCursor::Document);
-    return crLfLineBreaks(textBetween(all));
+    if (!m_bodyCurrent) {
+        QTextCursor all(document());
+        all.select(QTextCursor::Document);
+        m_body = crLfLineBreaks(textBetween(all));
+        m_bodyCurrent = true;
+        ++m_bodyReadings;
+    }
+    return m_body;
 }
 
 void ComposerTextEdit::setBody(const QString &body)

@@ -15,8 +15,14 @@ class ComposerTextEdit : public QPlainTextEdit
 public:
     explicit ComposerTextEdit(QWidget *parent = nullptr);
 
-    // The body with CR LF line breaks.
+    // The body with CR LF line breaks. Read out of the document once per
+    // change: every command that takes the body (preview, copy, the paste
+    // and insert commands, the length under the box, the kept draft) shares
+    // one reading until the text changes again.
     QString body() const;
+    // How many times the body was read out of the document since the box
+    // was made (each reading walks the whole text).
+    int bodyReadings() const { return m_bodyReadings; }
     // Replaces the body (undo history included).
     void setBody(const QString &body);
 
@@ -34,4 +40,8 @@ private:
     // The text of the cursor's selection as the body holds it, with LF line
     // breaks.
     QString textBetween(const QTextCursor &cursor) const;
+
+    mutable QString m_body;
+    mutable bool m_bodyCurrent = false;
+    mutable int m_bodyReadings = 0;
 };

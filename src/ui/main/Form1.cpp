@@ -401,14 +401,17 @@ void Form1::createFeatures()
     m_autoInsert = new AutoInsert(WebBrowser1, this, this);
     // The pasted message is watched for on the next pages, as an inserted one.
     connect(cmdPaste[PasteField::Message], &QPushButton::clicked, m_paste, [this] {
-        const QString text = convertedOutgoingText();
+        const QString body = messageBody();
+        const QString text = convertedOutgoingText(body);
         m_paste->paste(PasteField::Message, text);
-        m_autoInsert->armForPastedMessage(text, messageBody());
+        m_autoInsert->armForPastedMessage(text, body);
     });
+    connect(m_paste, &PasteCommands::statusText, statusBar1, &StatusBar1::setPanelText);
     connect(cmdMessage, &QPushButton::clicked, m_autoInsert, [this] {
+        const QString body = messageBody();
         QList<LinkSpan> links;
-        const QString text = convertedOutgoingText(&links);
-        m_autoInsert->insert(text, messageBody(), links);
+        const QString text = convertedOutgoingText(body, &links);
+        m_autoInsert->insert(text, body, links);
     });
     // The posted-message check runs after the pane has shown the new address
     // and "Complete".
@@ -513,7 +516,12 @@ int Form1::selectorListIndex() const
 
 QString Form1::convertedOutgoingText(QList<LinkSpan> *links) const
 {
-    return convertMessage(outgoingText(messageBody()), cmbConvert->currentText(), templateTable(),
+    return convertedOutgoingText(messageBody(), links);
+}
+
+QString Form1::convertedOutgoingText(const QString &body, QList<LinkSpan> *links) const
+{
+    return convertMessage(outgoingText(body), cmbConvert->currentText(), templateTable(),
                           linkSchemesSetting(), links);
 }
 

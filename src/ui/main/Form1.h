@@ -66,6 +66,7 @@ public:
     // The body plus two line breaks, converted with the selected format.
     // links, when given, receives where the conversion wrote its links.
     QString convertedOutgoingText(QList<LinkSpan> *links = nullptr) const;
+    QString convertedOutgoingText(const QString &body, QList<LinkSpan> *links = nullptr) const;
     // The selector's list position; -1 when it shows a typed text.
     int selectorListIndex() const;
 

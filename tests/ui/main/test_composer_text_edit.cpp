@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -84,6 +86,45 @@ private Q_SLOTS:
         QCOMPARE(edit.body(), u"a"_s + paragraphSeparator + u"\r\nb"_s);
         QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(edit.body(), u"a"_s + paragraphSeparator + u"b"_s);
+    }
+
+    // The body is read out of the document once per change: after any kind
+    // of change the next reading is new (never the text before it), and
+    // readings without a change in between share it.
+    void everyChangeIsReadAgainOnlyOnce()
+    {
+        ComposerTextEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowActive(&edit));
+        edit.setFocus();
+        QTRY_VERIFY(edit.hasFocus());
+        const struct {
+            const char *change;
+            std::function<void()> make;
+            QString body;
+        } changes[] = {
+            {"set", [&] { edit.setBody(u"ab"_s); }, u"ab"_s},
+            {"typed at the end", [&] { edit.moveCursor(QTextCursor::End); QTest::keyClicks(&edit, u"c"_s); }, u"abc"_s},
+            {"Enter", [&] { QTest::keyClick(&edit, Qt::Key_Return); }, u"abc\r\n"_s},
+            {"a separator committed",
+             [&] {
+                 QInputMethodEvent commit;
+                 commit.setCommitString(paragraphSeparator);
+                 QApplication::sendEvent(&edit, &commit);
+             },
+             u"abc\r\n"_s + paragraphSeparator},
+            {"Backspace", [&] { QTest::keyClick(&edit, Qt::Key_Backspace); }, u"abc\r\n"_s},
+            {"undo", [&] { edit.undo(); }, u"abc\r\n"_s + paragraphSeparator},
+            {"redo", [&] { edit.redo(); }, u"abc\r\n"_s},
+            {"all cut", [&] { edit.selectAll(); edit.cut(); }, QString()},
+        };
+        for (const auto &change : changes) {
+            change.make();
+            const int before = edit.bodyReadings();
+            QVERIFY2(edit.body() == change.body, change.change);
+            QVERIFY2(edit.body() == change.body, change.change);
+            QVERIFY2(edit.bodyReadings() == before + 1, change.change);
+        }
     }
 };
 

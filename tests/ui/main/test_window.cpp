@@ -786,6 +786,38 @@ private Q_SLOTS:
         QTRY_COMPARE(m_copied, QStringList{u"\r\n\r\n"_s});
     }
 
+    // The body is read out of the box once per change, whatever takes it:
+    // the command, the length under the box and the kept draft share the
+    // reading (a 5 MiB body takes a tenth of a second to read).
+    void everyCommandReadsTheBodyOnce_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char *command : {"Preview", "Copy", "Paste Message", "Auto-Insert", "Save"})
+            QTest::newRow(command) << QString::fromLatin1(command);
+    }
+    void everyCommandReadsTheBodyOnce()
+    {
+        QFETCH(QString, command);
+        auto window = startProgram(&m_processEnds);
+        const QHash<QString, QAbstractButton *> buttons{{u"Preview"_s, window->cmdPreview},
+                                                       {u"Copy"_s, window->cmdCopy},
+                                                       {u"Paste Message"_s, window->cmdPaste[PasteField::Message]},
+                                                       {u"Auto-Insert"_s, window->cmdMessage},
+                                                       {u"Save"_s, window->cmdSave}};
+        for (int round = 0; round < 2; ++round) {
+            const QString body = u"round %1: see http://x.example/a\r\nand more"_s.arg(round);
+            window->setMessageBody(body);
+            const int before = window->txtMessage->bodyReadings();
+            buttons.value(command)->click();
+            QTRY_COMPARE(window->txtMessage->bodyReadings(), before + 1);
+            QCOMPARE(window->messageBody(), body);
+            // The length under the box (refreshed 150 ms after the change)
+            // and the draft (written 500 ms after it) take the same reading.
+            QTRY_COMPARE(readSetting(u"data"_s, u"lastMessage"_s, QString()), body);
+            QCOMPARE(window->txtMessage->bodyReadings(), before + 1);
+        }
+    }
+
     void previewConvertsWithTheSelectedFormat()
     {
         auto window = startProgram(&m_processEnds);
