@@ -16,7 +16,7 @@ SavedMessagesCommands::~SavedMessagesCommands()
 
 Form3 *SavedMessagesCommands::form3() const
 {
-    return m_form3.data();
+    return m_form3.window();
 }
 
 bool SavedMessagesCommands::cmdSaveClick(const QString &bodyCrLf, const QString &subject)
@@ -32,21 +32,18 @@ bool SavedMessagesCommands::cmdSaveClick(const QString &bodyCrLf, const QString 
 
 void SavedMessagesCommands::cmdLoadClick()
 {
-    if (!m_form3) {
+    m_form3.bringForward([this]() -> Form3 * {
         auto *form = new Form3(m_window, m_window);
         connect(form, &Form3::messageChosen, this, &SavedMessagesCommands::messageChosen);
         if (!form->fillMessageList()) {
             delete form;
-            return;
+            return nullptr;
         }
-        m_form3 = form;
-    }
-    m_form3->show();
-    m_form3->raise();
-    m_form3->activateWindow();
+        return form;
+    });
 }
 
 void SavedMessagesCommands::unloadForm3()
 {
-    delete m_form3.data();
+    m_form3.unload();
 }

@@ -2,6 +2,7 @@
 
 #include "messages/Form3.h"
 
+#include "kit/widgets/SingleWindow.h"
 #include "kit/widgets/StatusPanel.h"
 
 #include <QObject>
@@ -44,5 +45,5 @@ Q_SIGNALS:
 
 private:
     QPointer<QWidget> m_window;
-    QPointer<Form3> m_form3;
+    SingleWindow<Form3> m_form3;
 };

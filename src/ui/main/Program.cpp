@@ -3,6 +3,7 @@
 #include "app/ProductIdentity.h"
 #include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
+#include "kit/widgets/SingleWindow.h"
 #include "ui/main/Form1.h"
 #include "ui/skin/Skin.h"
 #include "ui/windows/Form8.h"
@@ -12,20 +13,6 @@
 #include "ui/windows/frmWebsite.h"
 
 #include <QCoreApplication>
-
-namespace {
-
-void bringForward(QWidget *window)
-{
-    // A minimised window comes back as it was before.
-    if (window->isMinimized())
-        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-} // namespace
 
 Program::Program(QObject *parent)
     : QObject(parent)
@@ -39,9 +26,9 @@ Program::~Program()
 {
     // None of the windows (nor their browser pages) may outlive the
     // application object.
-    delete m_website;
-    delete m_about;
-    delete m_help;
+    m_website.unload();
+    m_about.unload();
+    m_help.unload();
     delete m_splash;
     m_mainWindow.reset();
 }
@@ -88,16 +75,15 @@ Form1 *Program::loadMainWindow()
 
 bool Program::showHelpWindow()
 {
-    if (!m_help) {
-        m_help = new Form8;
-        if (!m_help->load()) {
-            // No help file: the viewer is never shown, and not kept.
-            delete m_help;
-            return false;
-        }
-    }
-    bringForward(m_help);
-    return m_help->isVisible();
+    const Form8 *help = m_help.bringForward([]() -> Form8 * {
+        auto *viewer = new Form8;
+        if (viewer->load())
+            return viewer;
+        // No help file: the viewer is never shown, and not kept.
+        delete viewer;
+        return nullptr;
+    });
+    return help && help->isVisible();
 }
 
 bool Program::openHelpAtStartupIfWanted()
@@ -109,21 +95,21 @@ bool Program::openHelpAtStartupIfWanted()
 
 void Program::showAboutBox()
 {
-    if (!m_about) {
-        m_about = new frmAbout;
-        m_about->load();
-    }
-    bringForward(m_about);
+    m_about.bringForward([] {
+        auto *about = new frmAbout;
+        about->load();
+        return about;
+    });
 }
 
 void Program::showWebsiteWindow()
 {
-    if (!m_website) {
-        m_website = new frmWebsite;
-        connect(m_website, &frmWebsite::closed, this, &Program::websiteClosed);
-        m_website->load();
-    }
-    bringForward(m_website);
+    m_website.bringForward([this] {
+        auto *website = new frmWebsite;
+        connect(website, &frmWebsite::closed, this, &Program::websiteClosed);
+        website->load();
+        return website;
+    });
 }
 
 void Program::comeForward()
@@ -134,14 +120,14 @@ void Program::comeForward()
     else if (splashWindow() && splashWindow()->isVisible())
         window = splashWindow();
     else if (websiteWindowVisible())
-        window = m_website;
+        window = m_website.window();
     if (window)
         bringForward(window);
 }
 
 bool Program::websiteWindowVisible() const
 {
-    return m_website && m_website->isVisible();
+    return m_website.window() && m_website.window()->isVisible();
 }
 
 void Program::setProcessEnder(std::function<void()> ender)
@@ -161,17 +147,17 @@ frmSplash *Program::splashWindow() const
 
 Form8 *Program::helpWindow() const
 {
-    return m_help;
+    return m_help.window();
 }
 
 frmAbout *Program::aboutBox() const
 {
-    return m_about;
+    return m_about.window();
 }
 
 frmWebsite *Program::websiteWindow() const
 {
-    return m_website;
+    return m_website.window();
 }
 
 void Program::unloadSplashWindow()
@@ -183,9 +169,9 @@ void Program::unloadHelpWindow()
 {
     // Going with the program, an open help window keeps its place as a
     // closed one does.
-    if (m_help && m_help->isVisible())
-        m_help->close();
-    delete m_help;
+    if (m_help.window() && m_help.window()->isVisible())
+        m_help.window()->close();
+    m_help.unload();
 }
 
 void Program::shutDown()

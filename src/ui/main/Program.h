@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include "kit/widgets/SingleWindow.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -90,11 +92,11 @@ private:
 
     std::unique_ptr<Form1> m_mainWindow;
     // Top-level windows without a parent: each is deleted when it closes
-    // (WA_DeleteOnClose) or when unloaded here; QPointer notices either.
+    // (WA_DeleteOnClose) or when unloaded here; the holders notice either.
     QPointer<frmSplash> m_splash;
-    QPointer<Form8> m_help;
-    QPointer<frmAbout> m_about;
-    QPointer<frmWebsite> m_website;
+    SingleWindow<Form8> m_help;
+    SingleWindow<frmAbout> m_about;
+    SingleWindow<frmWebsite> m_website;
     bool m_shutDown = false;
     // The main window has closed while the stand-alone browser was open:
     // closing that browser ends the program.

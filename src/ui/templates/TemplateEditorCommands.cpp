@@ -13,21 +13,19 @@ TemplateEditorCommands::~TemplateEditorCommands()
 
 frmCustom *TemplateEditorCommands::editor() const
 {
-    return m_editor.data();
+    return m_editor.window();
 }
 
 void TemplateEditorCommands::cmdOptionsClick()
 {
-    if (!m_editor) {
-        m_editor = new frmCustom(m_window);
-        connect(m_editor, &frmCustom::templatesChanged, this, &TemplateEditorCommands::templatesChanged);
-    }
-    m_editor->show();
-    m_editor->raise();
-    m_editor->activateWindow();
+    m_editor.bringForward([this] {
+        auto *editor = new frmCustom(m_window);
+        connect(editor, &frmCustom::templatesChanged, this, &TemplateEditorCommands::templatesChanged);
+        return editor;
+    });
 }
 
 void TemplateEditorCommands::unloadEditor()
 {
-    delete m_editor.data();
+    m_editor.unload();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/widgets/SingleWindow.h"
 #include "ui/templates/frmCustom.h"
 
 #include <QObject>
@@ -34,5 +35,5 @@ Q_SIGNALS:
 
 private:
     QPointer<QWidget> m_window;
-    QPointer<frmCustom> m_editor;
+    SingleWindow<frmCustom> m_editor;
 };
