@@ -20,6 +20,7 @@
 // - normalising the normalised text again (second pass) finds the same.
 
 #include "FuzzSupport.h"
+#include "support/WorkFileScan.h"
 
 #include "webforms/PageScan.h"
 

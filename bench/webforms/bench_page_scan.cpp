@@ -26,6 +26,7 @@
 #include "webforms/PageScan.h"
 
 #include "ForumPage.h"
+#include "support/WorkFileScan.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -185,7 +186,7 @@ int main(int argc, char **argv)
     timeScan("no text area (both passes)", withoutTextarea, runs);
 
     // Where the insertion's time goes: the page's answer to an empty script,
-    // reading the body's outerHTML, setting the value.
+    // reading the body as the scan reads it, setting the value.
     std::vector<double> roundTrips;
     std::vector<double> serializations;
     std::vector<double> reads;
@@ -207,7 +208,7 @@ int main(int argc, char **argv)
 
         answered = false;
         timer.restart();
-        document.readBodyOuterHtml([&](bool, const QString &) { answered = true; });
+        document.readBodyForScan([&](bool, const PageDocument::ScanText &) { answered = true; });
         waitFor([&] { return answered; });
         reads.push_back(milliseconds(timer));
 
@@ -220,7 +221,7 @@ int main(int argc, char **argv)
     std::printf("empty script round trip: median %.1f ms\n", median(roundTrips));
     std::printf("writing out the body's outerHTML in the page (its length only): median %.1f ms\n",
                 median(serializations));
-    std::printf("reading the body's outerHTML: median %.1f ms\n", median(reads));
+    std::printf("reading the body for the scan (its outerHTML): median %.1f ms\n", median(reads));
     std::printf("setting the value: median %.1f ms\n", median(sets));
 
     std::vector<double> inserts;

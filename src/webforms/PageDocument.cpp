@@ -723,13 +723,6 @@ void PageDocument::readBodyHtml(BodyCallback callback)
     readBody(OuterHtml | InnerHtml, std::move(callback));
 }
 
-void PageDocument::readBodyOuterHtml(HtmlCallback callback)
-{
-    readBody(OuterHtml, [callback = std::move(callback)](bool ok, const QString &outerHtml, const QString &) {
-        callback(ok, outerHtml);
-    });
-}
-
 void PageDocument::readBodyInnerHtml(HtmlCallback callback)
 {
     readBody(InnerHtml, [callback = std::move(callback)](bool ok, const QString &, const QString &innerHtml) {

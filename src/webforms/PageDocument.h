@@ -96,7 +96,6 @@ public:
 
     // The body's outerHTML and innerHTML, read together.
     void readBodyHtml(BodyCallback callback);
-    void readBodyOuterHtml(HtmlCallback callback);
     void readBodyInnerHtml(HtmlCallback callback);
 
     // Sets the value of control elementIndex of form formIndex (positions in

@@ -258,14 +258,6 @@ bool isMessageLine(QStringView line)
     return mentionsTextarea(line) && canHoldMessage(line);
 }
 
-std::optional<QString> readWorkFile()
-{
-    const DataFileRead<QByteArray> file = readRegularFile(dataFilePath(QString::fromLatin1(DataFiles::htmlTemp)));
-    if (!file.ok)
-        return std::nullopt;
-    return QString::fromUtf8(file.contents);
-}
-
 } // namespace
 
 QString normalizePageHtml(QStringView html, ScanPass pass)
@@ -442,20 +434,4 @@ int findMessageFormInPass(QStringView html, ScanPass pass, QString *workText)
 int findMessageElementIn(QStringView workText, int formIndex)
 {
     return scanMessageElement(splitWorkFileLines(workText), formIndex);
-}
-
-int findMessageForm(const BodyHtml &body)
-{
-    const int formIndex = findMessageFormInPass(body.outerHtml, ScanPass::OuterHtml);
-    if (formIndex >= 0)
-        return formIndex;
-    return findMessageFormInPass(body.innerHtml, ScanPass::InnerHtml);
-}
-
-int findMessageElement(int formIndex)
-{
-    const std::optional<QString> text = readWorkFile();
-    if (!text)
-        return -1;
-    return scanMessageElement(splitWorkFileLines(*text), formIndex);
 }

@@ -58,13 +58,7 @@ int scanMessageForm(const QList<QStringView> &lines);
 // towards finding form formIndex, one inside another included.
 int scanMessageElement(const QList<QStringView> &lines, int formIndex);
 
-// The two texts the scan reads: the body's outerHTML and its innerHTML.
-struct BodyHtml {
-    QString outerHtml;
-    QString innerHtml;
-};
-
-// One pass of findMessageForm: writes the normalised text to htmltemp.txt in
+// One pass of the scan: writes the normalised text to htmltemp.txt in
 // the data folder (followed by CR LF) and scans it. The scan reads the text
 // it has just written from memory, not back from the file: the lines are the
 // same. -1 when no form is found, and when the work file cannot be written.
@@ -73,16 +67,5 @@ struct BodyHtml {
 // found nothing.
 int findMessageFormInPass(QStringView html, ScanPass pass, QString *workText = nullptr);
 
-// findMessageElement on the text findMessageFormInPass wrote.
+// The element of form formIndex in the text findMessageFormInPass wrote.
 int findMessageElementIn(QStringView workText, int formIndex);
-
-// Both passes: writes the normalised outerHTML to htmltemp.txt in the data folder (followed
-// by CR LF), reads it back and scans it; when no form is found, does the same
-// with the innerHTML. The work file keeps the last pass's lines for
-// findMessageElement. -1 when neither pass finds a form, and when the work
-// file cannot be written or read.
-int findMessageForm(const BodyHtml &body);
-
-// Scans the lines left in htmltemp.txt by findMessageForm; -1 when nothing is
-// found or the file cannot be read.
-int findMessageElement(int formIndex);

@@ -1,27 +1,9 @@
 #include "webforms/PasteTarget.h"
 
-#include <QHostAddress>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QStringList>
 #include <QUrl>
 
 namespace {
-
-// Qt keeps the public suffix list for its cookie rules: a cookie may not be
-// set for a public suffix such as "co.uk". That rule is asked here.
-class PublicSuffixes : public QNetworkCookieJar
-{
-public:
-    // domain in ASCII form; the cookie rules compare the forms QUrl shows.
-    bool isPublicSuffix(const QString &domain) const
-    {
-        const QString shown = QUrl::fromAce(domain.toLatin1());
-        QNetworkCookie cookie;
-        cookie.setDomain(QLatin1Char('.') + shown);
-        return !validateCookie(cookie, QUrl(QStringLiteral("http://probe.") + shown + QLatin1Char('/')));
-    }
-};
 
 QString asciiHost(const QString &host)
 {
@@ -36,38 +18,6 @@ QString hostOf(const QString &address)
 {
     return asciiHost(QUrl(address).host(QUrl::FullyEncoded));
 }
-
-} // namespace
-
-QString registrableDomain(const QString &host)
-{
-    const QString ascii = asciiHost(host);
-    if (ascii.isEmpty() || !QHostAddress(ascii).isNull() || ascii.startsWith(QLatin1Char('[')))
-        return ascii;
-    const QStringList labels = ascii.split(QLatin1Char('.'));
-    static const PublicSuffixes suffixes;
-    // The longest public suffix; a single label always counts as one (a
-    // top-level domain, listed or not).
-    qsizetype suffixLabels = 1;
-    for (qsizetype count = 2; count <= labels.size(); ++count) {
-        if (suffixes.isPublicSuffix(labels.sliced(labels.size() - count).join(QLatin1Char('.'))))
-            suffixLabels = count;
-    }
-    if (suffixLabels >= labels.size())
-        return ascii;
-    return labels.sliced(labels.size() - suffixLabels - 1).join(QLatin1Char('.'));
-}
-
-bool isSameSite(const QString &pageHost, const QString &forumHost)
-{
-    const QString page = asciiHost(pageHost);
-    const QString forum = asciiHost(forumHost);
-    if (page.isEmpty() || forum.isEmpty())
-        return false;
-    return page == forum || registrableDomain(page) == registrableDomain(forum);
-}
-
-namespace {
 
 struct Origin {
     QString scheme;

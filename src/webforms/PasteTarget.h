@@ -23,15 +23,6 @@ enum class PasteVerdict {
     Unchecked,  // the page did not answer (no HTML document)
 };
 
-// The part of the host a site registers: the host's last label before its
-// public suffix, with that suffix ("forum.example.co.uk" gives
-// "example.co.uk"). An IP address, or a host that is itself a public
-// suffix, is its own site. Hosts are compared in lower-case ASCII form.
-QString registrableDomain(const QString &host);
-
-// True when pageHost is forumHost or another host of the same site.
-bool isSameSite(const QString &pageHost, const QString &forumHost);
-
 // True when the page is at the forum's origin: the same scheme, host (in
 // lower-case ASCII form, without a final dot) and port, the scheme's default
 // port written or not. A forum saved as http://host is also at

@@ -4,6 +4,7 @@
 #include "LoopbackHttpServer.h"
 #include "PageScript.h"
 #include "TestMain.h"
+#include "WorkFileScan.h"
 
 #include "kit/widgets/MessageBox.h"
 #include "webforms/AutoInsert.h"
@@ -573,7 +574,7 @@ void TestAutoInsert::workFileHoldsThePageTheBoxWasFoundIn()
                           " });</script>"));
     QVERIFY(load(u"/counter"_qs));
     QString before;
-    m_autoInsert->document()->readBodyOuterHtml([&](bool ok, const QString &outerHtml) {
+    m_autoInsert->document()->readBodyHtml([&](bool ok, const QString &outerHtml, const QString &) {
         if (ok)
             before = outerHtml;
     });

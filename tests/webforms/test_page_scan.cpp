@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "WorkFileScan.h"
 
 #include "app/DataFiles.h"
 #include "app/DataFolder.h"

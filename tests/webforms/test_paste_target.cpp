@@ -1,3 +1,4 @@
+#include "RegistrableDomain.h"
 #include "TestMain.h"
 
 #include "webforms/PasteTarget.h"

@@ -21,7 +21,6 @@ public:
     // Check1 from "showHelp" (writing the value back). Returns false when
     // there is no help file: the window then stays hidden.
     bool load();
-    bool hasHelpFile() const { return m_hasHelpFile; }
     QString helpFile() const { return m_helpFile; }
 
     void setVisible(bool visible) override;
