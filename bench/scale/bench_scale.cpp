@@ -194,7 +194,7 @@ void measureAt(int entries)
 
     // Forums: add the page shown, remove it again, a key in the user name.
     FakeCurrentPage page;
-    window->forumsPane()->setCurrentPage(&page);
+    child<ForumsPane>(*window, "Frame4")->setCurrentPage(&page);
     child<QTabBar>(*window, "TabStrip2")->setCurrentIndex(0);
     settle();
     std::vector<double> adds, removes, keys;
@@ -225,7 +225,7 @@ void measureAt(int entries)
     // The save that follows the pause (or the key, where it is saved at once).
     child<QLineEdit>(*window, "txtUsername")->insert(QStringLiteral("k"));
     row(QStringLiteral("Save of the logins after the pause"), entries, timeIt([&] {
-            window->forumsPane()->saveLogins();
+            child<ForumsPane>(*window, "Frame4")->saveLogins();
         }));
 
     // "Your Posts" and the new replies of a check run: the list on screen
@@ -244,7 +244,7 @@ void measureAt(int entries)
     row(QStringLiteral("\"Your Posts\" tab to painted"), entries, median(tabs));
     const int batch = std::max(1, entries / 200);
     for (int onScreen = 0; onScreen < 2; ++onScreen) {
-        window->watchPane()->selectView(onScreen ? 1 : 0);
+        child<WatchPane>(*window, "Frame3")->selectView(onScreen ? 1 : 0);
         std::vector<double> runs;
         for (int i = 0; i < rounds; ++i) {
             child<QListWidget>(*window, "lstNew")->clear();
@@ -298,7 +298,7 @@ void measureDraft(int mebibytes)
     child<QLineEdit>(*started.window, "txtSubject")->insert(QStringLiteral("s"));
 #ifdef HAS_DRAFT_WRITER
     row(QStringLiteral("Save of the subject after the pause, %1 MiB draft").arg(mebibytes), 1,
-        timeIt([&] { started.window->draftWriter()->flush(); }));
+        timeIt([&] { only<PausedSettingsWriter>(*started.window)->flush(); }));
 #endif
     started = {};
     removeSetting(QStringLiteral("data"), QStringLiteral("lastMessage"));

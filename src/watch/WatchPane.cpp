@@ -377,6 +377,36 @@ void WatchPane::showWaitingNewReplies()
         lstNew->addItems(std::exchange(m_newRepliesWaiting, {}));
 }
 
+void WatchPane::layOut(int top, int height, int postsHeight, int newRepliesHeight)
+{
+    move(x(), top);
+    resize(width(), height);
+    lstPosts->resize(lstPosts->width(), postsHeight);
+    lstNew->resize(lstNew->width(), newRepliesHeight);
+}
+
+void WatchPane::showAllPosts()
+{
+    TabStrip1->setCurrentIndex(0);
+}
+
+void WatchPane::showNewReplies()
+{
+    TabStrip1->setCurrentIndex(1);
+}
+
+void WatchPane::pressCheckReplies()
+{
+    showNewReplies();
+    cmdReplies->click();
+}
+
+void WatchPane::checkRepliesNow()
+{
+    if (!m_replyChecker->isRunning())
+        startReplyCheck();
+}
+
 void WatchPane::selectView(int tabIndex)
 {
     if (tabIndex < 0 || tabIndex >= TabStrip1->count())

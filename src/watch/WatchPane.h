@@ -46,13 +46,18 @@ public:
     // none until it is set.
     void setCurrentPage(CurrentPage *page);
 
-    QPushButton *cmdAdd = nullptr;
-    QPushButton *cmdDel = nullptr;
-    QPushButton *cmdReplies = nullptr;
-    QTabBar *TabStrip1 = nullptr;
-    QListWidget *lstPosts = nullptr;
-    QListWidget *lstNew = nullptr;
-    QListWidget *lstSizes = nullptr; // never visible
+    // The window's layout, in pixels: where the pane's top stands, its
+    // height and the heights of its two lists.
+    void layOut(int top, int height, int postsHeight, int newRepliesHeight);
+
+    // The two views of TabStrip1, as a click on their tabs.
+    void showAllPosts();
+    void showNewReplies();
+    // Tools › "Check Replies": "New Replies " shown and its "Check for new
+    // replies" clicked (a run under way is stopped, as the button does).
+    void pressCheckReplies();
+    // The tray's "Check now": a run under way is left to finish.
+    void checkRepliesNow();
 
     // Start-up: fills lstPosts and lstSizes from posts.txt and sizes.txt. The
     // result names any file that exists but could not be read; the caller
@@ -107,6 +112,14 @@ Q_SIGNALS:
     void keptNewRepliesChanged(int count);
 
 private:
+    QPushButton *cmdAdd = nullptr;
+    QPushButton *cmdDel = nullptr;
+    QPushButton *cmdReplies = nullptr;
+    QTabBar *TabStrip1 = nullptr;
+    QListWidget *lstPosts = nullptr;
+    QListWidget *lstNew = nullptr;
+    QListWidget *lstSizes = nullptr; // never visible
+
     void buildControls();
     void applyView(int tabIndex);
     void saveAfterChange();

@@ -122,6 +122,10 @@ void ForumsPane::wipeLogins()
 
 void ForumsPane::connectControls()
 {
+    connect(cmdPaste1, &QPushButton::clicked, this,
+            [this] { Q_EMIT pasteClicked(PasteField::UserName, txtUsername->text(), selectedAddress()); });
+    connect(cmdPaste2, &QPushButton::clicked, this,
+            [this] { Q_EMIT pasteClicked(PasteField::Password, txtPassword->text(), selectedAddress()); });
     QListWidget *list = lstPosts2;
     // The selection, not the current row, decides: reaching the list with
     // Tab makes its first forum current without selecting it.
@@ -204,6 +208,29 @@ QList<ForumLogin> ForumsPane::forums() const
         result.append(std::move(forum));
     }
     return result;
+}
+
+void ForumsPane::layOut(int top, int height, int listHeight)
+{
+    move(x(), top);
+    resize(width(), height);
+    lstPosts2->resize(lstPosts2->width(), listHeight);
+}
+
+QStringList ForumsPane::forumAddresses() const
+{
+    QStringList addresses;
+    for (int row = 0; row < lstPosts2->count(); ++row)
+        addresses << lstPosts2->item(row)->text();
+    return addresses;
+}
+
+void ForumsPane::pressPaste(PasteField field)
+{
+    if (field == PasteField::UserName)
+        cmdPaste1->click();
+    else if (field == PasteField::Password)
+        cmdPaste2->click();
 }
 
 int ForumsPane::selectedRow() const

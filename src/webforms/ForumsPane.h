@@ -2,6 +2,7 @@
 
 #include "webforms/LoginFile.h"
 #include "webforms/PasswordProtector.h"
+#include "webforms/PasteField.h"
 
 #include "kit/widgets/SaveReporter.h"
 #include "kit/widgets/StatusPanel.h"
@@ -22,7 +23,7 @@ class QPushButton;
 // The "Your Forums" tab (Frame4): the forum list lstPosts2 with its logins
 // (login i belongs to forum i), the login boxes, and the buttons "Add Current
 // URL" and "Remove URL". It builds its controls, the two paste buttons beside
-// the login boxes included (the paste commands drive those). Every change of
+// the login boxes included (a click says what to paste with pasteClicked). Every change of
 // a login is written to posts2.txt at once, passwords protected. The logins
 // are kept in the pane, not in a widget: a widget's text is readable by every
 // accessibility client.
@@ -42,19 +43,13 @@ public:
     // none until it is set.
     void setCurrentPage(CurrentPage *page);
 
-    QPushButton *cmdAdd2 = nullptr;
-    QPushButton *cmdDel2 = nullptr;
-    QLabel *SkinLabel4 = nullptr;
-    QLineEdit *txtUsername = nullptr;
-    QPushButton *cmdPaste1 = nullptr; // "Paste" the user name
-    QLabel *SkinLabel5 = nullptr;
-    QLineEdit *txtPassword = nullptr;
-    QPushButton *cmdPaste2 = nullptr; // "Paste" the password
-    QListWidget *lstPosts2 = nullptr;
-    // Beside the login boxes: why passwords are not saved yet or stay
-    // closed (the keyring is locked, away, or its key does not open them).
-    // Hidden while there is nothing to say.
-    QLabel *lblKeyNote = nullptr;
+    // The window's layout, in pixels: where the pane's top stands, its
+    // height and the list's.
+    void layOut(int top, int height, int listHeight);
+    // The forums of the list, in its order.
+    QStringList forumAddresses() const;
+    // As a click on "Paste" beside the user name or the password box.
+    void pressPaste(PasteField field);
 
     // Not ok when posts2.txt exists but could not be read; the pane then
     // never overwrites it (saveLogins reports an error instead), and the main
@@ -115,10 +110,27 @@ public Q_SLOTS:
     void cmdDel2Click();
 
 Q_SIGNALS:
+    // "Paste" beside a login box clicked: the box's text, for the forum
+    // selected in the list (none when no row is selected).
+    void pasteClicked(PasteField field, const QString &text, const QString &address);
     // For one of the main window's status bar panels.
     void statusText(StatusPanel panel, const QString &text);
 
 private:
+    QPushButton *cmdAdd2 = nullptr;
+    QPushButton *cmdDel2 = nullptr;
+    QLabel *SkinLabel4 = nullptr;
+    QLineEdit *txtUsername = nullptr;
+    QPushButton *cmdPaste1 = nullptr; // "Paste" the user name
+    QLabel *SkinLabel5 = nullptr;
+    QLineEdit *txtPassword = nullptr;
+    QPushButton *cmdPaste2 = nullptr; // "Paste" the password
+    QListWidget *lstPosts2 = nullptr;
+    // Beside the login boxes: why passwords are not saved yet or stay
+    // closed (the keyring is locked, away, or its key does not open them).
+    // Hidden while there is nothing to say.
+    QLabel *lblKeyNote = nullptr;
+
     void buildControls();
     void connectControls();
     void selectForum(int row);

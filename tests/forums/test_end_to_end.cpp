@@ -199,7 +199,7 @@ int TestForumsEndToEnd::autoInsert(const QString &body, const QString &format)
 {
     m_window->setMessageBody(body);
     child<QComboBox>(*m_window, "cmbConvert")->setCurrentText(format);
-    QSignalSpy finished(m_window->autoInsert(), &AutoInsert::autoInsertFinished);
+    QSignalSpy finished(only<AutoInsert>(*m_window), &AutoInsert::autoInsertFinished);
     child<QPushButton>(*m_window, "cmdMessage")->click();
     if (!finished.wait(pageTimeout))
         return -1;
@@ -225,7 +225,7 @@ void TestForumsEndToEnd::mybbPreviewIsNotWatchedThePostIs()
     QVERIFY(finished.wait(pageTimeout));
     QVERIFY(waitForPage(u"document.querySelector('.sceditor-container')"_qs));
     QVERIFY(js(u"document.body.innerText.indexOf('Release notes at') >= 0"_qs).toBool());
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->autoInsert()->postedMessageChecksInFlight(), 0, pageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(only<AutoInsert>(*m_window)->postedMessageChecksInFlight(), 0, pageTimeout);
     QCOMPARE(child<QListWidget>(*m_window, "lstPosts")->count(), watched);
     QCOMPARE(posts(forum.name, tid).size(), 1);
 

@@ -67,3 +67,22 @@ T *child(const QObject *root, const QString &name)
 {
     return child<T>(*root, name);
 }
+
+// The one object of type T below `root` in root's own window (a part of the
+// window the program does not name, such as its reply schedule); none or two
+// end the test program there, as for a name.
+template <typename T>
+T *only(const QObject &root)
+{
+    const QWidget *own = named_child_detail::windowOf(&root);
+    QList<T *> found;
+    const QList<T *> all = root.findChildren<T *>();
+    for (T *candidate : all) {
+        if (!own || named_child_detail::windowOf(candidate) == own)
+            found << candidate;
+    }
+    if (found.size() != 1)
+        qFatal("%lld objects of type %s in the window of %s", static_cast<long long>(found.size()),
+               T::staticMetaObject.className(), qPrintable(root.objectName()));
+    return found.first();
+}

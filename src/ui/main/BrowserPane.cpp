@@ -139,6 +139,25 @@ void BrowserPane::buildControls()
     WebBrowser1->setGeometry(twipsRect(120, 1140, 3000, 3000));
 }
 
+void BrowserPane::layOut(QSize pane, QSize page, int addressWidth, int goLeft)
+{
+    resize(pane);
+    WebBrowser1->resize(page);
+    Text5->resize(addressWidth, Text5->height());
+    Command3->move(goLeft, Command3->y());
+}
+
+void BrowserPane::focusAddress()
+{
+    Text5->setFocus(Qt::ShortcutFocusReason);
+    Text5->selectAll();
+}
+
+void BrowserPane::pressRefresh()
+{
+    Command7->click();
+}
+
 void BrowserPane::setCertificateExceptions(CertificateExceptions *exceptions)
 {
     static_cast<BrowserPage *>(WebBrowser1->page())->setCertificateExceptions(exceptions);

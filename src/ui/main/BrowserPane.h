@@ -64,15 +64,15 @@ public:
     void closePageDialogs();
     void setCertificateExceptions(CertificateExceptions *exceptions);
 
-    QLabel *Label5 = nullptr;
-    QLineEdit *Text5 = nullptr;
-    QPushButton *Command3 = nullptr; // "Go"
-    QPushButton *Command4 = nullptr; // "Back"
-    QPushButton *Command5 = nullptr; // "Forward"
-    QPushButton *Command6 = nullptr; // "Stop"
-    QPushButton *Command7 = nullptr; // "Refresh" (element 1 of its array)
-    QCheckBox *Check1 = nullptr;     // "No Popups"
-    QWebEngineView *WebBrowser1 = nullptr;
+    // The window's layout, in pixels: the pane's size, the page's, the
+    // address box's width and where "Go" stands.
+    void layOut(QSize pane, QSize page, int addressWidth, int goLeft);
+    // The page, for the commands that read it or type into it.
+    QWebEngineView *view() const { return WebBrowser1; }
+    // View › "Go to Address": the address box focused, its text selected.
+    void focusAddress();
+    // View › "Reload Page", as a click on "Refresh".
+    void pressRefresh();
 
 public Q_SLOTS:
     void command3Click(); // Go
@@ -88,5 +88,15 @@ Q_SIGNALS:
     void statusTextChanged(const QString &text);
 
 private:
+    QLabel *Label5 = nullptr;
+    QLineEdit *Text5 = nullptr;
+    QPushButton *Command3 = nullptr; // "Go"
+    QPushButton *Command4 = nullptr; // "Back"
+    QPushButton *Command5 = nullptr; // "Forward"
+    QPushButton *Command6 = nullptr; // "Stop"
+    QPushButton *Command7 = nullptr; // "Refresh" (element 1 of its array)
+    QCheckBox *Check1 = nullptr;     // "No Popups"
+    QWebEngineView *WebBrowser1 = nullptr;
+
     void buildControls();
 };

@@ -5,6 +5,11 @@
 #include "kit/widgets/Twips.h"
 #include "ui/main/ComposerTextEdit.h"
 #include "ui/main/MainWindowLayout.h"
+#include "ui/main/SpellingHighlighter.h"
+#include "ui/main/SubjectSpelling.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +58,22 @@ MessageEditor::MessageEditor(QWidget *parent)
     lblLength->setProperty("skinNoTwin", true);
     // Read out as its current text (a name would hide it).
     lblLength->setAccessibleDescription(QStringLiteral("Length of the message and the subject as sent"));
+
+    connect(cmdPaste0, &QPushButton::clicked, this, [this] { Q_EMIT pasteClicked(PasteField::Subject); });
+    connect(cmdPaste3, &QPushButton::clicked, this, [this] { Q_EMIT pasteClicked(PasteField::Message); });
+    // What New Message emptied can be had back until something is typed.
+    const auto typed = [this] {
+        if (m_cleared && !(messageBody().isEmpty() && txtSubject->text().isEmpty())) {
+            m_cleared.reset();
+            Q_EMIT newMessageUndoGone();
+        }
+    };
+    connect(txtSubject, &QLineEdit::textChanged, this, typed);
+    connect(txtMessage, &QPlainTextEdit::textChanged, this, typed);
+    connect(txtSubject, &QLineEdit::textChanged, this, &MessageEditor::subjectChanged);
+    connect(txtMessage, &QPlainTextEdit::textChanged, this, &MessageEditor::bodyChanged);
+    txtMessage->installEventFilter(this);
+    txtSubject->installEventFilter(this);
 }
 
 QString MessageEditor::messageBody() const
@@ -72,4 +93,77 @@ void MessageEditor::setBodyHeight(int twips)
     cmdPaste3->move(cmdPaste3->x(), twipsToPixels(pasteMessageTop + growth));
     lblLength->move(lblLength->x(), twipsToPixels(lengthTop + growth));
     resize(width(), twipsToPixels(MainDesign::frame1Height + growth));
+}
+
+QString MessageEditor::subject() const
+{
+    return txtSubject->text();
+}
+
+void MessageEditor::setSubject(const QString &subject)
+{
+    txtSubject->setText(subject);
+}
+
+void MessageEditor::showLength(qsizetype sentCharacters)
+{
+    lblLength->setText(lengthInViewText(sentCharacters, characterCount(txtSubject->text())));
+}
+
+void MessageEditor::checkSpelling(ComposerSpelling *spelling)
+{
+    // Each belongs to its box.
+    new SpellingHighlighter(txtMessage, spelling);
+    new SubjectSpelling(txtSubject, spelling);
+}
+
+void MessageEditor::pressPaste(PasteField field)
+{
+    if (field == PasteField::Subject)
+        cmdPaste0->click();
+    else if (field == PasteField::Message)
+        cmdPaste3->click();
+}
+
+bool MessageEditor::newMessage()
+{
+    std::pair<QString, QString> cleared{messageBody(), txtSubject->text()};
+    txtMessage->clear();
+    txtSubject->clear();
+    if (cleared.first.isEmpty() && cleared.second.isEmpty())
+        return false;
+    m_cleared = std::move(cleared);
+    return true;
+}
+
+bool MessageEditor::undoNewMessage()
+{
+    if (!m_cleared)
+        return false;
+    const auto [body, subject] = *std::exchange(m_cleared, std::nullopt);
+    Q_EMIT newMessageUndoGone();
+    setMessageBody(body);
+    txtSubject->setText(subject);
+    Q_EMIT newMessageBroughtBack();
+    return true;
+}
+
+bool MessageEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    // Ctrl+Z in the emptied boxes brings back what New Message emptied; once
+    // something is typed it is the boxes' own undo again.
+    if ((watched == txtMessage || watched == txtSubject) && m_cleared) {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->matches(QKeySequence::Undo)) {
+                key->accept();
+                return true;
+            }
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Undo)) {
+            undoNewMessage();
+            return true;
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
 }

@@ -113,6 +113,13 @@ void StatusBar1::setPanelWidth(StatusPanel panel, int pixels)
     placePanels();
 }
 
+void StatusBar1::setPanelWidths(int status, int details, int progress)
+{
+    setPanelWidth(StatusPanel::Status, status);
+    setPanelWidth(StatusPanel::Details, details);
+    setPanelWidth(StatusPanel::Progress, progress);
+}
+
 QLabel *StatusBar1::panel(StatusPanel panel) const
 {
     const int index = slot(panel);

@@ -28,6 +28,8 @@ public:
     void setPanelText(StatusPanel panel, const QString &text);
     QString panelText(StatusPanel panel) const;
     void setPanelWidth(StatusPanel panel, int pixels);
+    // The three panels' widths at once, as the window lays itself out.
+    void setPanelWidths(int status, int details, int progress);
     QLabel *panel(StatusPanel panel) const;
 
     // Says text in the Status panel with an "Undo" button at its right end for

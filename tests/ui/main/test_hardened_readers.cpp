@@ -298,7 +298,7 @@ private Q_SLOTS:
             firstPosts = itemsOf(child<QListWidget>(*window, "lstPosts"));
             firstSizes = itemsOf(child<QListWidget>(*window, "lstSizes"));
             firstForums = itemsOf(child<QListWidget>(*window, "lstPosts2"));
-            firstLogins = loginsOf(window->forumsPane());
+            firstLogins = loginsOf(child<ForumsPane>(*window, "Frame4"));
             firstMessages = savedMessageList(window.get());
 
             // Every readable record reached its list, each size beside its
@@ -345,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(itemsOf(child<QListWidget>(*window, "lstPosts")), firstPosts);
         QCOMPARE(itemsOf(child<QListWidget>(*window, "lstSizes")), firstSizes);
         QCOMPARE(itemsOf(child<QListWidget>(*window, "lstPosts2")), firstForums);
-        QCOMPARE(loginsOf(window->forumsPane()), firstLogins);
+        QCOMPARE(loginsOf(child<ForumsPane>(*window, "Frame4")), firstLogins);
         QStringList expectedMessages;
         for (const QString &entry : std::as_const(firstMessages)) {
             if (!entry.isEmpty() && entry != QLatin1String(" "))

@@ -126,18 +126,18 @@ private Q_SLOTS:
             QCOMPARE(child<QMenu>(*window, "scheduleMenu")->actions().size(), ScheduledReplyChecks::choices().size());
             QCOMPARE(child<QMenu>(*window, "scheduleMenu")->actions().constFirst()->text(), u"Off"_s);
             QVERIFY(child<QMenu>(*window, "scheduleMenu")->actions().constFirst()->isChecked());
-            QVERIFY(!window->scheduledReplyChecks()->isActive());
+            QVERIFY(!only<ScheduledReplyChecks>(*window)->isActive());
             QAction *every15 = child<QMenu>(*window, "scheduleMenu")->actions().at(3);
             QCOMPARE(every15->text(), u"Check for new replies every 15 minutes"_s);
             every15->trigger();
-            QVERIFY(window->scheduledReplyChecks()->isActive());
+            QVERIFY(only<ScheduledReplyChecks>(*window)->isActive());
         }
         QCOMPARE(readSetting(u"Settings"_s, u"replyCheckMinutes"_s, QString()), u"15"_s);
         auto window = startProgram();
         QVERIFY(child<QMenu>(*window, "scheduleMenu")->actions().at(3)->isChecked());
-        QCOMPARE(window->scheduledReplyChecks()->minutes(), 15);
+        QCOMPARE(only<ScheduledReplyChecks>(*window)->minutes(), 15);
         child<QMenu>(*window, "scheduleMenu")->actions().constFirst()->trigger();
-        QVERIFY(!window->scheduledReplyChecks()->isActive());
+        QVERIFY(!only<ScheduledReplyChecks>(*window)->isActive());
     }
 
     void notificationTextCountsThreads_data()
@@ -162,9 +162,9 @@ private Q_SLOTS:
         writeSetting(u"Settings"_s, u"keepCheckingInBackground"_s, u"1"_s);
         int ends = 0;
         StartedProgram window(&ends);
-        QVERIFY(!window->trayIcon()->isAvailable());
-        QVERIFY(!window->trayIcon()->menu());
-        QVERIFY(!window->trayIcon()->keepsRunningWhenClosed());
+        QVERIFY(!only<TrayIcon>(*window)->isAvailable());
+        QVERIFY(!only<TrayIcon>(*window)->menu());
+        QVERIFY(!only<TrayIcon>(*window)->keepsRunningWhenClosed());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QSignalSpy closed(window.get(), &Form1::closed);
@@ -191,7 +191,7 @@ private Q_SLOTS:
         {
             int ends = 0;
             StartedProgram window(&ends);
-            TrayIcon *tray = window->trayIcon();
+            TrayIcon *tray = only<TrayIcon>(*window);
             QVERIFY(tray->isAvailable());
             QCOMPARE(tray->countItem->text(), u"2 threads with new replies"_s);
             QVERIFY(!tray->keepCheckingItem->isChecked());
@@ -207,14 +207,14 @@ private Q_SLOTS:
             QVERIFY(!window->isVisible());
             QCOMPARE(closed.count(), 0);
             QCOMPARE(ends, 0);
-            QVERIFY(window->scheduledReplyChecks()->isActive());
+            QVERIFY(only<ScheduledReplyChecks>(*window)->isActive());
 
             // Check now: a run that finds nothing (the server is not there)
             // empties the list, and the menu says so.
-            QSignalSpy runs(window->watchPane()->replyChecker(), &ReplyChecker::runningChanged);
+            QSignalSpy runs(child<WatchPane>(*window, "Frame3")->replyChecker(), &ReplyChecker::runningChanged);
             tray->checkNowItem->trigger();
             QVERIFY(runs.count() >= 1);
-            QTRY_VERIFY_WITH_TIMEOUT(!window->watchPane()->replyChecker()->isRunning(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!child<WatchPane>(*window, "Frame3")->replyChecker()->isRunning(), 20000);
             QCOMPARE(tray->countItem->text(), u"No threads with new replies"_s);
 
             tray->showItem->trigger();
@@ -225,8 +225,8 @@ private Q_SLOTS:
         // Remembered; unticked, closing ends the program again.
         int ends = 0;
         StartedProgram window(&ends);
-        QVERIFY(window->trayIcon()->keepCheckingItem->isChecked());
-        window->trayIcon()->keepCheckingItem->trigger();
+        QVERIFY(only<TrayIcon>(*window)->keepCheckingItem->isChecked());
+        only<TrayIcon>(*window)->keepCheckingItem->trigger();
         QCOMPARE(readSetting(u"Settings"_s, u"keepCheckingInBackground"_s, QString()), u"0"_s);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -245,7 +245,7 @@ private Q_SLOTS:
         child<QTabBar>(*window, "TabStrip1")->setCurrentIndex(0);
         m_server.shown.clear();
 
-        Q_EMIT window->scheduledReplyChecks()->newRepliesFound(2);
+        Q_EMIT only<ScheduledReplyChecks>(*window)->newRepliesFound(2);
         QTRY_COMPARE_WITH_TIMEOUT(m_server.shown.size(), 1, 10000);
         const NotificationServer::Shown shown = m_server.shown.constFirst();
         QCOMPARE(shown.appName, u"Quorvant"_s);
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(shown.actions.contains(u"default"_s));
 
         window->showMinimized();
-        QSignalSpy activated(window->notifier(), &DesktopNotifier::activated);
+        QSignalSpy activated(only<DesktopNotifier>(*window), &DesktopNotifier::activated);
         // Another program's notification, or another action, is not ours.
         m_server.click(shown.id + 50);
         m_server.click(shown.id, u"dismiss"_s);

@@ -144,7 +144,7 @@ private Q_SLOTS:
     void underlinesAndSuggests()
     {
         ComposerTextEdit *box = child<ComposerTextEdit>(*m_window, "txtMessage");
-        QVERIFY2(m_window->spelling()->active(), qPrintable(m_window->spelling()->unavailableReason()));
+        QVERIFY2(only<ComposerSpelling>(*m_window)->active(), qPrintable(only<ComposerSpelling>(*m_window)->unavailableReason()));
         box->setFocus();
         box->moveCursor(QTextCursor::End);
         QTest::keyClicks(box, QStringLiteral("Did you recieve it? "));
@@ -199,7 +199,7 @@ private Q_SLOTS:
         m_window->setMessageBody(body);
         QTRY_COMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), markedInNextRun ? QStringList{word} : QStringList{});
         if (!markedInNextRun) {
-            QFile list(enchantFolder() + u'/' + m_window->spelling()->language() + QStringLiteral(".dic"));
+            QFile list(enchantFolder() + u'/' + only<ComposerSpelling>(*m_window)->language() + QStringLiteral(".dic"));
             QVERIFY(list.open(QIODevice::ReadOnly));
             QVERIFY(list.readAll().contains(word.toUtf8()));
         }
@@ -224,7 +224,7 @@ private Q_SLOTS:
     // as it was left.
     void switchIsRemembered()
     {
-        QAction *check = m_window->spellingMenu()->checkSpelling;
+        QAction *check = only<SpellingMenu>(*m_window)->checkSpelling;
         QVERIFY(check->isEnabled());
         QVERIFY(check->isChecked());
         QVERIFY(child<QMenu>(*m_window, "toolsMenu")->actions().contains(check));
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QTRY_COMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), QStringList{QStringLiteral("recieve")});
         check->trigger();
         QCOMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), QStringList{});
-        QVERIFY(!m_window->spellingMenu()->reason->isVisible());
+        QVERIFY(!only<SpellingMenu>(*m_window)->reason->isVisible());
         // With checking off the box's menu is its own.
         QMenu *menu = messageMenuAt(child<ComposerTextEdit>(*m_window, "txtMessage"), QStringLiteral("recieve"));
         QVERIFY(menu);
@@ -240,14 +240,14 @@ private Q_SLOTS:
         closeMenu(menu);
 
         start();
-        QVERIFY(!m_window->spellingMenu()->checkSpelling->isChecked());
+        QVERIFY(!only<SpellingMenu>(*m_window)->checkSpelling->isChecked());
         m_window->setMessageBody(QStringLiteral("recieve"));
         QTest::qWait(20);
         QCOMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), QStringList{});
-        m_window->spellingMenu()->checkSpelling->trigger();
+        only<SpellingMenu>(*m_window)->checkSpelling->trigger();
         QTRY_COMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), QStringList{QStringLiteral("recieve")});
         start();
-        QVERIFY(m_window->spellingMenu()->checkSpelling->isChecked());
+        QVERIFY(only<SpellingMenu>(*m_window)->checkSpelling->isChecked());
     }
 
     // The "Language" submenu lists the dictionaries, ticks the one in use,
@@ -261,7 +261,7 @@ private Q_SLOTS:
             });
         });
         start();
-        QMenu *languages = m_window->spellingMenu()->languageMenu;
+        QMenu *languages = only<SpellingMenu>(*m_window)->languageMenu;
         QCOMPARE(languages->actions().size(), 2);
         const auto ticked = [languages] {
             QStringList tags;
@@ -280,8 +280,8 @@ private Q_SLOTS:
         QTRY_COMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), QStringList{});
 
         start();
-        QCOMPARE(m_window->spellingMenu()->languageMenu->actions().size(), 2);
-        QCOMPARE(m_window->spelling()->language(), QStringLiteral("de_DE"));
+        QCOMPARE(only<SpellingMenu>(*m_window)->languageMenu->actions().size(), 2);
+        QCOMPARE(only<ComposerSpelling>(*m_window)->language(), QStringLiteral("de_DE"));
     }
 
     // The subject: the unknown word is underlined in red under its own
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QLineEdit *subject = child<QLineEdit>(*m_window, "txtSubject");
         subject->setText(QStringLiteral("Did you recieve it"));
         subject->setCursorPosition(0);
-        const QList<QRect> rects = m_window->subjectSpelling()->underlineRects();
+        const QList<QRect> rects = only<SubjectSpelling>(*m_window)->underlineRects();
         QCOMPARE(rects.size(), 1);
         // The red pixels drawn lie under the letters of "recieve".
         const QImage image = subject->grab().toImage();
@@ -318,7 +318,7 @@ private Q_SLOTS:
         actionNamed(menu, QStringLiteral("receive"))->trigger();
         closeMenu(menu);
         QCOMPARE(subject->text(), QStringLiteral("Did you receive it"));
-        QVERIFY(m_window->subjectSpelling()->underlineRects().isEmpty());
+        QVERIFY(only<SubjectSpelling>(*m_window)->underlineRects().isEmpty());
         // The change was saved like any typing (when it pauses).
         QTRY_COMPARE(readSetting(SettingsKeys::dataSection, SettingsKeys::lastSubject, QString()),
                  QStringLiteral("Did you receive it"));
@@ -343,7 +343,7 @@ private Q_SLOTS:
             return std::make_unique<WordListSpellChecker>(QMap<QString, QStringList>{});
         });
         start();
-        const SpellingMenu *menu = m_window->spellingMenu();
+        const SpellingMenu *menu = only<SpellingMenu>(*m_window);
         QVERIFY(!menu->checkSpelling->isEnabled());
         QVERIFY(menu->reason->isVisible());
         QVERIFY2(menu->reason->text().contains(why), qPrintable(menu->reason->text()));
@@ -355,7 +355,7 @@ private Q_SLOTS:
         QTest::keyClicks(child<QLineEdit>(*m_window, "txtSubject"), QStringLiteral(" recieve"));
         QTest::qWait(20);
         QCOMPARE(underlinedWords(child<ComposerTextEdit>(*m_window, "txtMessage")), QStringList{});
-        QVERIFY(m_window->subjectSpelling()->underlineRects().isEmpty());
+        QVERIFY(only<SubjectSpelling>(*m_window)->underlineRects().isEmpty());
         QMenu *boxMenu = messageMenuAt(child<ComposerTextEdit>(*m_window, "txtMessage"), QStringLiteral("recieve"));
         QVERIFY(boxMenu);
         QVERIFY(!captions(boxMenu).contains(QStringLiteral("Add to Dictionary")));

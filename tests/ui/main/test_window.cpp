@@ -19,6 +19,7 @@
 #include "kit/widgets/MessageBox.h"
 #include "kit/widgets/Twips.h"
 #include "kit/widgets/WindowPlacement.h"
+#include "ui/main/ComposerTextEdit.h"
 #include "ui/main/Form1.h"
 #include "ui/main/MainWindowLayout.h"
 #include "ui/main/MessageEditor.h"
@@ -463,7 +464,7 @@ private Q_SLOTS:
     void subjectAndDraftReachTheDiskWhenTypingPauses()
     {
         auto window = startProgram(&m_processEnds);
-        QTRY_VERIFY(!window->draftWriter()->pending());
+        QTRY_VERIFY(!only<PausedSettingsWriter>(*window)->pending());
         const auto onDisk = [](const QString &key) {
             return QSettings(settingsFilePath(), QSettings::IniFormat).value(data + u'/' + key).toString();
         };
@@ -474,7 +475,7 @@ private Q_SLOTS:
         QTest::keyClicks(child<QPlainTextEdit>(*window, "txtMessage"), u"draft"_s);
         // The first start's subject is empty (its hint is no text).
         QCOMPARE(onDisk(u"lastSubject"_s), QString());
-        QVERIFY(window->draftWriter()->pending());
+        QVERIFY(only<PausedSettingsWriter>(*window)->pending());
         QTRY_COMPARE(onDisk(u"lastSubject"_s), u" and more"_s);
         QCOMPARE(onDisk(u"lastMessage"_s), u"typed\r\ndraft"_s);
     }
@@ -491,7 +492,7 @@ private Q_SLOTS:
         auto window = startProgram(&m_processEnds);
         QCOMPARE(window->messageBody(), draft);
         QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(), u"kept"_s);
-        QTRY_VERIFY(!window->draftWriter()->pending());
+        QTRY_VERIFY(!only<PausedSettingsWriter>(*window)->pending());
         QCOMPARE(QFileInfo(settingsFilePath()).lastModified(), written);
     }
 
@@ -799,22 +800,22 @@ private Q_SLOTS:
     {
         QFETCH(QString, command);
         auto window = startProgram(&m_processEnds);
-        const QHash<QString, QAbstractButton *> buttons{{u"Preview"_s, window->cmdPreview},
-                                                       {u"Copy"_s, window->cmdCopy},
-                                                       {u"Paste Message"_s, window->cmdPaste[PasteField::Message]},
-                                                       {u"Auto-Insert"_s, window->cmdMessage},
-                                                       {u"Save"_s, window->cmdSave}};
+        const QHash<QString, QAbstractButton *> buttons{{u"Preview"_s, child<QToolButton>(*window, "cmdPreview")},
+                                                       {u"Copy"_s, child<QToolButton>(*window, "cmdCopy")},
+                                                       {u"Paste Message"_s, child<QPushButton>(*window, "cmdPaste3")},
+                                                       {u"Auto-Insert"_s, child<QPushButton>(*window, "cmdMessage")},
+                                                       {u"Save"_s, child<QToolButton>(*window, "cmdSave")}};
         for (int round = 0; round < 2; ++round) {
             const QString body = u"round %1: see http://x.example/a\r\nand more"_s.arg(round);
             window->setMessageBody(body);
-            const int before = window->txtMessage->bodyReadings();
+            const int before = child<ComposerTextEdit>(*window, "txtMessage")->bodyReadings();
             buttons.value(command)->click();
-            QTRY_COMPARE(window->txtMessage->bodyReadings(), before + 1);
+            QTRY_COMPARE(child<ComposerTextEdit>(*window, "txtMessage")->bodyReadings(), before + 1);
             QCOMPARE(window->messageBody(), body);
             // The length under the box (refreshed 150 ms after the change)
             // and the draft (written 500 ms after it) take the same reading.
             QTRY_COMPARE(readSetting(u"data"_s, u"lastMessage"_s, QString()), body);
-            QCOMPARE(window->txtMessage->bodyReadings(), before + 1);
+            QCOMPARE(child<ComposerTextEdit>(*window, "txtMessage")->bodyReadings(), before + 1);
         }
     }
 
@@ -887,19 +888,19 @@ private Q_SLOTS:
         QVERIFY(window);
         window->setMessageBody(u"Pasted into the reply box by hand"_s);
         QVERIFY(openPostingPage(window.get(), server));
-        QCOMPARE(window->autoInsert()->pendingPostChecks(), 0);
+        QCOMPARE(only<AutoInsert>(*window)->pendingPostChecks(), 0);
         QTest::mouseClick(child<QPushButton>(*window, "cmdPaste3"), Qt::LeftButton);
         QTRY_VERIFY(pageValue(window.get(), "document.getElementById('p').value").startsWith(u"Pasted into"_s));
-        QCOMPARE(window->autoInsert()->pendingPostChecks(), 4);
+        QCOMPARE(only<AutoInsert>(*window)->pendingPostChecks(), 4);
 
         server.setPage(u"/thread"_s, "<html><body><p>poster: Pasted into the reply box by hand</p></body></html>");
         // "Watch This Post" runs for it (the loopback page is then dropped
         // again, since the check of its size on port 80 fails).
-        QSignalSpy seen(window->autoInsert(), &AutoInsert::postedMessageSeen);
+        QSignalSpy seen(only<AutoInsert>(*window), &AutoInsert::postedMessageSeen);
         child<BrowserPane>(*window, "Frame2")->navigate(server.url(u"/thread"_s));
         QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, 20000);
         QCOMPARE(child<QWebEngineView>(*window, "WebBrowser1")->url(), QUrl(server.url(u"/thread"_s)));
-        QCOMPARE(window->autoInsert()->pendingPostChecks(), 0);
+        QCOMPARE(only<AutoInsert>(*window)->pendingPostChecks(), 0);
     }
 
     void bodyLeavesExactlyAsTyped()
@@ -998,7 +999,7 @@ private Q_SLOTS:
             QCOMPARE(itemsOf(child<QListWidget>(*window, "lstPosts")), (QStringList{u"http://a.example/t1"_s, u"http://b.example/t2"_s}));
             QCOMPARE(itemsOf(child<QListWidget>(*window, "lstSizes")), (QStringList{u"1200"_s, u"3400"_s}));
             QCOMPARE(itemsOf(child<QListWidget>(*window, "lstPosts2")), QStringList{u"http://forum.example/post"_s});
-            QCOMPARE(loginsOf(window->forumsPane()), QStringList{u"me|secret-pw"_s});
+            QCOMPARE(loginsOf(child<ForumsPane>(*window, "Frame4")), QStringList{u"me|secret-pw"_s});
             window->close();
         }
         QCOMPARE(fileContents(QStringLiteral("posts.txt")),
@@ -1007,7 +1008,7 @@ private Q_SLOTS:
         QVERIFY(!fileContents(QStringLiteral("posts2.txt")).contains("secret-pw"));
         auto window = startProgram(&m_processEnds);
         QCOMPARE(itemsOf(child<QListWidget>(*window, "lstPosts")).size(), 2);
-        QCOMPARE(loginsOf(window->forumsPane()), QStringList{u"me|secret-pw"_s});
+        QCOMPARE(loginsOf(child<ForumsPane>(*window, "Frame4")), QStringList{u"me|secret-pw"_s});
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -1045,7 +1046,7 @@ private Q_SLOTS:
             QCOMPARE(child<QListWidget>(*window, "lstPosts2")->count(), 0);
             QCOMPARE(child<QListWidget>(*window, "lstPosts")->count(), 0);
             child<WatchPane>(*window, "Frame3")->saveWatchList();
-            window->forumsPane()->saveLogins();
+            child<ForumsPane>(*window, "Frame4")->saveLogins();
             window->close();
         }
         QVERIFY(fileContents(name) == huge);
@@ -1093,7 +1094,7 @@ private Q_SLOTS:
             QVERIFY(!child<QLineEdit>(*window, "txtPassword")->isEnabled());
             QCOMPARE(child<QLineEdit>(*window, "txtPassword")->text(), QString());
             QTest::keyClick(child<QListWidget>(*window, "lstPosts2"), Qt::Key_Down);
-            QCOMPARE(window->forumsPane()->selectedRow(), 1);
+            QCOMPARE(child<ForumsPane>(*window, "Frame4")->selectedRow(), 1);
             QCOMPARE(child<QLineEdit>(*window, "txtUsername")->text(), u"bob"_s);
         };
         {
@@ -1112,7 +1113,7 @@ private Q_SLOTS:
         auto window = startActiveProgram();
         QVERIFY(window);
         QStringList logins;
-        for (const ForumLogin &forum : window->forumsPane()->forums())
+        for (const ForumLogin &forum : child<ForumsPane>(*window, "Frame4")->forums())
             logins.append(forum.login);
         QCOMPARE(logins, (QStringList{u"ann|old-a"_s, u"bob|new-b"_s}));
         QSignalSpy completed(child<BrowserPane>(*window, "Frame2"), &BrowserPane::downloadCompleted);
