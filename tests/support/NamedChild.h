@@ -26,6 +26,19 @@ inline const QWidget *windowOf(const QObject *object)
     return nullptr;
 }
 
+// Those of `all` that belong to root's window.
+template <typename T>
+QList<T *> inWindowOf(const QObject &root, const QList<T *> &all)
+{
+    const QWidget *own = windowOf(&root);
+    QList<T *> found;
+    for (T *candidate : all) {
+        if (!own || windowOf(candidate) == own)
+            found << candidate;
+    }
+    return found;
+}
+
 } // namespace named_child_detail
 
 // The one object of type T named `name` below `root` that belongs to root's
@@ -36,13 +49,7 @@ inline const QWidget *windowOf(const QObject *object)
 template <typename T = QWidget>
 T *child(const QObject &root, const QString &name)
 {
-    const QWidget *own = named_child_detail::windowOf(&root);
-    QList<T *> found;
-    const QList<T *> all = root.findChildren<T *>(name);
-    for (T *candidate : all) {
-        if (!own || named_child_detail::windowOf(candidate) == own)
-            found << candidate;
-    }
+    const QList<T *> found = named_child_detail::inWindowOf(root, root.findChildren<T *>(name));
     if (found.size() != 1) {
         qFatal("%lld controls named \"%s\" in the window of %s", static_cast<long long>(found.size()),
                qPrintable(name), qPrintable(root.objectName()));
@@ -74,13 +81,7 @@ T *child(const QObject *root, const QString &name)
 template <typename T>
 T *only(const QObject &root)
 {
-    const QWidget *own = named_child_detail::windowOf(&root);
-    QList<T *> found;
-    const QList<T *> all = root.findChildren<T *>();
-    for (T *candidate : all) {
-        if (!own || named_child_detail::windowOf(candidate) == own)
-            found << candidate;
-    }
+    const QList<T *> found = named_child_detail::inWindowOf(root, root.findChildren<T *>());
     if (found.size() != 1)
         qFatal("%lld objects of type %s in the window of %s", static_cast<long long>(found.size()),
                T::staticMetaObject.className(), qPrintable(root.objectName()));
