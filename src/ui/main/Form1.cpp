@@ -43,7 +43,9 @@
 
 namespace {
 
-void bringForward(QWidget *window)
+// The main window shown in front with the focus; minimised, it comes back
+// at its normal size.
+void bringUp(QWidget *window)
 {
     if (window->isMinimized())
         window->showNormal();
@@ -239,7 +241,7 @@ void Form1::connectReplyChecks()
     m_tray = new TrayIcon(trayAvailable(), QIcon(productMark()), this);
     // A run under way is left to finish, as the schedule does.
     connect(m_tray, &TrayIcon::checkNowRequested, Frame3, &WatchPane::checkRepliesNow);
-    connect(m_tray, &TrayIcon::showRequested, this, [this] { bringForward(this); });
+    connect(m_tray, &TrayIcon::showRequested, this, [this] { bringUp(this); });
     connect(m_tray, &TrayIcon::exitRequested, this, &Form1::exitRequested);
     connect(Frame3, &WatchPane::keptNewRepliesChanged, m_tray, &TrayIcon::setNewRepliesCount);
 }
@@ -289,7 +291,7 @@ void Form1::showNewReplies()
 {
     TabStrip2->setCurrentIndex(1);
     Frame3->showNewReplies();
-    bringForward(this);
+    bringUp(this);
 }
 
 void Form1::load()
