@@ -4,6 +4,7 @@
 #include "app/RunningCopy.h"
 #include "app/ProductInfo.h"
 #include "kit/widgets/MessageBox.h"
+#include "kit/widgets/TextScale.h"
 #include "ui/main/Program.h"
 #include "ui/windows/WindowArt.h"
 
@@ -26,6 +27,9 @@ int main(int argc, char *argv[])
                                         + QString::fromUtf8(ProductInfo::versionMinor));
     QApplication::setDesktopFileName(QString::fromUtf8(ProductInfo::appId));
     QApplication::setWindowIcon(QIcon(productMark()));
+    // The desktop's font as its platform theme gives it, before the skin puts
+    // its own in place: every window is drawn larger when its text is.
+    followDesktopTextSize(QGuiApplication::font());
 
     // A second copy would save its lists over the first one's: it brings
     // the running one forward and ends before it reads anything. Only when

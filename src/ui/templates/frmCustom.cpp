@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 struct ColumnPlace {
@@ -75,6 +77,10 @@ frmCustom::frmCustom(QWidget *parent)
     Label6 = makeNamedLabel(this, "Label6", helpText, twipsRect(120, 120, 6495, 975));
     Label6->setWordWrap(true);
     Label6->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The designed box holds the text's five lines exactly: on a desktop with
+    // larger text the lines may round a pixel higher than the box grows. The
+    // room above the column headers takes it.
+    Label6->resize(Label6->width(), std::max(Label6->height(), Label6->heightForWidth(Label6->width())));
 
     for (int field = 0; field < templateFieldCount; ++field) {
         const ColumnPlace &place = columnPlaces[field];

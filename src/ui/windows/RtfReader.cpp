@@ -494,7 +494,7 @@ QTextBlockFormat Parser::blockFormat(const ParagraphState &p) const
 {
     // Indents and spacing are in twips; the document measures in pixels.
     // Absurd values are kept within a page's width.
-    auto px = [](int twips) { return qreal(twipsToPixels(std::clamp(twips, -20000, 20000))); };
+    auto px = [](int twips) { return qreal(documentTwipsToPixels(std::clamp(twips, -20000, 20000))); };
     QTextBlockFormat format;
     format.setAlignment(p.alignment);
     format.setLeftMargin(std::max<qreal>(px(p.leftIndent), 0));

@@ -34,6 +34,9 @@ frmSplash::frmSplash(std::function<void()> loadMainWindow, std::function<void()>
     Label3 = new QLabel(QStringLiteral("Compose once, post to every forum in its own markup."), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setAlignment(Qt::AlignCenter);
+    // The picture keeps its size; on a desktop with much larger text the line
+    // under it wraps instead of running past the window's edges.
+    Label3->setWordWrap(true);
     Label3->setGeometry(0, picture.height(), picture.width(), twipsToPixels(540));
 
     setFixedSize(picture.width(), picture.height() + twipsToPixels(540));

@@ -10,6 +10,7 @@
 #include "ui/main/Form1.h"
 #include "ui/skin/Skin.h"
 #include "ui/templates/frmCustom.h"
+#include "kit/widgets/TextScale.h"
 #include "kit/widgets/UniformListRows.h"
 #include "ui/windows/Form8.h"
 #include "ui/windows/frmAbout.h"
@@ -23,11 +24,14 @@
 #include <QListView>
 #include <QMap>
 #include <QRect>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 // Every window of the program, opened as the user opens it, in the skin the
 // program runs in: each says to a screen reader that it is a window, and
@@ -253,6 +257,55 @@ private Q_SLOTS:
         // The walk itself found something to measure.
         QVERIFY(!window->findChildren<QAbstractButton *>().isEmpty() || !window->findChildren<QLabel *>().isEmpty());
         const QStringList clipped = CaptionFit::clippedCaptions(window);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+    }
+
+    // A desktop with larger text: every window is drawn larger by as much,
+    // its text in the skin's font at that size, and every caption still
+    // fits. At the desktop's standard 9 points nothing changes. Runs last:
+    // the program is built again at each size.
+    void captionsFitAtTheDesktopsTextSize_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::newRow("9 pt") << 9;
+        QTest::newRow("10 pt") << 10;
+        QTest::newRow("11 pt") << 11;
+        QTest::newRow("14 pt") << 14;
+    }
+    void captionsFitAtTheDesktopsTextSize()
+    {
+        QFETCH(int, points);
+        m_main.reset();
+        stopSkinEngine();
+        const auto designedAgain = qScopeGuard([] {
+            stopSkinEngine();
+            followDesktopTextSize(QFont(QStringLiteral("Sans Serif"), 9));
+            startSkinEngine();
+        });
+        followDesktopTextSize(QFont(QStringLiteral("Sans Serif"), points));
+        startSkinEngine();
+        m_main = startProgram();
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+
+        const double scale = points / 9.0;
+        QCOMPARE(QApplication::font().pointSizeF(), 8 * scale);
+        // The main window's designed client area, 11145 x 8985 twips, at 15
+        // twips to the pixel on the standard desktop.
+        QCOMPARE(m_main->width(), qRound(743 * scale));
+        QCOMPARE(child(*m_main, "client")->height() + child(*m_main, "StatusBar1")->height(), qRound(599 * scale));
+        if (points == 9)
+            QCOMPARE(child(*m_main, "txtMessage")->geometry(), QRect(8, 60, 233, 113));
+
+        QStringList clipped;
+        for (const QString &name : {u"Form1"_s, u"Form8"_s, u"frmAbout"_s, u"frmWebsite"_s, u"Form3"_s,
+                                    u"frmCustom"_s, u"frmSplash"_s}) {
+            QWidget *window = openWindow(name);
+            QVERIFY2(window, qPrintable(name));
+            QCOMPARE(window->font().pointSizeF(), 8 * scale);
+            for (const QString &line : CaptionFit::clippedCaptions(window))
+                clipped << name + u": "_s + line;
+        }
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
     }
 };
