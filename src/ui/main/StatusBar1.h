@@ -38,7 +38,6 @@ public:
     static constexpr int undoOffered = 10000; // ms
     void offerUndo(const QString &text);
     void withdrawUndo();
-    QToolButton *cmdUndo = nullptr;
 
 Q_SIGNALS:
     void undoRequested();
@@ -47,6 +46,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QToolButton *cmdUndo = nullptr;
+
     void placePanels();
     void showTexts();
     // The width panel index (from 0) needs for its whole text.

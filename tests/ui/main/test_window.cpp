@@ -616,26 +616,26 @@ private Q_SLOTS:
         QTest::keySequence(box, QKeySequence::New);
         QCOMPARE(window->messageBody(), QString());
         QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(), QString());
-        QTRY_VERIFY(child<StatusBar1>(*window, "StatusBar1")->cmdUndo->isVisible());
+        QTRY_VERIFY(child<QToolButton>(*window, "cmdUndo")->isVisible());
         QVERIFY(child<StatusBar1>(*window, "StatusBar1")->panel(StatusPanel::Status)->geometry().contains(
-            child<StatusBar1>(*window, "StatusBar1")->cmdUndo->geometry()));
+            child<QToolButton>(*window, "cmdUndo")->geometry()));
 
         if (typedFirst) {
             QTest::keyClicks(box, u"new"_s);
-            QVERIFY(!child<StatusBar1>(*window, "StatusBar1")->cmdUndo->isVisible());
+            QVERIFY(!child<QToolButton>(*window, "cmdUndo")->isVisible());
             QTest::keySequence(box, QKeySequence::Undo);
             QCOMPARE(window->messageBody(), QString());
             QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(), QString());
             return;
         }
         if (how == u"status bar"_s)
-            QTest::mouseClick(child<StatusBar1>(*window, "StatusBar1")->cmdUndo, Qt::LeftButton);
+            QTest::mouseClick(child<QToolButton>(*window, "cmdUndo"), Qt::LeftButton);
         else
             QTest::keySequence(box, QKeySequence::Undo);
         QCOMPARE(window->messageBody(), u"first line\r\nsecond line"_s);
         QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(), u"the subject"_s);
         QTRY_COMPARE(readSetting(data, u"lastSubject"_s, QString()), u"the subject"_s);
-        QVERIFY(!child<StatusBar1>(*window, "StatusBar1")->cmdUndo->isVisible());
+        QVERIFY(!child<QToolButton>(*window, "cmdUndo")->isVisible());
         // Once only: a second Ctrl+Z is the box's own again.
         QTest::keySequence(box, QKeySequence::Undo);
         QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(), u"the subject"_s);
