@@ -2,6 +2,7 @@
 
 #include "app/DataFolder.h"
 #include "app/FileIo.h"
+#include "app/PosixFile.h"
 
 #include <QFile>
 
@@ -34,9 +35,8 @@ QStringList createMissingDataFiles(QList<FileFailure> *refused)
         // Appending rather than truncating: a file that the lookup skipped
         // (another letter case, say) only gains one more empty line, which
         // every reader skips, and keeps what the user had in it.
-        const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        bool ok = fd >= 0 && ::write(fd, crlf, 2) == 2;
+        const int fd = PosixFile::openNoFollow(QFile::encodeName(path), O_WRONLY | O_CREAT | O_APPEND, 0666);
+        bool ok = fd >= 0 && PosixFile::writeAll(fd, crlf, 2);
         if (fd >= 0 && ::close(fd) != 0)
             ok = false;
         if (!ok)

@@ -1,5 +1,6 @@
 #include "app/FileIo.h"
 
+#include "app/PosixFile.h"
 #include "app/SystemError.h"
 
 #include <QDir>
@@ -72,23 +73,6 @@ FileResult systemFailure(const QString &path, int error)
     return FileResult::failed(failureOf(path, systemErrorText(error), FileFailureKind::System));
 }
 
-bool writeAllBytes(int fd, const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 // A name beside target that nothing uses yet: target, the tag, six random
 // letters. Such files live for the length of one save.
 QByteArray sideName(const QByteArray &target, const char *tag)
@@ -140,10 +124,10 @@ bool isOwnRegularFile(const QByteArray &path)
 QString writeJournal(const QByteArray &path, const QByteArray &contents)
 {
     const QByteArray temporary = path + ".new";
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = PosixFile::openNoFollow(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0)
         return systemErrorText(errno);
-    bool ok = writeAllBytes(fd, contents.constData(), contents.size()) && ::fsync(fd) == 0;
+    bool ok = PosixFile::writeAll(fd, contents.constData(), size_t(contents.size())) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -179,8 +163,7 @@ QString writeTemporary(PendingFile &file, const QByteArray &contents, bool priva
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         file.temporary = sideName(file.target, ".new-");
-        fd = ::open(file.temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                    privateToUser ? 0600 : 0666);
+        fd = PosixFile::openNoFollow(file.temporary, O_WRONLY | O_CREAT | O_EXCL, privateToUser ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -194,7 +177,7 @@ QString writeTemporary(PendingFile &file, const QByteArray &contents, bool priva
         ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
     else if (file.targetExisted)
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && writeAllBytes(fd, contents.constData(), contents.size()) && ::fsync(fd) == 0;
+    ok = ok && PosixFile::writeAll(fd, contents.constData(), size_t(contents.size())) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -203,16 +186,9 @@ QString writeTemporary(PendingFile &file, const QByteArray &contents, bool priva
     return ok ? QString() : systemErrorText(error);
 }
 
-void syncFolder(const QString &folder)
-{
-    // Makes the renames themselves durable. Some file systems refuse fsync on
-    // a folder; the files are whole and in place either way.
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
+// Makes the renames themselves durable; the files are whole and in place
+// either way.
+using PosixFile::syncFolder;
 
 void removeSideFiles(const QList<PendingFile> &files)
 {
@@ -399,8 +375,7 @@ FileResult appendToFile(const QString &path, const QByteArray &bytes)
     const QString refusal = refusedFileReason(path);
     if (!refusal.isEmpty())
         return refused(path, refusal);
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = PosixFile::openNoFollow(QFile::encodeName(path), O_WRONLY | O_APPEND);
     if (fd < 0)
         return systemFailure(path, errno);
     // What was opened is checked, not only the name looked at before.
@@ -415,7 +390,7 @@ FileResult appendToFile(const QString &path, const QByteArray &bytes)
         ::close(fd);
         return refused(path, refusedNow);
     }
-    bool ok = writeAllBytes(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
+    bool ok = PosixFile::writeAll(fd, bytes.constData(), size_t(bytes.size())) && ::fsync(fd) == 0;
     const int error = errno;
     if (!ok) {
         // A part written before the disk filled goes again.
@@ -437,7 +412,7 @@ DataFileRead<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
     const QByteArray name = QFile::encodeName(path);
     // Never blocks on a named pipe and never follows a link; what was opened
     // is checked before a byte is read.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    const int fd = PosixFile::openNoFollow(name, O_RDONLY);
     if (fd < 0) {
         const int error = errno;
         struct stat info {};
@@ -466,25 +441,13 @@ DataFileRead<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
     }
     QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size) + 1);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return failed(systemErrorText(error), FileFailureKind::System);
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-        if (maxBytes >= 0 && bytes.size() > maxBytes) {
-            ::close(fd);
-            return failed(tooLargeReason(maxBytes), FileFailureKind::Refused);
-        }
-    }
+    const PosixFile::ReadEnd end = PosixFile::readToEnd(fd, bytes, maxBytes);
+    const int error = errno;
     ::close(fd);
+    if (end == PosixFile::ReadEnd::Failed)
+        return failed(systemErrorText(error), FileFailureKind::System);
+    if (end == PosixFile::ReadEnd::TooLarge)
+        return failed(tooLargeReason(maxBytes), FileFailureKind::Refused);
     DataFileRead<QByteArray> result;
     result.contents = std::move(bytes);
     return result;
@@ -497,8 +460,7 @@ FileResult writeScratchFile(const QString &path, QStringView text)
     const QString refusal = refusedFileReason(path);
     if (!refusal.isEmpty())
         return refused(path, refusal);
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const int fd = PosixFile::openNoFollow(QFile::encodeName(path), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0)
         return systemFailure(path, errno);
     QFile file;

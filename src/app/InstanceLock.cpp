@@ -1,6 +1,7 @@
 #include "app/InstanceLock.h"
 
 #include "app/FileIo.h"
+#include "app/PosixFile.h"
 #include "app/SystemError.h"
 
 #include <QFile>
@@ -37,7 +38,7 @@ InstanceLock::Result InstanceLock::tryAcquire()
     // file; then the lock held is on a file nobody else finds, and the open
     // is tried again.
     for (int attempt = 0; attempt < 10; ++attempt) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        const int fd = PosixFile::openNoFollow(name, O_RDWR | O_CREAT, 0600);
         if (fd < 0) {
             const int error = errno;
             m_problem = refusedFileReason(m_path);

@@ -2,6 +2,7 @@
 
 #include "app/FileIo.h"
 #include "app/ProductInfo.h"
+#include "app/PosixFile.h"
 #include "app/SystemError.h"
 
 #include <QByteArray>
@@ -38,42 +39,13 @@ QString systemError(const QString &what, int error)
     return what + QStringLiteral(": ") + systemErrorText(error);
 }
 
-// Reads exactly size bytes or fails.
-bool readAll(int fd, unsigned char *into, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, into + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const unsigned char *from, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, from + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 enum class KeyFileRead { Ok, Missing, Failed };
 
 KeyFileRead readKeyFile(const QByteArray &path, unsigned char *key, QString *error)
 {
     // Never blocks on a named pipe and never follows a link to someone
     // else's file; what was opened is checked before a byte is read.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    const int fd = PosixFile::openNoFollow(path, O_RDONLY);
     if (fd < 0) {
         const int openError = errno;
         if (openError == ENOENT)
@@ -105,7 +77,7 @@ KeyFileRead readKeyFile(const QByteArray &path, unsigned char *key, QString *err
     // reason to refuse the key.
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         (void)::fchmod(fd, S_IRUSR | S_IWUSR);
-    const bool ok = readAll(fd, key, keyBytes);
+    const bool ok = PosixFile::readExactly(fd, key, keyBytes);
     const int readError = errno;
     ::close(fd);
     if (!ok) {
@@ -118,12 +90,7 @@ KeyFileRead readKeyFile(const QByteArray &path, unsigned char *key, QString *err
 // Makes a new or removed key file's name durable.
 void syncFolderOf(const QString &path)
 {
-    const int folderFd =
-        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        (void)::fsync(folderFd);
-        ::close(folderFd);
-    }
+    PosixFile::syncFolder(QFileInfo(path).absolutePath());
 }
 
 // Writes a fresh key into a private temporary file (mode 0600 from its
@@ -144,7 +111,7 @@ KeyFileRead createKeyFile(const QString &keyFilePath, unsigned char *key, QStrin
         return KeyFileRead::Failed;
     }
     randombytes_buf(key, keyBytes);
-    const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, key, keyBytes) && ::fsync(fd) == 0;
+    const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && PosixFile::writeAll(fd, key, keyBytes) && ::fsync(fd) == 0;
     const int writeError = errno;
     ::close(fd);
     if (!written) {
