@@ -1,5 +1,7 @@
 #include "webforms/PageDocument.h"
 
+#include "webforms/MessageBoxRule.h"
+
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -91,10 +93,10 @@ constexpr char findControlScript[] = R"JS(
     var contentOf = getter(HTMLTemplateElement.prototype, 'content');
     var contains = call.bind(Node.prototype.contains);
     var selectAll = call.bind(Element.prototype.querySelectorAll);
-    var controls = ['input', 'textarea', 'select', 'button', 'fieldset', 'object', 'output'];
-    var rawText = ['script', 'style', 'xmp', 'iframe', 'noembed', 'noframes', 'noscript', 'plaintext'];
-    var nonText = ['hidden', 'checkbox', 'radio', 'submit', 'reset', 'button', 'image', 'file', 'color', 'date',
-                   'datetime-local', 'month', 'week', 'time', 'number', 'range'];
+)JS";
+
+// The rest of the walk, after the message box rule's lists.
+constexpr char findControlScriptRest[] = R"JS(
     var unsure = false;
     var lower = function (s) {
         return s.replace(/[A-Z]+/g, function (m) { return m.toLowerCase(); });
@@ -130,7 +132,8 @@ constexpr char findControlScript[] = R"JS(
         }
         return text + '>';
     };
-    var mentions = function (text) { return /textarea/i.test(text); };
+    var mentionedPattern = new RegExp(mentioned, 'i');
+    var mentions = function (text) { return mentionedPattern.test(text); };
 
     // Whether the written text after control `control`'s tag, up to the next
     // line start, mentions "textarea".
@@ -254,6 +257,14 @@ constexpr char findControlScript[] = R"JS(
     })();
 )JS";
 
+// The whole walk, with the message box rule handed over as its lists.
+QString findControlScriptText()
+{
+    static const QString text = QLatin1StringView(findControlScript) + MessageBoxRule::scriptDeclarations()
+        + QLatin1StringView(findControlScriptRest);
+    return text;
+}
+
 // Where the message of the last insertion waits for its input and change
 // events (sent once the page has been written out, so that the written page
 // is the one the insertion found) and keeps the box's old value in case the
@@ -298,7 +309,7 @@ QString pendingPrefix(quint64 run)
 QString insertScript(quint64 run, const QString &value, const QString &inspectFunction)
 {
     return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
-        + QLatin1StringView(findControlScript) + QLatin1StringView("    var value = ")
+        + findControlScriptText() + QLatin1StringView("    var value = ")
         + PageDocument::scriptStringLiteral(value) + QLatin1StringView(";\n    var run = ") + QString::number(run)
         + QLatin1StringView(";\n    var inspect = ") + inspectFunction + QLatin1StringView(R"JS(;
     if (found === null)
@@ -330,7 +341,7 @@ QString insertScript(quint64 run, const QString &value, const QString &inspectFu
 QString findControlOnlyScript()
 {
     return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
-        + QLatin1StringView(findControlScript)
+        + findControlScriptText()
         + QLatin1StringView("    return found;\n} catch (e) { return null; } })()");
 }
 

@@ -3,26 +3,16 @@
 #include "app/DataFiles.h"
 #include "app/DataFolder.h"
 #include "app/FileIo.h"
+#include "webforms/MessageBoxRule.h"
 
 #include <array>
 #include <optional>
 
 namespace {
 
-// The tags of the controls a form's element collection lists.
-constexpr std::array<QLatin1StringView, 7> controlTags = {
-    QLatin1StringView("input"),  QLatin1StringView("textarea"), QLatin1StringView("select"),
-    QLatin1StringView("button"), QLatin1StringView("fieldset"), QLatin1StringView("object"),
-    QLatin1StringView("output"),
-};
-
-// Elements whose content the browser writes out unescaped: a "<" in there is
-// not a tag.
-constexpr std::array<QLatin1StringView, 7> rawTextTags = {
-    QLatin1StringView("script"),  QLatin1StringView("style"),    QLatin1StringView("xmp"),
-    QLatin1StringView("iframe"),  QLatin1StringView("noembed"),  QLatin1StringView("noframes"),
-    QLatin1StringView("noscript"),
-};
+using MessageBoxRule::controlTags;
+using MessageBoxRule::rawTextTags;
+using MessageBoxRule::nonTextInputTypes;
 
 constexpr QLatin1StringView lineBreak("\r\n");
 
@@ -215,19 +205,8 @@ bool isControlLine(QStringView line)
 
 bool mentionsTextarea(QStringView line)
 {
-    return line.contains(QLatin1StringView("textarea"), Qt::CaseInsensitive);
+    return line.contains(MessageBoxRule::mentionedWord, Qt::CaseInsensitive);
 }
-
-// Input types whose value is not free text: a message written there is lost
-// (a hidden token, a button's caption) or refused.
-constexpr std::array<QLatin1StringView, 16> nonTextInputTypes = {
-    QLatin1StringView("hidden"), QLatin1StringView("checkbox"),       QLatin1StringView("radio"),
-    QLatin1StringView("submit"), QLatin1StringView("reset"),          QLatin1StringView("button"),
-    QLatin1StringView("image"),  QLatin1StringView("file"),           QLatin1StringView("color"),
-    QLatin1StringView("date"),   QLatin1StringView("datetime-local"), QLatin1StringView("month"),
-    QLatin1StringView("week"),   QLatin1StringView("time"),           QLatin1StringView("number"),
-    QLatin1StringView("range"),
-};
 
 // A line that mentions "textarea" is taken as the message box only when its
 // control can hold a message: a text area, an input that takes free text, or
@@ -353,7 +332,7 @@ QString normalizePageHtml(QStringView html, ScanPass pass)
                 }
             }
         }
-        if (sameName(name, QLatin1StringView("plaintext")))
+        if (sameName(name, MessageBoxRule::plaintextTag))
             pos = n;
         else if (const auto rawText = rawTextTag(name))
             pos = rawTextEnd(html, pos, *rawText);
