@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -352,7 +353,11 @@ PasswordProtector::OpenedField PasswordProtector::open(const QString &field)
         if (key
             && crypto_secretbox_xchacha20poly1305_open_easy(plainBytes, bytes + nonceBytes, cipherSize, bytes, key)
                 == 0) {
-            OpenedField opened{FieldKind::Opened, QString::fromUtf8(plain)};
+            // Decoded as sealed: a password that starts with U+FEFF keeps it
+            // (QString::fromUtf8 would drop it as a byte-order mark).
+            QStringDecoder decoder(QStringDecoder::Utf8,
+                                   QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            OpenedField opened{FieldKind::Opened, decoder.decode(plain)};
             sodium_memzero(plainBytes, size_t(plain.size()));
             return opened;
         }

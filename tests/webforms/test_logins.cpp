@@ -80,6 +80,7 @@ private Q_SLOTS:
         QTest::newRow("non-ASCII") << u"pässwörd ключ 密码 🙂"_s;
         QTest::newRow("line break and base64 letters") << u"a+b/c=\r\nd"_s;
         QTest::newRow("long") << QString(600, u'x');
+        QTest::newRow("starts with a byte-order mark") << u"\ufeffsecret"_s;
     }
     void protectAndOpen()
     {
