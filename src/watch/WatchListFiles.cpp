@@ -5,6 +5,8 @@
 #include "app/FileIo.h"
 #include "watch/WatchListRules.h"
 
+#include <utility>
+
 namespace {
 
 QStringList readListFile(const QString &name, WatchListFileContents &contents, TextFileStyle *style = nullptr)
@@ -44,11 +46,47 @@ WatchListFileContents loadWatchListFiles()
     return contents;
 }
 
+namespace {
+
+// The two files' new contents, and why the next start would refuse them.
+struct EncodedWatchList {
+    QByteArray posts;
+    QByteArray sizes;
+    FileFailure problem;
+};
+
+EncodedWatchList encodeWatchList(const QStringList &posts, const QStringList &sizes, const WatchListStyles &styles)
+{
+    EncodedWatchList encoded{encodeRecordList(posts, styles.posts), encodeRecordList(sizes, styles.sizes), {}};
+    for (const auto &[name, bytes] : {std::pair{DataFiles::posts, &encoded.posts},
+                                      std::pair{DataFiles::sizes, &encoded.sizes}}) {
+        const QString problem = textLimitProblem(*bytes);
+        if (!problem.isEmpty()) {
+            encoded.problem = {QString::fromLatin1(name), problem, FileFailureKind::Contents};
+            break;
+        }
+    }
+    return encoded;
+}
+
+} // namespace
+
 FileResult saveWatchListFiles(const QStringList &posts, const QStringList &sizes, const WatchListStyles &styles)
 {
-    return writeFilesAtomically(
-        {{dataFilePath(QString::fromLatin1(DataFiles::posts)), encodeRecordList(posts, styles.posts)},
-         {dataFilePath(QString::fromLatin1(DataFiles::sizes)), encodeRecordList(sizes, styles.sizes)}});
+    const EncodedWatchList encoded = encodeWatchList(posts, sizes, styles);
+    if (encoded.problem.kind != FileFailureKind::None) {
+        FileFailure tooLarge = encoded.problem;
+        tooLarge.reason = QStringLiteral("with these lists it would be too large (%1); it is left as it is")
+                              .arg(tooLarge.reason);
+        return FileResult::failed(tooLarge);
+    }
+    return writeFilesAtomically({{dataFilePath(QString::fromLatin1(DataFiles::posts)), encoded.posts},
+                                 {dataFilePath(QString::fromLatin1(DataFiles::sizes)), encoded.sizes}});
+}
+
+FileFailure watchListLimitProblem(const QStringList &posts, const QStringList &sizes, const WatchListStyles &styles)
+{
+    return encodeWatchList(posts, sizes, styles).problem;
 }
 
 DataFileRead<QStringList> loadNewRepliesFile()

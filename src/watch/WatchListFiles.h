@@ -39,7 +39,14 @@ void pairSizesWithPosts(QStringList &sizes, qsizetype postCount);
 // Rewrites posts.txt and sizes.txt, each as a whole (an empty list gives a
 // zero-byte file), both or neither, so the two files on disk always belong
 // together; each in the style it was read in.
+// Lists the next start would refuse (see TextFileLimits) are not written:
+// the files are left as they are.
 FileResult saveWatchListFiles(const QStringList &posts, const QStringList &sizes, const WatchListStyles &styles = {});
+
+// Why the files written with these lists would be refused at the next start
+// (posts.txt or sizes.txt, and why); kind None when both fit.
+FileFailure watchListLimitProblem(const QStringList &posts, const QStringList &sizes,
+                                  const WatchListStyles &styles = {});
 
 // newreplies.txt: the addresses New Replies lists, in the same layout as
 // posts.txt. A missing file reads as an empty list; one that cannot be read

@@ -206,6 +206,20 @@ void WatchPane::saveAfterChange()
         saveWatchList();
 }
 
+std::pair<QStringList, QStringList> WatchPane::listsAsSaved() const
+{
+    QStringList posts;
+    QStringList sizes;
+    posts.reserve(m_lists->postCount());
+    sizes.reserve(m_lists->postCount());
+    for (int i = 0; i < m_lists->postCount(); ++i)
+        posts.append(m_lists->postAt(i));
+    for (int i = 0; i < m_lists->sizeCount(); ++i)
+        sizes.append(m_lists->sizeAt(i));
+    pairSizesWithPosts(sizes, posts.size());
+    return {posts, sizes};
+}
+
 QString WatchPane::saveWatchList(SaveMoment moment)
 {
     // The two files belong together: when either could not be read, writing
@@ -217,13 +231,7 @@ QString WatchPane::saveWatchList(SaveMoment moment)
             text += QLatin1Char('\n') + problem.text();
         return text;
     }
-    QStringList posts;
-    QStringList sizes;
-    for (int i = 0; i < m_lists->postCount(); ++i)
-        posts.append(m_lists->postAt(i));
-    for (int i = 0; i < m_lists->sizeCount(); ++i)
-        sizes.append(m_lists->sizeAt(i));
-    pairSizesWithPosts(sizes, posts.size());
+    const auto [posts, sizes] = listsAsSaved();
     const QString error = saveWatchListFiles(posts, sizes, m_fileStyles).failure.text();
     if (error.isEmpty()) {
         // Only a help for the check: when it cannot be written, the next
@@ -267,6 +275,23 @@ int WatchPane::watchIndexOf(const QString &address) const
 void WatchPane::cmdAddClick()
 {
     const QString address = m_page ? m_page->locationUrl() : QString();
+    // A list the next start would refuse to read is never made: the post is
+    // not added, and the user is told why.
+    if (isStorableAddress(address) && !::isWatched(*m_lists, address)) {
+        auto [posts, sizes] = listsAsSaved();
+        posts.append(address);
+        sizes.append(QString::fromLatin1(placeholderSize));
+        const FileFailure tooLarge = watchListLimitProblem(posts, sizes, m_fileStyles);
+        if (tooLarge.kind != FileFailureKind::None) {
+            showMessageBox(window(),
+                           QStringLiteral("This post was not added to your watched posts: with it, %1 would be too "
+                                          "large (%2), and the next start would refuse to read it.\r\n\r\n"
+                                          "Your watched posts are left as they are; remove some you no longer "
+                                          "follow to watch new ones.")
+                               .arg(tooLarge.file, tooLarge.reason));
+            return;
+        }
+    }
     const int countBefore = m_lists->postCount();
     const int target = watchThisPost(*m_lists, address);
     if (target < 0)

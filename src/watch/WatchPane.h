@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 class CertificateExceptions;
 class CurrentPage;
@@ -123,6 +124,8 @@ private:
     void buildControls();
     void applyView(int tabIndex);
     void saveAfterChange();
+    // The posts and their sizes as the files get them.
+    std::pair<QStringList, QStringList> listsAsSaved() const;
     void showStatus(StatusPanel panel, const QString &text);
     void onSizeProbeFailed(const QString &message);
     void showRunState(bool running);

@@ -1,5 +1,6 @@
 #include "webforms/ForumsPane.h"
 
+#include "app/DataFiles.h"
 #include "kit/widgets/Controls.h"
 #include "kit/widgets/CurrentPage.h"
 #include "kit/widgets/MessageBox.h"
@@ -462,6 +463,19 @@ void ForumsPane::cmdAdd2Click()
     for (int row = 0; row < list->count(); ++row) {
         if (list->item(row)->text() == address)
             return; // already listed: nothing shown, nothing written
+    }
+    // A list the next start would refuse to read is never made: the forum
+    // is not added, and the user is told why.
+    QList<ForumLogin> grown = forums();
+    grown.append(ForumLogin{address});
+    const QString tooLarge = loginFileLimitProblem(grown, m_fileStyle);
+    if (!tooLarge.isEmpty()) {
+        showMessageBox(window(),
+                       QStringLiteral("This forum was not added to your forums: with it, %1 would be too large (%2), "
+                                      "and the next start would refuse to read it.\r\n\r\nYour forums are left "
+                                      "as they are; remove some you no longer use to add new ones.")
+                           .arg(QString::fromLatin1(DataFiles::forums), tooLarge));
+        return;
     }
     m_changingList = true;
     list->addItem(address);

@@ -48,6 +48,22 @@ RecordFields recordFields(QStringView line)
     return fields;
 }
 
+// Appends the forum's line as the file gets it, with passwordField as its
+// third field: the line as read while it still holds the forum.
+void appendRecord(QByteArray &out, QString &scratch, const ForumLogin &forum, const QString &passwordField)
+{
+    const QString address = forumAddress(forum.address);
+    const QString userName = storableUserName(loginUserName(forum.login));
+    const RecordFields read = recordFields(forum.record);
+    if (!forum.record.isEmpty() && read.address == address && read.userName == userName
+        && read.password == passwordField) {
+        out += forum.record.toUtf8();
+        return;
+    }
+    scratch = address + separator + userName + separator + passwordField + forum.moreFields;
+    out += scratch.toUtf8();
+}
+
 } // namespace
 
 QString loginUserName(const QString &login)
@@ -157,20 +173,27 @@ LoginSaveResult encodeLoginFile(QList<ForumLogin> &forums, PasswordProtector &pr
         }
         if (!forum.protectedPassword.isEmpty() || loginPassword(forum.login).isEmpty())
             forum.writtenPassword = forum.protectedPassword;
-        const QString address = forumAddress(forum.address);
-        const QString userName = storableUserName(loginUserName(forum.login));
-        const RecordFields read = recordFields(forum.record);
-        if (!forum.record.isEmpty() && read.address == address && read.userName == userName
-            && read.password == forum.writtenPassword) {
-            out += forum.record.toUtf8();
-        } else {
-            record = address + separator + userName + separator + forum.writtenPassword + forum.moreFields;
-            out += record.toUtf8();
-        }
+        appendRecord(out, record, forum, forum.writtenPassword);
         out += afterRecord;
     }
     *bytes = std::move(out);
     return result;
+}
+
+QString loginFileLimitProblem(const QList<ForumLogin> &forums, const TextFileStyle &style)
+{
+    QByteArray out;
+    out.reserve(forums.size() * 160);
+    QString record;
+    if (style.byteOrderMark && !forums.isEmpty())
+        out += "\xef\xbb\xbf";
+    const QByteArray afterRecord = style.lineEnd + style.lineEnd;
+    for (const ForumLogin &forum : forums) {
+        appendRecord(out, record, forum,
+                     forum.protectedPassword.isEmpty() ? forum.writtenPassword : forum.protectedPassword);
+        out += afterRecord;
+    }
+    return textLimitProblem(out);
 }
 
 LoginSaveResult writeLoginFile(const QString &path, QList<ForumLogin> &forums, PasswordProtector &protector,

@@ -112,6 +112,11 @@ struct LoginSaveResult : FileResult {
 LoginSaveResult encodeLoginFile(QList<ForumLogin> &forums, PasswordProtector &protector, QByteArray *bytes,
                                 const TextFileStyle &style = {});
 
+// Why the file written with these forums (each password field as it stands:
+// the sealed one, or the one the file holds) would be refused at the next
+// start (see TextFileLimits); empty when it fits.
+QString loginFileLimitProblem(const QList<ForumLogin> &forums, const TextFileStyle &style = {});
+
 // Replaces the file atomically, readable by its owner only (0600). Fills in
 // protectedPassword as encodeLoginFile does.
 LoginSaveResult writeLoginFile(const QString &path, QList<ForumLogin> &forums, PasswordProtector &protector,

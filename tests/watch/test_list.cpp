@@ -60,6 +60,8 @@ private Q_SLOTS:
     void loadsFileLines();
     void unreadableFileIsReported();
     void failedPostsWriteLeavesSizesAlone();
+    void listsBeyondTheLimitsAreNotWritten_data();
+    void listsBeyondTheLimitsAreNotWritten();
     void listFilesChangeTogether_data();
     void listFilesChangeTogether();
 
@@ -175,6 +177,46 @@ void TestWatchList::failedPostsWriteLeavesSizesAlone()
     writeBytes(sizesPath(), "5\r\n\r\n");
     const QString error = saveWatchListFiles({QStringLiteral("http://a")}, {QStringLiteral("9")}).failure.text();
     QVERIFY(error.startsWith(QStringLiteral("posts.txt: ")));
+    QCOMPARE(readBytes(sizesPath()), QByteArray("5\r\n\r\n"));
+}
+
+// Lists the next start would refuse are never written: both files stay as
+// they are, and the failure names the file and the reason. A list right at
+// the limits is written.
+void TestWatchList::listsBeyondTheLimitsAreNotWritten_data()
+{
+    QTest::addColumn<int>("posts");
+    QTest::addColumn<int>("addressLength");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("at the limit") << 250'000 << 20 << QString();
+    QTest::newRow("one record more") << 250'001 << 20 << u"it has more than 500,000 lines"_qs;
+    QTest::newRow("an address longer than a line may be") << 1 << (8 << 20) + 1
+                                                         << u"a line in it is longer than 8 MiB"_qs;
+}
+
+void TestWatchList::listsBeyondTheLimitsAreNotWritten()
+{
+    QFETCH(int, posts);
+    QFETCH(int, addressLength);
+    QFETCH(QString, reason);
+    writeBytes(postsPath(), "http://a\r\n\r\n");
+    writeBytes(sizesPath(), "5\r\n\r\n");
+    QStringList addresses;
+    for (int n = 0; n < posts; ++n)
+        addresses.append(QString(u"http://f.example/"_qs + QString::number(n)).leftJustified(addressLength, u'x'));
+    const QStringList sizes(posts, u"1"_qs);
+    const FileResult saved = saveWatchListFiles(addresses, sizes);
+    if (reason.isEmpty()) {
+        QVERIFY2(saved.ok, qPrintable(saved.failure.text()));
+        QCOMPARE(loadWatchListFiles().posts.size(), posts);
+        return;
+    }
+    QVERIFY(!saved.ok);
+    QCOMPARE(saved.failure.kind, FileFailureKind::Contents);
+    QVERIFY2(saved.failure.text().startsWith(QStringLiteral("posts.txt: with these lists it would be too large (")
+                                             + reason),
+             qPrintable(saved.failure.text()));
+    QCOMPARE(readBytes(postsPath()), QByteArray("http://a\r\n\r\n"));
     QCOMPARE(readBytes(sizesPath()), QByteArray("5\r\n\r\n"));
 }
 

@@ -160,6 +160,7 @@ private Q_SLOTS:
     void loadsAndSavesTheLists();
     void everyChangeIsWrittenAtOnce();
     void changesKeepTheFilesLineEnds();
+    void fullListRefusesANewPost();
     void firstSizesOfACheckRunAreWrittenWhenItEnds();
     void unreadableListIsNeverOverwritten();
     void newRepliesAreKeptUntilOpenedOrWatchedAgain();
@@ -624,6 +625,42 @@ void TestWatchPane::everyChangeIsWrittenAtOnce()
     QCOMPARE(readBytes(postsPath), QByteArray("http://127.0.0.1/t1\r\n\r\n"));
     QCOMPARE(readBytes(sizesPath), QByteArray("4321\r\n\r\n"));
     QVERIFY(f.boxes.isEmpty());
+}
+
+// A list as long as the next start reads: a new post is refused with the
+// reason, nothing is added or written; one already watched is watched again.
+void TestWatchPane::fullListRefusesANewPost()
+{
+    const QString postsPath = dataFilePath(QString::fromLatin1(DataFiles::posts));
+    const QString sizesPath = dataFilePath(QString::fromLatin1(DataFiles::sizes));
+    QByteArray posts;
+    QByteArray sizes;
+    for (int n = 0; n < 250'000; ++n) {
+        posts += "http://127.0.0.1/p" + QByteArray::number(n) + "\r\n\r\n";
+        sizes += "1\r\n\r\n";
+    }
+    QVERIFY(writeListFiles(posts, sizes));
+    RawHttpServer server;
+    server.setResponse("/p7", pageResponse(pageBody(4321)));
+    PaneFixture f(server.port());
+    QVERIFY(f.pane->loadWatchList().readable());
+    f.page.location = page("t1");
+    QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
+    QCOMPARE(f.boxes.size(), 1);
+    QVERIFY2(f.boxes.constFirst().text.startsWith(
+                 QStringLiteral("This post was not added to your watched posts: with it, posts.txt would be too "
+                                "large (it has more than 500,000 lines")),
+             qPrintable(f.boxes.constFirst().text));
+    QCOMPARE(f.lstPosts->count(), 250'000);
+    QCOMPARE(readBytes(postsPath), posts);
+    QCOMPARE(readBytes(sizesPath), sizes);
+
+    f.page.location = page("p7");
+    QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
+    QTRY_COMPARE(f.lstSizes->item(7)->text(), u"4321"_qs);
+    QCOMPARE(f.lstPosts->count(), 250'000);
+    QCOMPARE(f.boxes.size(), 1);
+    QTRY_VERIFY(readBytes(sizesPath).startsWith("1\r\n\r\n1\r\n\r\n1\r\n\r\n1\r\n\r\n1\r\n\r\n1\r\n\r\n1\r\n\r\n4321\r\n\r\n1"));
 }
 
 // Files written by another program (LF line ends, a byte-order mark, two of

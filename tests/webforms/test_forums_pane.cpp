@@ -295,6 +295,29 @@ private Q_SLOTS:
         QCOMPARE(fileForums(), QStringList{u"http://a/ / annab|"_s});
     }
 
+    // A list as long as the next start reads: a new forum is refused with
+    // the reason, nothing is added or written; one already listed is found.
+    void fullListRefusesANewForum()
+    {
+        QByteArray bytes;
+        for (int n = 0; n < 250'000; ++n)
+            bytes += "http://f.example/" + QByteArray::number(n) + "||\r\n\r\n";
+        loadFile(bytes);
+        QCOMPARE(lstPosts2->count(), 250'000);
+        m_page.location = u"http://new.example/"_s;
+        cmdAdd2->click();
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages.constFirst().startsWith(u"This forum was not added to your forums: with it, posts2.txt "
+                                                    "would be too large (it has more than 500,000 lines"_s),
+                 qPrintable(m_messages.constFirst()));
+        QCOMPARE(lstPosts2->count(), 250'000);
+        QCOMPARE(readBytes(loginFilePath()), bytes);
+        m_page.location = u"http://f.example/7"_s;
+        cmdAdd2->click();
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(lstPosts2->count(), 250'000);
+    }
+
     void doubleClickOpensTheForum()
     {
         loadFile("http://a/|ann|\r\n\r\nhttp://b/|bob|\r\n\r\n");
