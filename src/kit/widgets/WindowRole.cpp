@@ -1,6 +1,7 @@
 #include "kit/widgets/WindowRole.h"
 
 #include <QAccessibleWidget>
+#include <QDialog>
 #include <QWidget>
 
 namespace {
@@ -21,6 +22,16 @@ __attribute__((no_sanitize("vptr"))) QAccessibleInterface *windowRoleFactory(con
 }
 
 } // namespace
+
+bool isDialogWindow(const QWidget *window)
+{
+    if (!window || !window->isWindow())
+        return false;
+    if (qobject_cast<const QDialog *>(window) || window->windowType() == Qt::Dialog)
+        return true;
+    const QVariant role = window->property(roleProperty);
+    return role.isValid() && role.toInt() == static_cast<int>(QAccessible::Dialog);
+}
 
 void setAccessibleWindowRole(QWidget *window, QAccessible::Role role)
 {

@@ -10,14 +10,45 @@
 #include "ui/windows/HelpFile.h"
 #include "ui/windows/RtfReader.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
 #include <QTextEdit>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
+
+// Marks the dialogs kept on top for the help window, so that only they are
+// let down again.
+const char aboveHelpProperty[] = "keptAboveHelp";
+
+// Through the native window: changing the widget's flags would re-create a
+// shown dialog and hide it. Only the place among the other windows changes.
+void keepDialogAbove(QWidget *dialog, bool above)
+{
+    if (above == dialog->property(aboveHelpProperty).toBool())
+        return;
+    if (!dialog->windowHandle())
+        dialog->winId();
+    dialog->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, above);
+    dialog->setProperty(aboveHelpProperty, above);
+    if (above && dialog->isVisible())
+        dialog->raise();
+}
+
+void setDialogsAbove(const QWidget *help, bool above)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window != help && window->isVisible() && isDialogWindow(window))
+            keepDialogAbove(window, above);
+        else if (!above && window->property(aboveHelpProperty).toBool())
+            keepDialogAbove(window, false);
+    }
+}
 
 // A help file larger than this is not a help file; reading stops there.
 constexpr qint64 maxHelpFileBytes = 16 * 1024 * 1024;
@@ -50,7 +81,7 @@ Form8::Form8(QWidget *parent)
     connect(chkOnTop, &QCheckBox::clicked, this, [this](bool ticked) {
         writeSetting(SettingsKeys::settingsSection, SettingsKeys::helpOnTop,
                      ticked ? QStringLiteral("1") : QStringLiteral("0"));
-        setAlwaysOnTop(this, ticked);
+        keepOnTop(ticked);
     });
 
     auto *layout = new QVBoxLayout(this);
@@ -62,6 +93,12 @@ Form8::Form8(QWidget *parent)
     boxes->addWidget(chkOnTop);
     layout->addLayout(boxes);
     useDialogKeys(this);
+}
+
+Form8::~Form8()
+{
+    // The dialogs need not stay above a window that is gone.
+    setDialogsAbove(this, false);
 }
 
 bool Form8::load()
@@ -85,7 +122,7 @@ bool Form8::load()
     const bool onTop =
         readSetting(SettingsKeys::settingsSection, SettingsKeys::helpOnTop, QStringLiteral("0")) == QLatin1String("1");
     chkOnTop->setChecked(onTop);
-    setAlwaysOnTop(this, onTop);
+    keepOnTop(onTop);
     restoreWindowPlacement(this, WindowPlacementKeys::help);
 
     const QString stored = readSetting(SettingsKeys::settingsSection, SettingsKeys::showHelp, showHelpDefault);
@@ -108,6 +145,29 @@ void Form8::closeEvent(QCloseEvent *event)
 {
     saveWindowPlacement(this, WindowPlacementKeys::help);
     QWidget::closeEvent(event);
+}
+
+void Form8::keepOnTop(bool onTop)
+{
+    setAlwaysOnTop(this, onTop);
+    // A dialog open now stays above the window, as do those opened later.
+    setDialogsAbove(this, onTop);
+    if (onTop)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool Form8::eventFilter(QObject *watched, QEvent *event)
+{
+    // The show event comes before the window is mapped: the desktop puts
+    // it in the top layer from the start, and above this window as the newer.
+    if (event->type() == QEvent::Show && watched->isWidgetType() && watched != this) {
+        auto *window = static_cast<QWidget *>(watched);
+        if (isDialogWindow(window))
+            keepDialogAbove(window, true);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form8::check1Click()

@@ -15,6 +15,7 @@ class Form8 : public QWidget
 
 public:
     explicit Form8(QWidget *parent = nullptr);
+    ~Form8() override;
 
     // Skins the window, reads Help.rtf, keeps the window on top when
     // "helpOnTop" says so and sets
@@ -28,6 +29,9 @@ public:
 protected:
     // Keeps the window's size and place for the next opening.
     void closeEvent(QCloseEvent *event) override;
+    // While the window is kept on top: every dialog of the program that
+    // opens is kept on top too, so that it comes up above this window.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 public:
 
@@ -37,6 +41,8 @@ public:
 
 private:
     void check1Click();
+    // Above the other windows or not, and the open dialogs above it with it.
+    void keepOnTop(bool onTop);
 
     bool m_hasHelpFile = true;
     QString m_helpFile;

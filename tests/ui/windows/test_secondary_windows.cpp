@@ -5,6 +5,8 @@
 #include "app/ProductIdentity.h"
 #include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
+#include "kit/widgets/MessageBox.h"
+#include "ui/main/Form1.h"
 #include "ui/main/Program.h"
 #include "ui/skin/Skin.h"
 #include "ui/skin/SkinnedLabel.h"
@@ -16,6 +18,8 @@
 #include "ui/windows/frmWebsite.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QToolButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -80,6 +84,8 @@ private Q_SLOTS:
 
     void aboutBoxShowsIdentity();
     void helpOnTopOnlyWhenTickedAndBroughtBack();
+    void dialogsOpenAboveAHelpWindowKeptOnTop_data();
+    void dialogsOpenAboveAHelpWindowKeptOnTop();
     void windowsCloseByKeyboard_data();
     void windowsCloseByKeyboard();
 
@@ -462,6 +468,96 @@ void TestSecondaryWindows::helpOnTopOnlyWhenTickedAndBroughtBack()
     QVERIFY(help->isVisible());
 }
 
+void TestSecondaryWindows::dialogsOpenAboveAHelpWindowKeptOnTop_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("about box") << QStringLiteral("about");
+    QTest::newRow("load dialog") << QStringLiteral("Form3");
+    QTest::newRow("template editor") << QStringLiteral("frmCustom");
+    QTest::newRow("message box") << QStringLiteral("box");
+}
+
+// With "Keep on Top" ticked every dialog is kept on top too, so that it
+// opens above the help window (the later of two windows on top is the upper
+// one); without it, dialogs are ordinary windows again.
+void TestSecondaryWindows::dialogsOpenAboveAHelpWindowKeptOnTop()
+{
+    QFETCH(QString, dialog);
+    Form1 *main = m_program->loadMainWindow();
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QVERIFY(m_program->showHelpWindow());
+    QPointer<Form8> help = m_program->helpWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+
+    std::unique_ptr<QDialog> box;
+    auto open = [&]() -> QWidget * {
+        if (dialog == QLatin1String("about")) {
+            m_program->showAboutBox();
+            return m_program->aboutBox();
+        }
+        if (dialog == QLatin1String("box")) {
+            box = createMessageBox(main, {QStringLiteral("Saved."), QString(), QMessageBox::Information, {}});
+            box->show();
+            return box.get();
+        }
+        const char *button = dialog == QLatin1String("Form3") ? "cmdLoad" : "cmdOptions";
+        main->findChild<QToolButton *>(QLatin1String(button))->click();
+        QWidget *opened = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (window->objectName() == dialog && window->isVisible())
+                    opened = window;
+            }
+            return opened != nullptr;
+        });
+        return opened;
+    };
+    auto onTop = [](QWidget *window) {
+        return window->windowHandle() && window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+
+    QPointer<QWidget> shown = open();
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QVERIFY(!onTop(shown));
+    // Ticked while the dialog is open: it stays above the help window.
+    help->chkOnTop->click();
+    QVERIFY(onTop(help.data()));
+    QVERIFY(onTop(shown));
+    QVERIFY(shown->isVisible());
+
+    // Opened again while the box is ticked: above from the start.
+    shown->close();
+    box.reset();
+    // Each of them is discarded when closed.
+    QTRY_VERIFY(shown.isNull());
+    shown = open();
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QVERIFY(onTop(shown));
+    // The main window is no dialog: the help window stays above it.
+    QVERIFY(!onTop(main));
+
+    // Unticked: the dialog is an ordinary window again, and so is the next.
+    help->chkOnTop->click();
+    QVERIFY(!onTop(shown));
+    shown->close();
+    box.reset();
+    QTRY_VERIFY(shown.isNull());
+    shown = open();
+    QVERIFY(shown);
+    QVERIFY(!onTop(shown));
+
+    // Ticked again, then the help window closes: nothing stays on top for it.
+    help->chkOnTop->click();
+    QVERIFY(onTop(shown));
+    help->close();
+    QTRY_VERIFY(help.isNull());
+    QVERIFY(!onTop(shown));
+    box.reset();
+}
+
 void TestSecondaryWindows::windowsCloseByKeyboard_data()
 {
     QTest::addColumn<QString>("window");
@@ -509,7 +605,7 @@ void TestSecondaryWindows::windowsCloseByKeyboard()
         QTest::mouseClick(m_program->aboutBox()->cmdOK, Qt::LeftButton);
     else
         QTest::keyClick(focus, how == QLatin1String("Esc") ? Qt::Key_Escape : Qt::Key_Return);
-    QTRY_VERIFY(!shown || !shown->isVisible());
+    QTRY_VERIFY(shown.isNull());
 }
 
 QUORVANT_TEST_WIDGETS_MAIN(TestSecondaryWindows)
