@@ -33,5 +33,10 @@ inline const QString keepCheckingInBackground = QStringLiteral("keepCheckingInBa
 // ("en_US") chosen under "Language".
 inline const QString checkSpelling = QStringLiteral("checkSpelling");
 inline const QString spellingLanguage = QStringLiteral("spellingLanguage");
+// In settingsSection: the "A-Z" switches of the watch list and the forum
+// list ("1" sorted by address, "0" in the order of the file; off when
+// missing).
+inline const QString sortWatchList = QStringLiteral("sortWatchList");
+inline const QString sortForums = QStringLiteral("sortForums");
 
 } // namespace SettingsKeys

@@ -5,8 +5,12 @@
 #include "watch/WatchListRules.h"
 #include "watch/WatchPaneDesign.h"
 
+#include "app/SettingsKeys.h"
+#include "app/SettingsStore.h"
+
 #include "kit/widgets/Controls.h"
 #include "kit/widgets/CurrentPage.h"
+#include "kit/widgets/ListFilter.h"
 #include "kit/widgets/MessageBox.h"
 #include "kit/widgets/Twips.h"
 
@@ -133,6 +137,17 @@ void WatchPane::buildControls()
     lstNew = makeList(this, "lstNew", "New replies", twipsRect(60, WatchPaneDesign::listTop, 3435, 600));
     lstSizes = makeList(this, "lstSizes", {}, QRect());
     lstSizes->setVisible(false);
+
+    postsFilter = new ListFilter(lstPosts, {QStringLiteral("1 thread"), QStringLiteral("%1 threads")},
+                                 QStringLiteral("Filter watched posts"),
+                                 twipsRect(60, WatchPaneDesign::filterTop, 3435, WatchPaneDesign::filterHeight));
+    postsFilter->setSorted(readSetting(SettingsKeys::settingsSection, SettingsKeys::sortWatchList,
+                                       QStringLiteral("0"))
+                           == QLatin1String("1"));
+    connect(postsFilter, &ListFilter::sortedChanged, this, [](bool sorted) {
+        writeSetting(SettingsKeys::settingsSection, SettingsKeys::sortWatchList,
+                     sorted ? QStringLiteral("1") : QStringLiteral("0"));
+    });
 }
 
 void WatchPane::setCurrentPage(CurrentPage *page)
@@ -406,7 +421,8 @@ void WatchPane::layOut(int top, int height, int postsHeight, int newRepliesHeigh
 {
     move(x(), top);
     resize(width(), height);
-    lstPosts->resize(lstPosts->width(), postsHeight);
+    // The filtered or sorted view lies over the list.
+    postsFilter->setListHeight(postsHeight);
     lstNew->resize(lstNew->width(), newRepliesHeight);
 }
 
@@ -453,7 +469,7 @@ void WatchPane::applyView(int tabIndex)
     cmdDel->setVisible(showAll);
     cmdAdd->setVisible(showAll);
     cmdReplies->setVisible(!showAll);
-    lstPosts->setVisible(showAll);
+    postsFilter->setShown(showAll);
     lstNew->setVisible(!showAll);
 }
 

@@ -19,6 +19,7 @@
 
 class CertificateExceptions;
 class CurrentPage;
+class ListFilter;
 class PageSizeProbe;
 class QListWidget;
 class QNetworkCookieJar;
@@ -120,6 +121,9 @@ private:
     QListWidget *lstPosts = nullptr;
     QListWidget *lstNew = nullptr;
     QListWidget *lstSizes = nullptr; // never visible
+    // The watch list's filter box, count and "A-Z" switch: a view only,
+    // lstPosts keeps the order of the files.
+    ListFilter *postsFilter = nullptr;
 
     void buildControls();
     void applyView(int tabIndex);

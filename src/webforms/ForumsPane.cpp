@@ -1,8 +1,11 @@
 #include "webforms/ForumsPane.h"
 
 #include "app/DataFiles.h"
+#include "app/SettingsKeys.h"
+#include "app/SettingsStore.h"
 #include "kit/widgets/Controls.h"
 #include "kit/widgets/CurrentPage.h"
+#include "kit/widgets/ListFilter.h"
 #include "kit/widgets/MessageBox.h"
 #include "kit/widgets/Twips.h"
 #include "ui/skin/SkinnedLabel.h"
@@ -98,6 +101,17 @@ void ForumsPane::buildControls()
 
     lstPosts2 = makeList(this, "lstPosts2", "Your forums", twipsRect(60, ForumsPaneDesign::listTop, 3435, 600));
     lstPosts2->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Made after the list: Tab from the login boxes still reaches the list
+    // first.
+    forumsFilter = new ListFilter(lstPosts2, {QStringLiteral("1 forum"), QStringLiteral("%1 forums")},
+                                  QStringLiteral("Filter forums"),
+                                  twipsRect(60, ForumsPaneDesign::filterTop, 3435, ForumsPaneDesign::filterHeight));
+    forumsFilter->setSorted(
+        readSetting(SettingsKeys::settingsSection, SettingsKeys::sortForums, QStringLiteral("0")) == QLatin1String("1"));
+    connect(forumsFilter, &ListFilter::sortedChanged, this, [](bool sorted) {
+        writeSetting(SettingsKeys::settingsSection, SettingsKeys::sortForums,
+                     sorted ? QStringLiteral("1") : QStringLiteral("0"));
+    });
 }
 
 ForumsPane::~ForumsPane()
@@ -215,7 +229,8 @@ void ForumsPane::layOut(int top, int height, int listHeight)
 {
     move(x(), top);
     resize(width(), height);
-    lstPosts2->resize(lstPosts2->width(), listHeight);
+    // The filtered or sorted view lies over the list.
+    forumsFilter->setListHeight(listHeight);
 }
 
 QStringList ForumsPane::forumAddresses() const
@@ -481,6 +496,8 @@ void ForumsPane::cmdAdd2Click()
     list->addItem(address);
     m_logins.append({QStringLiteral("|"), QString(), QString(), QString(), QString()});
     const int row = list->count() - 1;
+    // The new forum is selected: a filter must not hide it.
+    forumsFilter->reveal(row);
     list->setCurrentRow(row);
     m_changingList = false;
     showSelection(row);

@@ -14,6 +14,7 @@
 
 
 class CurrentPage;
+class ListFilter;
 class PasswordKeyring;
 class QLabel;
 class QLineEdit;
@@ -126,6 +127,9 @@ private:
     QLineEdit *txtPassword = nullptr;
     QPushButton *cmdPaste2 = nullptr; // "Paste" the password
     QListWidget *lstPosts2 = nullptr;
+    // The forum list's filter box, count and "A-Z" switch: a view only,
+    // lstPosts2 keeps the order of the file (and its logins' pairing).
+    ListFilter *forumsFilter = nullptr;
     // Beside the login boxes: why passwords are not saved yet or stay
     // closed (the keyring is locked, away, or its key does not open them).
     // Hidden while there is nothing to say.
