@@ -3,6 +3,7 @@
 #include "CaptionFit.h"
 #include "ForumLogins.h"
 #include "ListItems.h"
+#include "NamedChild.h"
 #include "LoopbackHttpServer.h"
 #include "StartProgram.h"
 #include "TestMain.h"
@@ -10,7 +11,6 @@
 #include "app/DataFolder.h"
 #include "app/SettingsKeys.h"
 #include "app/SettingsStore.h"
-#include "kit/widgets/ListFilter.h"
 #include "kit/widgets/MessageBox.h"
 #include "kit/widgets/Twips.h"
 #include "ui/main/BrowserPane.h"
@@ -71,19 +71,45 @@ QStringList fileForums()
     return out;
 }
 
+// A list's filter box, count, "A-Z" switch and its sorted view, by their names.
+struct ListControls {
+    ListControls(const QWidget &window, const QString &listName)
+        : list(child<QListWidget>(window, listName))
+        , sorted(child<QListView>(window, listName + u"Sorted"_s))
+        , box(child<QLineEdit>(window, listName + u"Filter"_s))
+        , count(child<QLabel>(window, listName + u"Count"_s))
+        , sortButton(child<QToolButton>(window, listName + u"Sort"_s))
+    {
+    }
+    QLineEdit *filterBox() const { return box; }
+    QLabel *countLabel() const { return count; }
+    QToolButton *sortSwitch() const { return sortButton; }
+    QListView *sortedView() const { return sorted; }
+    QString filterText() const { return box->text(); }
+    bool isSorted() const { return sortButton->isChecked(); }
+    // The one of the two the pane shows.
+    QListView *shownList() const { return sorted->isHidden() ? static_cast<QListView *>(list) : sorted; }
+
+    QListWidget *list;
+    QListView *sorted;
+    QLineEdit *box;
+    QLabel *count;
+    QToolButton *sortButton;
+};
+
 // The entries the user sees, top to bottom.
-QStringList shownEntries(const ListFilter *filter)
+QStringList shownEntries(const ListControls &filter)
 {
-    const QAbstractItemModel *model = filter->shownList()->model();
+    const QAbstractItemModel *model = filter.shownList()->model();
     QStringList entries;
     for (int row = 0; row < model->rowCount(); ++row)
         entries << model->index(row, 0).data().toString();
     return entries;
 }
 
-QModelIndex shownIndex(const ListFilter *filter, const QString &entry)
+QModelIndex shownIndex(const ListControls &filter, const QString &entry)
 {
-    const QAbstractItemModel *model = filter->shownList()->model();
+    const QAbstractItemModel *model = filter.shownList()->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         if (model->index(row, 0).data().toString() == entry)
             return model->index(row, 0);
@@ -91,9 +117,9 @@ QModelIndex shownIndex(const ListFilter *filter, const QString &entry)
     return {};
 }
 
-void clickEntry(const ListFilter *filter, const QString &entry, bool twice = false)
+void clickEntry(const ListControls &filter, const QString &entry, bool twice = false)
 {
-    QListView *view = filter->shownList();
+    QListView *view = filter.shownList();
     const QModelIndex index = shownIndex(filter, entry);
     QVERIFY2(index.isValid(), qPrintable(entry));
     view->scrollTo(index);
@@ -160,46 +186,46 @@ private Q_SLOTS:
                                                  u"http://gamma.example/f|cat|pw3"_s}));
         auto window = startActiveProgram();
         QVERIFY(window);
-        ForumsPane *pane = window->Frame4;
-        ListFilter *filter = pane->forumsFilter;
-        QCOMPARE(filter->countLabel()->text(), u"3 forums"_s);
-        QCOMPARE(filter->shownList(), pane->lstPosts2);
+        ForumsPane *pane = child<ForumsPane>(*window, "Frame4");
+        const ListControls filter(*window, u"lstPosts2"_s);
+        QCOMPARE(filter.countLabel()->text(), u"3 forums"_s);
+        QCOMPARE(filter.shownList(), child<QListWidget>(*window, "lstPosts2"));
 
         clickEntry(filter, u"http://beta.example/f"_s);
         QCOMPARE(pane->selectedRow(), 1);
-        QCOMPARE(window->txtUsername->text(), u"bob"_s);
+        QCOMPARE(child<QLineEdit>(*window, "txtUsername")->text(), u"bob"_s);
 
-        QTest::keyClicks(filter->filterBox(), u"GAM"_s);
+        QTest::keyClicks(filter.filterBox(), u"GAM"_s);
         QCOMPARE(shownEntries(filter), QStringList{u"http://gamma.example/f"_s});
-        QCOMPARE(filter->countLabel()->text(), u"1 of 3"_s);
+        QCOMPARE(filter.countLabel()->text(), u"1 of 3"_s);
         // beta is hidden now: nothing is selected and the boxes have no login.
         QCOMPARE(pane->selectedRow(), -1);
-        QVERIFY(!window->txtUsername->isEnabled());
-        QCOMPARE(window->txtPassword->text(), QString());
-        window->cmdDel2->click();
+        QVERIFY(!child<QLineEdit>(*window, "txtUsername")->isEnabled());
+        QCOMPARE(child<QLineEdit>(*window, "txtPassword")->text(), QString());
+        child<QPushButton>(*window, "cmdDel2")->click();
         QVERIFY(m_questions.isEmpty());
         // The list itself keeps every forum in the order of the file.
-        QCOMPARE(itemsOf(pane->lstPosts2), (QStringList{u"http://alpha.example/f"_s, u"http://beta.example/f"_s,
+        QCOMPARE(itemsOf(child<QListWidget>(*window, "lstPosts2")), (QStringList{u"http://alpha.example/f"_s, u"http://beta.example/f"_s,
                                                         u"http://gamma.example/f"_s}));
 
         clickEntry(filter, u"http://gamma.example/f"_s);
         QCOMPARE(pane->selectedRow(), 2);
-        QCOMPARE(window->txtUsername->text(), u"cat"_s);
-        QCOMPARE(window->txtPassword->text(), u"pw3"_s);
-        QCOMPARE(window->statusBar1->panelText(StatusPanel::Details), u"http://gamma.example/f"_s);
+        QCOMPARE(child<QLineEdit>(*window, "txtUsername")->text(), u"cat"_s);
+        QCOMPARE(child<QLineEdit>(*window, "txtPassword")->text(), u"pw3"_s);
+        QCOMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Details), u"http://gamma.example/f"_s);
         clickEntry(filter, u"http://gamma.example/f"_s, true);
-        QTRY_COMPARE(window->Frame2->locationUrl(), u"http://gamma.example/f"_s);
+        QTRY_COMPARE(child<BrowserPane>(*window, "Frame2")->locationUrl(), u"http://gamma.example/f"_s);
 
-        window->cmdDel2->click();
+        child<QPushButton>(*window, "cmdDel2")->click();
         QCOMPARE(m_questions, QStringList{u"Remove http://gamma.example/f and the user name and password kept for it?"_s});
         QCOMPARE(fileForums(), (QStringList{u"http://alpha.example/f / ann|pw1"_s, u"http://beta.example/f / bob|pw2"_s}));
-        QCOMPARE(filter->countLabel()->text(), u"0 of 2"_s);
+        QCOMPARE(filter.countLabel()->text(), u"0 of 2"_s);
 
-        filter->filterBox()->clear();
-        QCOMPARE(filter->shownList(), pane->lstPosts2);
-        QCOMPARE(filter->countLabel()->text(), u"2 forums"_s);
+        filter.filterBox()->clear();
+        QCOMPARE(filter.shownList(), child<QListWidget>(*window, "lstPosts2"));
+        QCOMPARE(filter.countLabel()->text(), u"2 forums"_s);
         clickEntry(filter, u"http://alpha.example/f"_s);
-        QCOMPARE(window->txtPassword->text(), u"pw1"_s);
+        QCOMPARE(child<QLineEdit>(*window, "txtPassword")->text(), u"pw1"_s);
     }
 
     // Sorted, the forums are shown by address; the keyboard picks among them
@@ -214,59 +240,59 @@ private Q_SLOTS:
         {
             auto window = startActiveProgram();
             QVERIFY(window);
-            ForumsPane *pane = window->Frame4;
-            ListFilter *filter = pane->forumsFilter;
-            QTest::mouseClick(filter->sortSwitch(), Qt::LeftButton);
+            ForumsPane *pane = child<ForumsPane>(*window, "Frame4");
+            const ListControls filter(*window, u"lstPosts2"_s);
+            QTest::mouseClick(filter.sortSwitch(), Qt::LeftButton);
             QCOMPARE(readSetting(SettingsKeys::settingsSection, SettingsKeys::sortForums, QString()), u"1"_s);
-            QCOMPARE(filter->shownList(), filter->sortedView());
+            QCOMPARE(filter.shownList(), filter.sortedView());
             QCOMPARE(shownEntries(filter), (QStringList{u"http://Alpha.example/"_s, u"http://mid.example/"_s,
                                                         u"http://zeta.example/"_s}));
 
             // Reached with Tab the first forum shown is current, none selected.
-            pane->cmdPaste2->setFocus();
-            QTest::keyClick(pane->cmdPaste2, Qt::Key_Tab);
-            QTRY_VERIFY(filter->sortedView()->hasFocus());
-            QCOMPARE(pane->lstPosts2->currentRow(), 1);
+            child<QPushButton>(*window, "cmdPaste2")->setFocus();
+            QTest::keyClick(child<QPushButton>(*window, "cmdPaste2"), Qt::Key_Tab);
+            QTRY_VERIFY(filter.sortedView()->hasFocus());
+            QCOMPARE(child<QListWidget>(*window, "lstPosts2")->currentRow(), 1);
             QCOMPARE(pane->selectedRow(), -1);
-            QVERIFY(!window->txtUsername->isEnabled());
-            QTest::keyClick(filter->sortedView(), Qt::Key_Space);
+            QVERIFY(!child<QLineEdit>(*window, "txtUsername")->isEnabled());
+            QTest::keyClick(filter.sortedView(), Qt::Key_Space);
             QCOMPARE(pane->selectedRow(), 1);
-            QCOMPARE(window->txtUsername->text(), u"al"_s);
-            QTest::keyClick(filter->sortedView(), Qt::Key_Down);
+            QCOMPARE(child<QLineEdit>(*window, "txtUsername")->text(), u"al"_s);
+            QTest::keyClick(filter.sortedView(), Qt::Key_Down);
             QCOMPARE(pane->selectedRow(), 2);
-            QCOMPARE(window->txtUsername->text(), u"mo"_s);
-            QCOMPARE(window->txtPassword->text(), u"pm"_s);
-            QTest::keyClicks(window->txtPassword, u"x"_s);
+            QCOMPARE(child<QLineEdit>(*window, "txtUsername")->text(), u"mo"_s);
+            QCOMPARE(child<QLineEdit>(*window, "txtPassword")->text(), u"pm"_s);
+            QTest::keyClicks(child<QLineEdit>(*window, "txtPassword"), u"x"_s);
             QTRY_VERIFY(!pane->loginSavePending());
             QCOMPARE(fileForums(), (QStringList{u"http://zeta.example/ / zed|pz"_s, u"http://Alpha.example/ / al|pa"_s,
                                                 u"http://mid.example/ / mo|pmx"_s}));
-            QTest::keyClick(filter->sortedView(), Qt::Key_Space, Qt::ControlModifier);
+            QTest::keyClick(filter.sortedView(), Qt::Key_Space, Qt::ControlModifier);
             QCOMPARE(pane->selectedRow(), -1);
-            QVERIFY(!window->txtPassword->isEnabled());
+            QVERIFY(!child<QLineEdit>(*window, "txtPassword")->isEnabled());
 
             // A new forum the filter would hide: the filter makes way.
-            QSignalSpy loaded(window->Frame2, &BrowserPane::downloadCompleted);
-            window->Frame2->navigate(server.url(u"/new"_s));
+            QSignalSpy loaded(child<BrowserPane>(*window, "Frame2"), &BrowserPane::downloadCompleted);
+            child<BrowserPane>(*window, "Frame2")->navigate(server.url(u"/new"_s));
             QVERIFY(loaded.wait(20000));
-            QTest::keyClicks(filter->filterBox(), u"zeta"_s);
-            QCOMPARE(filter->countLabel()->text(), u"1 of 3"_s);
-            window->cmdAdd2->click();
-            QCOMPARE(filter->filterText(), QString());
-            QCOMPARE(filter->countLabel()->text(), u"4 forums"_s);
+            QTest::keyClicks(filter.filterBox(), u"zeta"_s);
+            QCOMPARE(filter.countLabel()->text(), u"1 of 3"_s);
+            child<QPushButton>(*window, "cmdAdd2")->click();
+            QCOMPARE(filter.filterText(), QString());
+            QCOMPARE(filter.countLabel()->text(), u"4 forums"_s);
             QCOMPARE(shownEntries(filter), (QStringList{server.url(u"/new"_s), u"http://Alpha.example/"_s,
                                                         u"http://mid.example/"_s, u"http://zeta.example/"_s}));
             QCOMPARE(pane->selectedRow(), 3);
-            QCOMPARE(filter->sortedView()->currentIndex(), shownIndex(filter, server.url(u"/new"_s)));
-            QVERIFY(filter->sortedView()->selectionModel()->isSelected(filter->sortedView()->currentIndex()));
-            QVERIFY(window->txtUsername->isEnabled());
+            QCOMPARE(filter.sortedView()->currentIndex(), shownIndex(filter, server.url(u"/new"_s)));
+            QVERIFY(filter.sortedView()->selectionModel()->isSelected(filter.sortedView()->currentIndex()));
+            QVERIFY(child<QLineEdit>(*window, "txtUsername")->isEnabled());
             QCOMPARE(fileForums(), (QStringList{u"http://zeta.example/ / zed|pz"_s, u"http://Alpha.example/ / al|pa"_s,
                                                 u"http://mid.example/ / mo|pmx"_s, server.url(u"/new"_s) + u" / |"_s}));
         }
         // Remembered: the next start shows the forums sorted again.
         auto window = startProgram();
-        QVERIFY(window->Frame4->forumsFilter->isSorted());
-        QCOMPARE(shownEntries(window->Frame4->forumsFilter).first(), server.url(u"/new"_s));
-        QCOMPARE(itemsOf(window->lstPosts2).first(), u"http://zeta.example/"_s);
+        QVERIFY(ListControls(*window, u"lstPosts2"_s).isSorted());
+        QCOMPARE(shownEntries(ListControls(*window, u"lstPosts2"_s)).first(), server.url(u"/new"_s));
+        QCOMPARE(itemsOf(child<QListWidget>(*window, "lstPosts2")).first(), u"http://zeta.example/"_s);
     }
 
     // The watch list sorted and filtered: "Remove Watch" takes the entry the
@@ -280,33 +306,33 @@ private Q_SLOTS:
         server.setPage(u"/thread"_s, "<html><body>a thread</body></html>");
         auto window = startActiveProgram();
         QVERIFY(window);
-        window->TabStrip2->setCurrentIndex(1);
-        WatchPane *pane = window->Frame3;
-        ListFilter *filter = pane->postsFilter;
-        QVERIFY(filter->filterBox()->isVisible());
-        QCOMPARE(filter->countLabel()->text(), u"3 threads"_s);
+        child<QTabBar>(*window, "TabStrip2")->setCurrentIndex(1);
+        WatchPane *pane = child<WatchPane>(*window, "Frame3");
+        const ListControls filter(*window, u"lstPosts"_s);
+        QVERIFY(filter.filterBox()->isVisible());
+        QCOMPARE(filter.countLabel()->text(), u"3 threads"_s);
 
-        QTest::mouseClick(filter->sortSwitch(), Qt::LeftButton);
+        QTest::mouseClick(filter.sortSwitch(), Qt::LeftButton);
         QCOMPARE(readSetting(SettingsKeys::settingsSection, SettingsKeys::sortWatchList, QString()), u"1"_s);
         QCOMPARE(shownEntries(filter),
                  (QStringList{u"http://a.example/t"_s, u"http://B.example/t"_s, u"http://c.example/t"_s}));
-        QCOMPARE(itemsOf(window->lstPosts), (QStringList{u"http://c.example/t"_s, u"http://a.example/t"_s,
+        QCOMPARE(itemsOf(child<QListWidget>(*window, "lstPosts")), (QStringList{u"http://c.example/t"_s, u"http://a.example/t"_s,
                                                          u"http://B.example/t"_s}));
 
         clickEntry(filter, u"http://B.example/t"_s);
-        QCOMPARE(window->statusBar1->panelText(StatusPanel::Details), u"http://B.example/t"_s);
-        window->cmdDel->click();
+        QCOMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Details), u"http://B.example/t"_s);
+        child<QPushButton>(*window, "cmdDel")->click();
         QCOMPARE(m_questions, QStringList{u"Stop watching http://B.example/t?"_s});
         QCOMPARE(fileContents(u"posts.txt"_s), records({u"http://c.example/t"_s, u"http://a.example/t"_s}));
         QCOMPARE(fileContents(u"sizes.txt"_s), records({u"300"_s, u"100"_s}));
-        QCOMPARE(filter->countLabel()->text(), u"2 threads"_s);
+        QCOMPARE(filter.countLabel()->text(), u"2 threads"_s);
         // Nothing is selected afterwards: a second click removes nothing.
-        window->cmdDel->click();
+        child<QPushButton>(*window, "cmdDel")->click();
         QCOMPARE(m_questions.size(), 1);
 
-        QTest::keyClicks(filter->filterBox(), u"c.ex"_s);
+        QTest::keyClicks(filter.filterBox(), u"c.ex"_s);
         QCOMPARE(shownEntries(filter), QStringList{u"http://c.example/t"_s});
-        QCOMPARE(filter->countLabel()->text(), u"1 of 2"_s);
+        QCOMPARE(filter.countLabel()->text(), u"1 of 2"_s);
         QSignalSpy opened(pane, &WatchPane::watchedPostOpened);
         clickEntry(filter, u"http://c.example/t"_s);
         clickEntry(filter, u"http://c.example/t"_s, true);
@@ -315,23 +341,23 @@ private Q_SLOTS:
 
         // "Watch This Post" lists the page at once; its size cannot be had
         // here (port 80), so it goes again: the count follows both.
-        QSignalSpy loaded(window->Frame2, &BrowserPane::downloadCompleted);
-        window->Frame2->navigate(server.url(u"/thread"_s));
+        QSignalSpy loaded(child<BrowserPane>(*window, "Frame2"), &BrowserPane::downloadCompleted);
+        child<BrowserPane>(*window, "Frame2")->navigate(server.url(u"/thread"_s));
         QVERIFY(loaded.wait(20000));
-        filter->filterBox()->clear();
+        filter.filterBox()->clear();
         QSignalSpy failed(pane->sizeProbe(), &PageSizeProbe::failed);
-        window->cmdAdd->click();
-        QCOMPARE(filter->countLabel()->text(), u"3 threads"_s);
+        child<QPushButton>(*window, "cmdAdd")->click();
+        QCOMPARE(filter.countLabel()->text(), u"3 threads"_s);
         QVERIFY(failed.wait(20000));
-        QCOMPARE(filter->countLabel()->text(), u"2 threads"_s);
+        QCOMPARE(filter.countLabel()->text(), u"2 threads"_s);
 
         // The New Replies view has no filter of its own.
-        window->Frame3->selectView(1);
-        QVERIFY(!filter->filterBox()->isVisible());
-        QVERIFY(!filter->shownList()->isVisible());
-        window->Frame3->selectView(0);
-        QVERIFY(filter->sortedView()->isVisible());
-        QVERIFY(!window->lstPosts->isVisible());
+        pane->showNewReplies();
+        QVERIFY(!filter.filterBox()->isVisible());
+        QVERIFY(!filter.shownList()->isVisible());
+        pane->showAllPosts();
+        QVERIFY(filter.sortedView()->isVisible());
+        QVERIFY(!child<QListWidget>(*window, "lstPosts")->isVisible());
     }
 
     // Room for the filter boxes: at the designed size and at any scale the
@@ -355,13 +381,13 @@ private Q_SLOTS:
         QVERIFY(window);
         window->resize(twipsToPixels(MainDesign::clientWidth), twipsToPixels(MainDesign::clientHeight));
         for (int tab : {0, 1}) {
-            window->TabStrip2->setCurrentIndex(tab);
-            QWidget *pane = tab == 0 ? static_cast<QWidget *>(window->Frame4) : window->Frame3;
-            ListFilter *filter = tab == 0 ? window->Frame4->forumsFilter : window->Frame3->postsFilter;
-            QListWidget *list = tab == 0 ? window->lstPosts2 : window->lstPosts;
-            QTest::keyClicks(filter->filterBox(), u"9"_s);
-            QCOMPARE(filter->countLabel()->text(), u"3439 of 10000"_s);
-            QTest::mouseClick(filter->sortSwitch(), Qt::LeftButton);
+            child<QTabBar>(*window, "TabStrip2")->setCurrentIndex(tab);
+            QWidget *pane = child<QWidget>(*window, tab == 0 ? "Frame4" : "Frame3");
+            const ListControls filter(*window, tab == 0 ? u"lstPosts2"_s : u"lstPosts"_s);
+            QListWidget *list = filter.list;
+            QTest::keyClicks(filter.filterBox(), u"9"_s);
+            QCOMPARE(filter.countLabel()->text(), u"3439 of 10000"_s);
+            QTest::mouseClick(filter.sortSwitch(), Qt::LeftButton);
             // Lower than designed: the lists give up height, the second view with them.
             window->resize(window->width(), window->height() - twipsToPixels(600));
             const MainWindowGeometry g = layoutMainWindow(pixelsToTwips(window->frameGeometry().width()),
@@ -372,16 +398,16 @@ private Q_SLOTS:
                                                                  window->designedOuterHeight());
             QVERIFY(listHeight < twipsToPixels(tab == 0 ? designed.lstPosts2Height : designed.lstPostsHeight));
             QCOMPARE(list->height(), listHeight);
-            QCOMPARE(filter->sortedView()->geometry(), list->geometry());
-            QVERIFY(filter->sortedView()->isVisible());
+            QCOMPARE(filter.sortedView()->geometry(), list->geometry());
+            QVERIFY(filter.sortedView()->isVisible());
 
             const QStringList clipped = CaptionFit::clippedCaptions(window.get());
             QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u"; "_s)));
-            const QRect bar = placeIn(filter->filterBox()->parentWidget(), pane);
+            const QRect bar = placeIn(filter.filterBox()->parentWidget(), pane);
             QVERIFY(pane->rect().contains(bar));
-            QVERIFY(filter->filterBox()->width() >= filter->countLabel()->width());
+            QVERIFY(filter.filterBox()->width() >= filter.countLabel()->width());
             for (QWidget *other : pane->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-                if (!other->isVisible() || other == filter->filterBox()->parentWidget())
+                if (!other->isVisible() || other == filter.filterBox()->parentWidget())
                     continue;
                 QVERIFY2(!placeIn(other, pane).intersects(bar), qPrintable(other->objectName()));
             }
