@@ -58,7 +58,8 @@ int main(int argc, char *argv[])
 
     // The splash window comes first and hands over to the main window, which
     // runs its start-up before it is shown. The main window's controls (the
-    // browser among them, the slowest part) are built while the splash waits.
+    // browser among them, the slowest part) are built, its data read and the
+    // help viewer opened while the splash waits.
     Program program;
     QObject::connect(&runningCopy, &RunningCopy::comeForwardRequested, &program, &Program::comeForward);
     program.start();

@@ -25,9 +25,12 @@
 #                      against the same box with it off;
 #   map_wait           the program's start to its main window's map event on a
 #                      private Xvfb, against floor_window (a QMainWindow with
-#                      one QWebEngineView on about:blank), each run a first
-#                      start in fresh folders; then the total Pss of each with
-#                      its browser processes 5 s after the start.
+#                      one QWebEngineView on about:blank) and against the
+#                      same window shown after a 150 ms splash (floor_window
+#                      splash: the later of the two floors, which is
+#                      Quorvant's), each run a first start in fresh folders;
+#                      then the total Pss of each with its browser processes
+#                      5 s after the start.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -75,19 +78,19 @@ export DISPLAY="$display"
 unset QT_QPA_PLATFORM
 
 # One first start of a program: prints "<ms to map> <Pss KiB>".
-startOnce() { # title pss-seconds program
+startOnce() { # title pss-seconds program [argument]
     local work
     work=$(mktemp -d "$scratch/run.XXXXXX")
     cp "$3" "$work/program"
     XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
-        "$bin/map_wait" "$1" "$2" "$work/program"
+        "$bin/map_wait" "$1" "$2" "$work/program" ${4:+"$4"}
     rm -rf "$work"
 }
 quorvantTitle="Quorvant by Velliant"
 floorTitle="Floor window"
 startOnce "$quorvantTitle" 0 "$bin/quorvant" >/dev/null # warm the file cache
 startOnce "$floorTitle" 0 "$bin/floor_window" >/dev/null
-qTimes=() fTimes=() qPss=() fPss=()
+qTimes=() fTimes=() sTimes=() qsTimes=() qPss=() fPss=()
 for run in $(seq "$startRuns"); do
     if (( run % 2 )); then
         qTimes+=("$(startOnce "$quorvantTitle" 0 "$bin/quorvant" | cut -d' ' -f1)")
@@ -95,6 +98,16 @@ for run in $(seq "$startRuns"); do
     else
         fTimes+=("$(startOnce "$floorTitle" 0 "$bin/floor_window" | cut -d' ' -f1)")
         qTimes+=("$(startOnce "$quorvantTitle" 0 "$bin/quorvant" | cut -d' ' -f1)")
+    fi
+done
+# Against the window behind the splash, in pairs of their own.
+for run in $(seq "$startRuns"); do
+    if (( run % 2 )); then
+        qsTimes+=("$(startOnce "$quorvantTitle" 0 "$bin/quorvant" | cut -d' ' -f1)")
+        sTimes+=("$(startOnce "$floorTitle" 0 "$bin/floor_window" splash | cut -d' ' -f1)")
+    else
+        sTimes+=("$(startOnce "$floorTitle" 0 "$bin/floor_window" splash | cut -d' ' -f1)")
+        qsTimes+=("$(startOnce "$quorvantTitle" 0 "$bin/quorvant" | cut -d' ' -f1)")
     fi
 done
 for run in 1 2 3; do
@@ -113,6 +126,8 @@ pairs() {
 }
 printf 'row\t%s\t%s\t%s\t%s\t%s\t%s\n' "Start-up to main window mapped | QMainWindow + one QWebEngineView on about:blank" ms "$startRuns" \
     "$(series "${qTimes[@]}")" "$(series "${fTimes[@]}")" "$(pairs "${qTimes[@]}" -- "${fTimes[@]}")" >>"$rows"
+printf 'row\t%s\t%s\t%s\t%s\t%s\t%s\n' "Start-up to main window mapped | the same window after a 150 ms splash" ms "$startRuns" \
+    "$(series "${qsTimes[@]}")" "$(series "${sTimes[@]}")" "$(pairs "${qsTimes[@]}" -- "${sTimes[@]}")" >>"$rows"
 printf 'row\t%s\t%s\t%s\t%s\t%s\t%s\n' "Total Pss 5 s after start | the same minimal program" MiB 3 \
     "$(series "${qPss[@]}")" "$(series "${fPss[@]}")" "$(pairs "${qPss[@]}" -- "${fPss[@]}")" >>"$rows"
 

@@ -296,10 +296,22 @@ void Form1::showNewReplies()
 
 void Form1::load()
 {
-    if (m_loaded)
+    if (m_started == Started::Loaded)
         return;
-    m_loaded = true;
+    readData();
+    m_started = Started::Loaded;
+    // The start page (the product's site may be unreachable), given as the window is about to show:
+    // a page already there would hold up the browser's first showing.
+    Frame2->view()->setHtml(StartPage::html(loadProductIdentity().productName, Frame4->forumAddresses()),
+                            StartPage::address());
+    m_startup.show(this, dataFolderPath());
+}
 
+void Form1::readData()
+{
+    if (m_started != Started::No)
+        return;
+    m_started = Started::DataRead;
     const ProductIdentity &identity = loadProductIdentity();
     setWindowTitle(identity.productName + QLatin1String(" by ") + identity.companyName);
     m_strip->setWebAddress(identity.webAddress);
@@ -325,10 +337,6 @@ void Form1::load()
         m_startup.addUnreadable(logins.failure);
     if (logins.unopenedPasswords > 0)
         m_startup.addNotice(ForumsPane::unopenedPasswordsText(logins.unopenedPasswords, logins.keyProblem));
-    // The program's own start page (the product's web address may not be
-    // reachable at all), listing the forums just loaded.
-    Frame2->view()->setHtml(StartPage::html(identity.productName, Frame4->forumAddresses()), StartPage::address());
-
     loadTemplates();
     updateInterface();
     // Before the draft comes in, so that its first screen is checked at once.
@@ -340,8 +348,6 @@ void Form1::load()
 
     // From here on a failing step is skipped and the start goes on.
     skinIfEnabled(this);
-
-    m_startup.show(this, dataFolderPath());
 }
 
 void Form1::saveAtShutdown()

@@ -30,7 +30,8 @@ public:
     explicit Form1(QWidget *parent = nullptr);
     ~Form1() override;
 
-    // The start-up sequence; run once before the window is first shown.
+    // The start-up, once before the first show; its silent part, readData, runs in the splash's wait.
+    void readData();
     void load();
     // Refills the format selector from the template table; selects "text".
     void updateInterface();
@@ -104,7 +105,7 @@ private:
     TrayIcon *m_tray = nullptr;
     ComposerSpelling *m_spelling = nullptr;
     StartupReport m_startup;
-    bool m_loaded = false;
+    enum class Started { No, DataRead, Loaded } m_started = Started::No;
     bool m_unloaded = false;
     bool m_inLayout = false;
 };

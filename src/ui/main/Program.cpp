@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 Program::Program(QObject *parent)
     : QObject(parent)
     , m_endProcess([] { QCoreApplication::exit(0); })
@@ -40,7 +42,14 @@ void Program::start()
             loadMainWindow();
             m_mainWindow->show();
         },
-        [this] { buildMainWindow(); });
+        // The wait does all of the start-up that shows nothing in the main
+        // window: its controls, its data and the help viewer (which is shown
+        // before the main window either way). The hand-over gives the browser
+        // its start page, says what failed and shows the window.
+        [this] {
+            buildMainWindow()->readData();
+            openStartupHelp();
+        });
 }
 
 void Program::startSplash(std::function<void()> loadMainWindow, std::function<void()> buildMainWindow)
@@ -69,7 +78,7 @@ Form1 *Program::loadMainWindow()
 {
     Form1 *window = buildMainWindow();
     window->load();
-    openHelpAtStartupIfWanted();
+    openStartupHelp();
     return window;
 }
 
@@ -84,6 +93,13 @@ bool Program::showHelpWindow()
         return nullptr;
     });
     return help && help->isVisible();
+}
+
+void Program::openStartupHelp()
+{
+    if (std::exchange(m_startupHelpDone, true))
+        return;
+    openHelpAtStartupIfWanted();
 }
 
 bool Program::openHelpAtStartupIfWanted()

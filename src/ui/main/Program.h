@@ -29,8 +29,8 @@ public:
     explicit Program(QObject *parent = nullptr);
     ~Program() override;
 
-    // Shows the splash window, which builds the main window while it waits
-    // and hands over to it.
+    // Shows the splash window, which builds the main window, reads its data
+    // and opens the help viewer while it waits, then hands over to it.
     void start();
 
     // Loads and shows the splash window. While it waits, once it is on the
@@ -44,7 +44,8 @@ public:
     // to these windows.
     Form1 *buildMainWindow();
     // Builds it when needed, runs its start-up, then opens the help viewer
-    // when the user wants it at start-up. Not shown.
+    // when the user wants it at start-up (unless the splash's wait did).
+    // Not shown.
     Form1 *loadMainWindow();
 
     // "View &Help": loads the help viewer (again, when it was closed) and
@@ -85,6 +86,8 @@ private:
     // The main window's data is saved and the windows around it unloaded, in
     // the order splash, template editor, help viewer, saved-messages dialog.
     void shutDown();
+    // The help viewer of the start-up, once per run.
+    void openStartupHelp();
     void mainWindowClosed();
     void exitRequested();
     void websiteClosed();
@@ -98,6 +101,7 @@ private:
     SingleWindow<frmAbout> m_about;
     SingleWindow<frmWebsite> m_website;
     bool m_shutDown = false;
+    bool m_startupHelpDone = false;
     // The main window has closed while the stand-alone browser was open:
     // closing that browser ends the program.
     bool m_endOnWebsiteClose = false;

@@ -17,6 +17,9 @@
 #include "ui/windows/frmWebsite.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QPointer>
 #include <QToolButton>
 
@@ -98,6 +101,44 @@ private Q_SLOTS:
         QTRY_VERIFY(!website);
         QCOMPARE(m_processEnds, 0);
         QVERIFY(program->close());
+        QCOMPARE(m_processEnds, 1);
+    }
+
+    // All of the start-up that shows nothing in the main window runs while
+    // the splash waits: the window is built, its data read (the caption, the
+    // composer's kept subject) and the help viewer opened, so that the
+    // hand-over only shows the window.
+    void startUpRunsWhileTheSplashWaits()
+    {
+        if (helpFilePath().isEmpty())
+            QSKIP("no help file to open at start-up");
+        writeSetting(SettingsKeys::settingsSection, SettingsKeys::showHelp, QStringLiteral("1"));
+        writeSetting(SettingsKeys::dataSection, SettingsKeys::lastSubject, QStringLiteral("kept subject"));
+        const auto restore = qScopeGuard([] {
+            writeSetting(SettingsKeys::settingsSection, SettingsKeys::showHelp, QStringLiteral("0"));
+        });
+        Program program;
+        program.setProcessEnder([this] { ++m_processEnds; });
+        program.start();
+        frmSplash *splash = program.splashWindow();
+        QVERIFY(splash);
+        int readyAtTick = 0;
+        int ticks = 0;
+        connect(splash->Timer2, &QTimer::timeout, this, [&] {
+            ++ticks;
+            Form1 *window = program.mainWindow();
+            if (readyAtTick || !window || window->isVisible() || !splash->isVisible())
+                return;
+            if (window->windowTitle() == QLatin1String("Quorvant by Velliant")
+                && child<QLineEdit>(*window, "txtSubject")->text() == QLatin1String("kept subject")
+                && program.helpWindow() && program.helpWindow()->isVisible())
+                readyAtTick = ticks;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(program.mainWindow() && program.mainWindow()->isVisible(), 20000);
+        QVERIFY2(readyAtTick > 0 && readyAtTick < 75, qPrintable(QString::number(readyAtTick)));
+        QVERIFY(!splash->isVisible());
+        QVERIFY(program.helpWindow()->isVisible());
+        QVERIFY(program.mainWindow()->close());
         QCOMPARE(m_processEnds, 1);
     }
 
