@@ -8,6 +8,7 @@
 #include "kit/widgets/MessageBox.h"
 #include "ui/main/BrowserPane.h"
 #include "ui/main/Form1.h"
+#include "ui/main/StartPage.h"
 #include "webforms/AutoInsert.h"
 
 #include <QComboBox>
@@ -107,6 +108,9 @@ void TestForumsEndToEnd::init()
     m_window->resize(1400, 1000);
     m_window->show();
     m_view = child<QWebEngineView>(*m_window, "WebBrowser1");
+    // The start page is given to the browser as the window shows; a test's
+    // first page comes after it, as the user's would.
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->url() == StartPage::address() && !m_view->page()->isLoading(), 20000);
     if (qEnvironmentVariableIsSet("QUORVANT_DEBUG_FORUMS")) {
         connect(m_view, &QWebEngineView::loadFinished, this, [this] { qWarning() << "loaded" << m_view->url(); });
         connect(m_view, &QWebEngineView::urlChanged, this, [](const QUrl &url) { qWarning() << "address" << url; });
