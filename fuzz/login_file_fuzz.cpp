@@ -11,7 +11,8 @@
 // - writing the forums and reading them back gives the same forums (address,
 //   login and protected field), the same count of unopened passwords, and a
 //   file readable by its owner only (a U+FEFF starting the first address
-//   reads back as a byte-order mark, see FuzzSupport::withoutByteOrderMark);
+//   reads back as a byte-order mark, see FuzzSupport::withoutByteOrderMark,
+//   and a first line of nothing else then reads back as a blank line);
 // - a password field is never written in clear once it was protected.
 
 #include "FuzzSupport.h"
@@ -112,8 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     LoginFileRead again = readLoginFile(path, protector());
-    if (!forums.isEmpty())
+    if (!forums.isEmpty()) {
         forums.first().address = FuzzSupport::withoutByteOrderMark(forums.first().address);
+        // A first line kept as it was read that is nothing but the mark (and
+        // a space) reads back as a blank line, which is no forum.
+        const QString firstLine = read.contents.forums.first().record;
+        if (!firstLine.isEmpty() && isSkippedListLine(FuzzSupport::withoutByteOrderMark(firstLine)))
+            forums.removeFirst();
+    }
     // The lines as read differ where the save sealed a clear password or
     // dropped the byte-order mark; what they hold is compared.
     for (ForumLogin &forum : forums)
