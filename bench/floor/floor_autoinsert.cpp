@@ -11,6 +11,7 @@
 
 #include "FloorTable.h"
 #include "ForumPage.h"
+#include "support/MessageBoxWalk.h"
 
 #include "app/DataFolder.h"
 #include "kit/widgets/MessageBox.h"
@@ -186,7 +187,7 @@ int main(int argc, char **argv)
                 QElapsedTimer timer;
                 runUntilDone([&](const std::function<void()> &done) {
                     timer.start();
-                    autoInsert.document()->findMessageBox([done](const PageDocument::QuickInsert &) { done(); });
+                    findMessageBox(autoInsert.document(), [done](const PageDocument::QuickInsert &) { done(); });
                 });
                 times.values.push_back(double(timer.nsecsElapsed()) / 1e6);
             }

@@ -1,6 +1,6 @@
 #include "webforms/PageDocument.h"
 
-#include "webforms/MessageBoxRule.h"
+#include "webforms/PageScripts.h"
 
 #include <QTimer>
 #include <QWebEnginePage>
@@ -18,20 +18,15 @@ enum BodyPart { OuterHtml = 1, InnerHtml = 2 };
 // from the prototypes so that a form named "forms" or a control named
 // "elements" cannot stand in for them (get reads one value, getter makes a
 // reader for walking many nodes), and the test for an HTML document.
-constexpr char scriptPrelude[] = R"JS(
-    var get = function (proto, name, object) {
-        return Object.getOwnPropertyDescriptor(proto, name).get.call(object);
-    };
-    var call = Function.prototype.call;
-    var getter = function (proto, name) { return call.bind(Object.getOwnPropertyDescriptor(proto, name).get); };
-    var type = get(Document.prototype, 'contentType', document);
-    if (type !== 'text/html' && type !== 'application/xhtml+xml')
-        return null;
-)JS";
+const QString &scriptPrelude()
+{
+    static const QString text = pageScript("prelude");
+    return text;
+}
 
 QString readBodyScript(int parts)
 {
-    return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
+    return QLatin1StringView("(function () { try {") + scriptPrelude()
         + QLatin1StringView(R"JS(
     var body = get(Document.prototype, 'body', document);
     if (!body)
@@ -48,220 +43,9 @@ QString readBodyScript(int parts)
 // the outerHTML does not consist of that start tag, the children and
 // "</body>", and for an XHTML document, whose innerHTML writes the namespace
 // into each child again.
-constexpr char scanTextScript[] = R"JS(
-    var body = get(Document.prototype, 'body', document);
-    if (!body)
-        return null;
-    var outerHtml = get(Element.prototype, 'outerHTML', body);
-    var shell = get(Element.prototype, 'outerHTML', Node.prototype.cloneNode.call(body, false));
-    var endTag = '</body>';
-    var start = shell.length - endTag.length;
-    if (type !== 'text/html' || start < 0 || shell.slice(start) !== endTag || outerHtml.length < start + endTag.length
-        || outerHtml.slice(0, start) !== shell.slice(0, start) || outerHtml.slice(-endTag.length) !== endTag)
-        start = -1;
-    return [outerHtml, start];
-)JS";
-
-// The message box as the scan of the written-out page would find it
-// (PageScan.h), found from the document itself so that the page need not be
-// written out and handed over first: [formIndex, elementIndex], [-1, -1]
-// when there is none, or 'unsure' when the page holds something whose
-// written-out form the walk below does not follow (an XHTML document, a line
-// break the scan would split a line at, a comment or raw text that ends
-// early in the written text). The lines of the scan start at the form
-// starts, the form ends and the control starts; only a control's line can
-// hold the message, and it mentions "textarea" when the written text from
-// its tag to the next line start does (escaping only turns non-letters into
-// entities, so it cannot make or break a mention).
-constexpr char findControlScript[] = R"JS(
-    var found = (function () {
-    if (type !== 'text/html')
-        return 'unsure';
-    var body = get(Document.prototype, 'body', document);
-    if (!body)
-        return null;
-    var firstChild = getter(Node.prototype, 'firstChild');
-    var nextSibling = getter(Node.prototype, 'nextSibling');
-    var parentNode = getter(Node.prototype, 'parentNode');
-    var nodeType = getter(Node.prototype, 'nodeType');
-    var localName = getter(Element.prototype, 'localName');
-    var prefixOf = getter(Element.prototype, 'prefix');
-    var attributesOf = getter(Element.prototype, 'attributes');
-    var attributeCount = getter(NamedNodeMap.prototype, 'length');
-    var attributeAt = call.bind(NamedNodeMap.prototype.item);
-    var dataOf = getter(CharacterData.prototype, 'data');
-    var contentOf = getter(HTMLTemplateElement.prototype, 'content');
-    var contains = call.bind(Node.prototype.contains);
-    var selectAll = call.bind(Element.prototype.querySelectorAll);
-)JS";
-
-// The rest of the walk, after the message box rule's lists.
-constexpr char findControlScriptRest[] = R"JS(
-    var unsure = false;
-    var lower = function (s) {
-        return s.replace(/[A-Z]+/g, function (m) { return m.toLowerCase(); });
-    };
-    var nameOf = function (element) {
-        var prefix = prefixOf(element);
-        return prefix ? prefix + ':' + localName(element) : localName(element);
-    };
-    var attributeName = function (a) {
-        var ns = a.namespaceURI;
-        if (!ns)
-            return a.localName;
-        if (ns === 'http://www.w3.org/XML/1998/namespace')
-            return 'xml:' + a.localName;
-        if (ns === 'http://www.w3.org/1999/xlink')
-            return 'xlink:' + a.localName;
-        return a.name;
-    };
-    var isEvent = function (lowerName) {
-        return lowerName === 'form' || controls.indexOf(lowerName) >= 0;
-    };
-    // The start tag as written out, but for escaping; and the first "type".
-    var startTag = function (element, name, info) {
-        var text = '<' + name;
-        var map = attributesOf(element);
-        for (var i = 0, n = attributeCount(map); i < n; ++i) {
-            var a = attributeAt(map, i);
-            var aName = attributeName(a);
-            var value = a.value;
-            if (info && info.type === null && lower(aName) === 'type')
-                info.type = value;
-            text += ' ' + aName + '="' + value + '"';
-        }
-        return text + '>';
-    };
-    var mentionedPattern = new RegExp(mentioned, 'i');
-    var mentions = function (text) { return mentionedPattern.test(text); };
-
-    // Whether the written text after control `control`'s tag, up to the next
-    // line start, mentions "textarea".
-    var restMentions = function (control) {
-        var tail = '';
-        var hit = false;
-        var feed = function (text) {
-            if (text.indexOf('\r') >= 0)
-                unsure = true;
-            if (mentions(text) || (tail && mentions(tail + text.slice(0, 7))))
-                hit = true;
-            tail = text.length >= 7 ? text.slice(-7) : (tail + text).slice(-7);
-        };
-        // true: stop (the next line starts here, or the mention is found).
-        var visit = function (node, inert) {
-            var kind = nodeType(node);
-            if (kind === 3) {
-                feed(dataOf(node));
-                return hit;
-            }
-            if (kind === 8) {
-                var comment = dataOf(node);
-                if (/^-?>/.test(comment) || comment.indexOf('-->') >= 0)
-                    unsure = true;
-                feed('<!--' + comment + '-->');
-                return hit;
-            }
-            if (kind !== 1) {
-                unsure = true;
-                return true;
-            }
-            var name = nameOf(node);
-            var lowerName = lower(name);
-            if (!inert && isEvent(lowerName))
-                return true;
-            feed(startTag(node, name, null));
-            if (hit)
-                return true;
-            var raw = rawText.indexOf(lowerName) >= 0;
-            if (lowerName === 'plaintext')
-                unsure = true;
-            var template = node instanceof HTMLTemplateElement;
-            var parent = template ? contentOf(node) : node;
-            for (var child = firstChild(parent); child; child = nextSibling(child)) {
-                if (raw && (nodeType(child) !== 3
-                            || new RegExp('</' + lowerName + '(?:[\\s/>]|$)', 'i').test(dataOf(child))))
-                    unsure = true;
-                if (visit(child, inert || raw || lowerName === 'template'))
-                    return true;
-            }
-            feed('</' + name + '>');
-            return hit;
-        };
-        var node = control;
-        for (;;) {
-            var next = nextSibling(node);
-            while (!next) {
-                node = parentNode(node);
-                if (!node || node === body)
-                    return hit;
-                var name = nameOf(node);
-                if (lower(name) === 'form')
-                    return hit;
-                feed('</' + name + '>');
-                if (hit)
-                    return true;
-                next = nextSibling(node);
-            }
-            if (visit(next, false))
-                return hit;
-            node = next;
-        }
-    };
-
-    // A control's line, with whether it counts in the form's element
-    // collection and whether it is the message line, worked out when needed.
-    var lineOf = function (element) {
-        var name = nameOf(element);
-        var lowerName = lower(name);
-        var info = { type: null };
-        var tag = startTag(element, name, info);
-        if (tag.indexOf('\r') >= 0)
-            unsure = true;
-        var type = lower(info.type === null ? '' : info.type);
-        var holds = lowerName === 'textarea' || (lowerName === 'input' && (mentions(tag) || nonText.indexOf(type) < 0));
-        return {
-            control: !(lowerName === 'input' && type === 'image'),
-            isMessage: function () {
-                return holds && (lowerName === 'textarea' || mentions(tag) || restMentions(element));
-            },
-        };
-    };
-    // Only the lines between a form's start and its end can be the message
-    // line, and those are the controls inside the form. Forms inside one
-    // another (made by a script) are counted differently by the scan's two
-    // passes: left to it.
-    var forms = get(Document.prototype, 'forms', document);
-    var itemOf = call.bind(HTMLCollection.prototype.item);
-    var selectOne = call.bind(Element.prototype.querySelector);
-    var formIndex = -1;
-    for (var f = 0, formCount = forms.length; f < formCount; ++f) {
-        var form = itemOf(forms, f);
-        if (!contains(body, form))
-            continue;
-        if (selectOne(form, 'form'))
-            return 'unsure';
-        ++formIndex;
-        var elements = selectAll(form, 'input, textarea, select, button, fieldset, object, output');
-        var elementIndex = -1;
-        for (var i = 0, n = elements.length; i < n; ++i) {
-            var line = lineOf(elements[i]);
-            if (line.control)
-                ++elementIndex;
-            if (line.isMessage())
-                return unsure ? 'unsure' : [formIndex, elementIndex];
-        }
-        if (unsure)
-            return 'unsure';
-    }
-    return unsure ? 'unsure' : [-1, -1];
-    })();
-)JS";
-
-// The whole walk, with the message box rule handed over as its lists.
-QString findControlScriptText()
+const QString &scanTextScript()
 {
-    static const QString text = QLatin1StringView(findControlScript) + MessageBoxRule::scriptDeclarations()
-        + QLatin1StringView(findControlScriptRest);
+    static const QString text = pageScript("scan-text");
     return text;
 }
 
@@ -274,14 +58,15 @@ constexpr char pendingInsert[] = "window.__quorvantPendingInsert";
 
 // Sends a control bubbling "input" and "change" events, so that page scripts
 // bound to it see the new text.
-constexpr char announceFunction[] = R"JS(function (control) {
-        control.dispatchEvent(new Event('input', { bubbles: true }));
-        control.dispatchEvent(new Event('change', { bubbles: true }));
-    })JS";
+const QString &announceFunction()
+{
+    static const QString text = pageScript("announce");
+    return text;
+}
 
 QString setValueScript(int formIndex, int elementIndex, const QString &value)
 {
-    return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
+    return QLatin1StringView("(function () { try {") + scriptPrelude()
         + QLatin1StringView("    var formIndex = ") + QString::number(formIndex)
         + QLatin1StringView(";\n    var elementIndex = ") + QString::number(elementIndex)
         + QLatin1StringView(";\n    var value = ") + PageDocument::scriptStringLiteral(value)
@@ -302,14 +87,14 @@ QString setValueScript(int formIndex, int elementIndex, const QString &value)
 QString pendingPrefix(quint64 run)
 {
     return QLatin1StringView("var pending = ") + QLatin1StringView(pendingInsert) + QLatin1StringView(";\n    var run = ")
-        + QString::number(run) + QLatin1StringView(";\n    var announce = ") + QLatin1StringView(announceFunction)
+        + QString::number(run) + QLatin1StringView(";\n    var announce = ") + announceFunction()
         + QLatin1StringView(";\n");
 }
 
 QString insertScript(quint64 run, const QString &value, const QString &inspectFunction)
 {
-    return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
-        + findControlScriptText() + QLatin1StringView("    var value = ")
+    return QLatin1StringView("(function () { try {") + scriptPrelude()
+        + messageBoxWalk() + QLatin1StringView("    var value = ")
         + PageDocument::scriptStringLiteral(value) + QLatin1StringView(";\n    var run = ") + QString::number(run)
         + QLatin1StringView(";\n    var inspect = ") + inspectFunction + QLatin1StringView(R"JS(;
     if (found === null)
@@ -338,12 +123,6 @@ QString insertScript(quint64 run, const QString &value, const QString &inspectFu
 } catch (e) { return null; } })())JS");
 }
 
-QString findControlOnlyScript()
-{
-    return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
-        + findControlScriptText()
-        + QLatin1StringView("    return found;\n} catch (e) { return null; } })()");
-}
 
 QString undoInsertScript(quint64 run)
 {
@@ -361,159 +140,25 @@ QString undoInsertScript(quint64 run)
 // The text the page shows and the texts its controls hold (see
 // readShownText). Hidden subtrees (display: none) are skipped; a frame's
 // document counts only as an editing surface.
-constexpr char shownTextScript[] = R"JS(
-    var body = get(Document.prototype, 'body', document);
-    if (!body)
-        return null;
-    var firstChild = getter(Node.prototype, 'firstChild');
-    var nextSibling = getter(Node.prototype, 'nextSibling');
-    var nodeType = getter(Node.prototype, 'nodeType');
-    var textContent = getter(Node.prototype, 'textContent');
-    var localName = getter(Element.prototype, 'localName');
-    var dataOf = getter(CharacterData.prototype, 'data');
-    var editable = getter(HTMLElement.prototype, 'isContentEditable');
-    var areaValue = getter(HTMLTextAreaElement.prototype, 'value');
-    var inputValue = getter(HTMLInputElement.prototype, 'value');
-    var inputType = getter(HTMLInputElement.prototype, 'type');
-    var frameDocument = getter(HTMLIFrameElement.prototype, 'contentDocument');
-    var designMode = getter(Document.prototype, 'designMode');
-    var styleOf = window.getComputedStyle;
-    var skipped = ['script', 'style', 'noscript', 'template', 'select', 'button', 'datalist', 'object', 'embed',
-                   'head', 'title', 'frame', 'frameset'];
-    var textKinds = ['text', 'search', 'email', 'url', 'tel'];
-    var shown = [];
-    var held = [];
-    var visit = function (parent, depth) {
-        for (var child = firstChild(parent); child; child = nextSibling(child)) {
-            var kind = nodeType(child);
-            if (kind === 3) {
-                shown.push(dataOf(child));
-                continue;
-            }
-            if (kind !== 1)
-                continue;
-            if (child instanceof HTMLTextAreaElement) {
-                held.push(areaValue(child));
-                continue;
-            }
-            if (child instanceof HTMLInputElement) {
-                if (textKinds.indexOf(inputType(child)) >= 0)
-                    held.push(inputValue(child));
-                continue;
-            }
-            if (child instanceof HTMLIFrameElement) {
-                try {
-                    var inner = frameDocument(child);
-                    var innerBody = inner && get(Document.prototype, 'body', inner);
-                    if (innerBody && (designMode(inner) === 'on' || editable(innerBody)))
-                        held.push(textContent(innerBody));
-                } catch (e) {
-                }
-                continue;
-            }
-            var name = localName(child);
-            if (skipped.indexOf(name) >= 0)
-                continue;
-            if (child instanceof HTMLElement && editable(child)) {
-                held.push(textContent(child));
-                continue;
-            }
-            var style = call.call(styleOf, window, child);
-            if (style.display === 'none')
-                continue;
-            var edge = name === 'br' || style.display !== 'inline';
-            if (edge)
-                shown.push(' ');
-            if (depth < 400)
-                visit(child, depth + 1);
-            if (edge)
-                shown.push(' ');
-        }
-    };
-    visit(body, 0);
-    return [shown.join(''), held];
-)JS";
+const QString &shownTextScript()
+{
+    static const QString text = pageScript("shown-text");
+    return text;
+}
 
 // The composer outside a form (see insertIntoComposer).
-constexpr char composerScript[] = R"JS(
-    var editable = function (el) {
-        return el instanceof HTMLElement && get(HTMLElement.prototype, 'isContentEditable', el) === true;
-    };
-    // The element whose content is edited, not a paragraph inside it.
-    var surfaceOf = function (el) {
-        while (el.parentElement && editable(el.parentElement))
-            el = el.parentElement;
-        return el;
-    };
-    var writable = function (el) {
-        return (el instanceof HTMLTextAreaElement && !el.disabled && !el.readOnly) || editable(el);
-    };
-    var shown = function (el) {
-        if (!Element.prototype.getClientRects.call(el).length)
-            return false;
-        var style = window.getComputedStyle(el);
-        return style.visibility !== 'hidden' && style.display !== 'none';
-    };
-    var active = get(Document.prototype, 'activeElement', document);
-    for (var depth = 0; active && depth < 32; ++depth) {
-        var root = get(Element.prototype, 'shadowRoot', active);
-        var inner = root ? get(ShadowRoot.prototype, 'activeElement', root) : null;
-        if (!inner)
-            break;
-        active = inner;
-    }
-    var target = null;
-    if (active && writable(active)) {
-        target = active instanceof HTMLTextAreaElement ? active : surfaceOf(active);
-    } else {
-        var candidates = [];
-        var all = Document.prototype.querySelectorAll.call(document, 'textarea, [contenteditable]');
-        for (var i = 0; i < all.length; ++i) {
-            var el = all[i];
-            if (!writable(el) || !shown(el))
-                continue;
-            el = el instanceof HTMLTextAreaElement ? el : surfaceOf(el);
-            if (candidates.indexOf(el) < 0)
-                candidates.push(el);
-        }
-        if (candidates.length === 1)
-            target = candidates[0];
-    }
-    if (!target)
-        return false;
-    // Typed text sends its own input events.
-    var typed = false;
-    if (target instanceof HTMLTextAreaElement) {
-        target.value = value;
-    } else {
-        target.focus();
-        var selection = window.getSelection();
-        var range = document.createRange();
-        range.selectNodeContents(target);
-        selection.removeAllRanges();
-        selection.addRange(range);
-        typed = document.execCommand('insertText', false, value);
-        if (!typed)
-            target.textContent = value;
-    }
-    if (!typed)
-        target.dispatchEvent(new Event('input', { bubbles: true }));
-    target.dispatchEvent(new Event('change', { bubbles: true }));
-    return true;
-)JS";
+const QString &composerScript()
+{
+    static const QString text = pageScript("composer");
+    return text;
+}
 
 // The focused element, followed into open shadow trees.
-constexpr char focusedElementScript[] = R"JS(
-    var url = get(Document.prototype, 'URL', document);
-    var active = get(Document.prototype, 'activeElement', document);
-    for (var depth = 0; active && depth < 32; ++depth) {
-        var root = get(Element.prototype, 'shadowRoot', active);
-        var inner = root ? get(ShadowRoot.prototype, 'activeElement', root) : null;
-        if (!inner)
-            break;
-        active = inner;
-    }
-)JS";
+const QString &focusedElementScript()
+{
+    static const QString text = pageScript("focused-element");
+    return text;
+}
 
 // Where the element readFocusTarget found is kept for the typing that
 // follows, in the isolated world, out of the page's reach.
@@ -526,8 +171,8 @@ constexpr char focusTarget[] = "window.__quorvantFocusTarget";
 // focus leaves an element that is no text field.
 QString focusTargetScript(quint64 check)
 {
-    return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
-        + QLatin1StringView(focusedElementScript) + QLatin1StringView(R"JS(
+    return QLatin1StringView("(function () { try {") + scriptPrelude()
+        + focusedElementScript() + QLatin1StringView(R"JS(
     var field = false;
     if (active instanceof HTMLIFrameElement || active instanceof HTMLFrameElement
         || active instanceof HTMLObjectElement || active instanceof HTMLEmbedElement) {
@@ -553,11 +198,11 @@ QString focusTargetScript(quint64 check)
 // page's length limits, undo), or not at all.
 QString typeIntoCheckedFieldScript(quint64 check, const QString &text)
 {
-    return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
+    return QLatin1StringView("(function () { try {") + scriptPrelude()
         + QLatin1StringView("    var saved = ") + QLatin1StringView(focusTarget) + QLatin1StringView(";\n    ")
         + QLatin1StringView(focusTarget) + QLatin1StringView(" = null;\n    var check = ") + QString::number(check)
         + QLatin1StringView(";\n    var text = ") + PageDocument::scriptStringLiteral(text)
-        + QLatin1StringView(";\n") + QLatin1StringView(focusedElementScript) + QLatin1StringView(R"JS(
+        + QLatin1StringView(";\n") + focusedElementScript() + QLatin1StringView(R"JS(
     if (!saved || saved.check !== check || saved.element !== active || saved.url !== url)
         return 'moved';
     return Document.prototype.execCommand.call(document, 'insertText', false, text) ? 'typed' : 'failed';
@@ -572,9 +217,9 @@ QString typeIntoCheckedFieldScript(quint64 check, const QString &text)
 // the very characters; one input event, one step to undo.
 QString insertIntoFocusedTextAreaScript(const QString &text)
 {
-    return QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
+    return QLatin1StringView("(function () { try {") + scriptPrelude()
         + QLatin1StringView("    var text = ") + PageDocument::scriptStringLiteral(text) + QLatin1StringView(";\n")
-        + QLatin1StringView(focusedElementScript) + QLatin1StringView(R"JS(
+        + focusedElementScript() + QLatin1StringView(R"JS(
     if (!(active instanceof HTMLTextAreaElement))
         return 'elsewhere';
     var markup = text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
@@ -673,8 +318,8 @@ void PageDocument::readBody(int parts, BodyCallback callback)
 
 void PageDocument::readBodyForScan(ScanCallback callback, quint64 announceRun)
 {
-    QString script = QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
-        + QLatin1StringView("var scan = (function () {") + QLatin1StringView(scanTextScript)
+    QString script = QLatin1StringView("(function () { try {") + scriptPrelude()
+        + QLatin1StringView("var scan = (function () {") + scanTextScript()
         + QLatin1StringView("})();\n");
     if (announceRun != 0) {
         script += pendingPrefix(announceRun) + QLatin1StringView(R"JS(
@@ -706,8 +351,8 @@ void PageDocument::readBodyForScan(ScanCallback callback, quint64 announceRun)
 
 void PageDocument::readShownText(ShownCallback callback)
 {
-    const QString script = QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
-        + QLatin1StringView(shownTextScript) + QLatin1StringView("\n} catch (e) { return null; } })()");
+    const QString script = QLatin1StringView("(function () { try {") + scriptPrelude()
+        + shownTextScript() + QLatin1StringView("\n} catch (e) { return null; } })()");
     runScript(script, [callback = std::move(callback)](bool answered, const QVariant &result) {
         const QVariantList parts = result.toList();
         if (!answered || result.typeId() != QMetaType::QVariantList || parts.size() != 2
@@ -721,9 +366,9 @@ void PageDocument::readShownText(ShownCallback callback)
 
 void PageDocument::insertIntoComposer(const QString &value, std::function<void(bool)> callback)
 {
-    const QString script = QLatin1StringView("(function () { try {") + QLatin1StringView(scriptPrelude)
+    const QString script = QLatin1StringView("(function () { try {") + scriptPrelude()
         + QLatin1StringView("    var value = ") + scriptStringLiteral(value) + QLatin1StringView(";\n")
-        + QLatin1StringView(composerScript) + QLatin1StringView("\n} catch (e) { return false; } })()");
+        + focusedElementScript() + composerScript() + QLatin1StringView("\n} catch (e) { return false; } })()");
     runScript(script, [callback = std::move(callback)](bool answered, const QVariant &result) {
         callback(answered && result.typeId() == QMetaType::Bool && result.toBool());
     });
@@ -802,23 +447,6 @@ void PageDocument::insertIntoMessageBox(quint64 run, const QString &value, const
               });
 }
 
-void PageDocument::findMessageBox(std::function<void(const QuickInsert &)> callback)
-{
-    runScript(findControlOnlyScript(), [callback = std::move(callback)](bool answered, const QVariant &result) {
-        QuickInsert found;
-        const QVariantList parts = result.toList();
-        if (!answered || result.isNull()) {
-            found.outcome = QuickInsert::NoDocument;
-        } else if (result.typeId() == QMetaType::QVariantList && parts.size() == 2) {
-            found.formIndex = parts.at(0).toInt();
-            found.elementIndex = parts.at(1).toInt();
-            found.outcome = found.formIndex >= 0 ? QuickInsert::Found : QuickInsert::NotFound;
-        } else {
-            found.outcome = QuickInsert::Unsure;
-        }
-        callback(found);
-    });
-}
 
 void PageDocument::undoInsert(quint64 run)
 {

@@ -62,7 +62,6 @@ public:
         QString shape; // the answer of the inspect function
     };
     using QuickInsertCallback = std::function<void(const QuickInsert &insert)>;
-    void findMessageBox(QuickInsertCallback callback);
 
     // Finds the message box that way and, when it is a text area or a text
     // input (whose new value leaves the page's markup unchanged), sets its

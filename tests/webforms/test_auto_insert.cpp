@@ -3,6 +3,7 @@
 #include "AutoInsertBench.h"
 #include "LoopbackHttpServer.h"
 #include "PageScript.h"
+#include "MessageBoxWalk.h"
 #include "TestMain.h"
 #include "WorkFileScan.h"
 
@@ -543,7 +544,7 @@ void TestAutoInsert::documentWalkFindsTheScansBox()
 
     bool answered = false;
     PageDocument::QuickInsert walk;
-    m_autoInsert->document()->findMessageBox([&](const PageDocument::QuickInsert &found) {
+    findMessageBox(m_autoInsert->document(), [&](const PageDocument::QuickInsert &found) {
         walk = found;
         answered = true;
     });
