@@ -93,6 +93,41 @@ void saveStep(int step)
 }
 
 constexpr char journalName[] = ".quorvant-save";
+// The note of a save that replaces the ends of several files: for each, its
+// name, the offset its new end starts at, its inode and the old end's bytes.
+constexpr char tailJournalName[] = ".quorvant-tails";
+
+// Puts bytes at an offset of an open file as its new end and forces it to
+// disk; true when every step worked.
+bool writeTail(int fd, qint64 offset, const QByteArray &bytes)
+{
+    if (::ftruncate(fd, offset) != 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), offset + done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return ::fsync(fd) == 0;
+}
+
+// Opens a data file of this user for replacing its end; -1 when it is not
+// one, or not the noted inode (when inode is not 0).
+int openForTail(const QByteArray &path, quint64 inode, struct stat &info)
+{
+    const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &info) != 0 || !refusalFor(info).isEmpty() || (inode != 0 && quint64(info.st_ino) != inode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 QByteArray journalPathFor(const QByteArray &target)
 {
@@ -323,6 +358,46 @@ FileResult writeFilesAtomically(const QList<FileReplacement> &files, bool privat
 QStringList finishInterruptedSaves(const QString &folder, const QStringList &names)
 {
     const QByteArray folderName = QFile::encodeName(folder);
+    // A save that replaced the ends of several files and did not end is
+    // undone: each noted file of these names, if it is still the one noted,
+    // gets its old end back.
+    const QByteArray tailJournal = folderName + '/' + tailJournalName;
+    if (isOwnRegularFile(tailJournal)) {
+        const DataFileRead<QByteArray> noted = readRegularFile(QFile::decodeName(tailJournal), qint64(64) << 20);
+        const QByteArray bytes = noted.ok ? noted.contents : QByteArray();
+        qsizetype at = 0;
+        const auto field = [&bytes, &at](QByteArray &value) {
+            const qsizetype end = bytes.indexOf('\0', at);
+            if (end < 0)
+                return false;
+            value = bytes.mid(at, end - at);
+            at = end + 1;
+            return true;
+        };
+        QByteArray target, offsetText, inodeText, lengthText;
+        while (field(target) && field(offsetText) && field(inodeText) && field(lengthText)) {
+            bool offsetOk = false, inodeOk = false, lengthOk = false;
+            const qint64 offset = offsetText.toLongLong(&offsetOk);
+            const quint64 inode = inodeText.toULongLong(&inodeOk);
+            const qint64 length = lengthText.toLongLong(&lengthOk);
+            if (!offsetOk || !inodeOk || !lengthOk || offset < 0 || length < 0 || length > bytes.size() - at)
+                break;
+            const QByteArray oldEnd = bytes.mid(at, length);
+            at += length;
+            const bool ours = target.startsWith(QByteArray(folderName + '/'))
+                && names.contains(QFile::decodeName(target.mid(folderName.size() + 1)));
+            struct stat info {};
+            const int fd = ours ? openForTail(target, inode, info) : -1;
+            if (fd >= 0) {
+                (void)writeTail(fd, offset, oldEnd);
+                ::close(fd);
+            }
+        }
+        ::unlink(tailJournal.constData());
+        syncFolder(folder);
+    }
+    ::unlink(QByteArray(tailJournal + ".new").constData());
+
     const QByteArray journal = folderName + '/' + journalName;
     QStringList finished;
     if (isOwnRegularFile(journal)) {
@@ -399,6 +474,91 @@ FileResult appendToFile(const QString &path, const QByteArray &bytes)
     }
     ::close(fd);
     return ok ? FileResult{} : systemFailure(path, error);
+}
+
+FileResult replaceFileEndsTogether(const QList<FileEnd> &ends)
+{
+    if (ends.isEmpty())
+        return {};
+    struct Open {
+        int fd = -1;
+        QByteArray oldEnd;
+    };
+    QList<Open> open;
+    const auto closeAll = [&open] {
+        for (const Open &file : std::as_const(open))
+            ::close(file.fd);
+    };
+    QByteArray noted;
+    for (const FileEnd &end : ends) {
+        const QString refusal = refusedFileReason(end.path);
+        if (!refusal.isEmpty()) {
+            closeAll();
+            return refused(end.path, refusal);
+        }
+        const QByteArray name = QFile::encodeName(QFileInfo(end.path).absoluteFilePath());
+        struct stat info {};
+        const int fd = openForTail(name, 0, info);
+        if (fd < 0) {
+            const int error = errno;
+            closeAll();
+            const QString refusedNow = refusedFileReason(end.path);
+            return refusedNow.isEmpty() ? systemFailure(end.path, error) : refused(end.path, refusedNow);
+        }
+        Open file{fd, {}};
+        if (end.offset < 0 || end.offset > end.expectedSize || info.st_size != end.expectedSize) {
+            open.append(file);
+            closeAll();
+            return FileResult::failed(failureOf(end.path, QStringLiteral("it is not as it was saved"),
+                                                FileFailureKind::Contents));
+        }
+        file.oldEnd.resize(qsizetype(info.st_size - end.offset));
+        qsizetype done = 0;
+        while (done < file.oldEnd.size()) {
+            const ssize_t got = ::pread(fd, file.oldEnd.data() + done, size_t(file.oldEnd.size() - done),
+                                        end.offset + done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        open.append(file);
+        if (done != file.oldEnd.size()) {
+            const int error = errno;
+            closeAll();
+            return systemFailure(end.path, error);
+        }
+        noted += name + '\0' + QByteArray::number(end.offset) + '\0' + QByteArray::number(quint64(info.st_ino))
+            + '\0' + QByteArray::number(file.oldEnd.size()) + '\0' + file.oldEnd;
+    }
+    const QString folder = QFileInfo(ends.first().path).absolutePath();
+    const QByteArray journal = QFile::encodeName(folder) + '/' + tailJournalName;
+    const QString error = writeJournal(journal, noted);
+    if (!error.isEmpty()) {
+        closeAll();
+        return FileResult::failed(failureOf(QFile::decodeName(journal), error, FileFailureKind::System));
+    }
+    syncFolder(folder);
+    saveStep(0);
+    for (qsizetype i = 0; i < ends.size(); ++i) {
+        if (!writeTail(open.at(i).fd, ends.at(i).offset, ends.at(i).bytes)) {
+            const int failure = errno;
+            // This file and the ones before it get their old ends back; a
+            // full disk cannot refuse those, they were there.
+            for (qsizetype done = 0; done <= i; ++done)
+                (void)writeTail(open.at(done).fd, ends.at(done).offset, open.at(done).oldEnd);
+            closeAll();
+            ::unlink(journal.constData());
+            syncFolder(folder);
+            return systemFailure(ends.at(i).path, failure);
+        }
+        saveStep(int(i + 1));
+    }
+    closeAll();
+    ::unlink(journal.constData());
+    syncFolder(folder);
+    return {};
 }
 
 DataFileRead<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)

@@ -84,7 +84,8 @@ FileResult writeFilesAtomically(const QList<FileReplacement> &files, bool privat
 
 // A save of several files at once that a crash (a kill, a power cut) cut
 // off between its renames is finished at the next start: such files belong
-// together (posts.txt and sizes.txt). Before its first rename the save
+// together (posts.txt and sizes.txt); one cut off while it replaced their
+// ends in place is undone (each file gets its noted old end back). Before its first rename the save
 // leaves a note of its new files in the folder of the first one (the save
 // journal, written whole and forced to disk) and removes it after the last
 // one. This renames what is left of a noted save into place (each new file
@@ -111,6 +112,30 @@ FileResult writeFileAtomically(const QString &path, const QByteArray &contents, 
 // is an error (the caller writes it whole instead).
 // When it fails the failure names the file.
 FileResult appendToFile(const QString &path, const QByteArray &bytes);
+
+// A new end for a data file: everything from offset on is replaced by bytes.
+// The file must be expectedSize bytes long (as its last save left it), or
+// it is not touched.
+struct FileEnd {
+    QString path;
+    qint64 offset = 0;
+    QByteArray bytes;
+    qint64 expectedSize = 0;
+};
+
+// Replaces the ends of several data files of one folder in place, all of
+// them or none, so that a save of files that belong together (posts.txt and
+// sizes.txt) costs what changed at their ends, not the files. The old ends
+// are first noted in a journal beside them (written whole and forced to
+// disk); each file then gets its new end and is forced to disk, and the
+// journal is removed. When a step fails (a full disk) every file gets its
+// old end back; a crash in between leaves the journal, and
+// finishInterruptedSaves puts the old ends back at the next start: the files
+// are as they were before the save, never half of it. The save step hook
+// (tests) is called once the journal is written (0) and after each file (1,
+// 2, ...). Refuses what writeFilesAtomically refuses, a missing file and a
+// file of another length than expected.
+FileResult replaceFileEndsTogether(const QList<FileEnd> &ends);
 
 // A work file nobody needs to survive a crash: written in place, without
 // forcing it to disk, readable and writable by its owner only (0600). The text

@@ -9,6 +9,9 @@
 
 namespace {
 
+// More entries than this replaced or removed at the end rewrite the files.
+constexpr qsizetype maxReplacedAtTheEnd = 16;
+
 QStringList readListFile(const QString &name, WatchListFileContents &contents, TextFileStyle *style = nullptr)
 {
     const DataFileRead<QStringList> file = readTextFileLines(dataFilePath(name), {}, style);
@@ -69,17 +72,19 @@ EncodedWatchList encodeWatchList(const QStringList &posts, const QStringList &si
     return encoded;
 }
 
+FileFailure tooLargeFailure(FileFailure problem)
+{
+    problem.reason = QStringLiteral("with these lists it would be too large (%1); it is left as it is").arg(problem.reason);
+    return problem;
+}
+
 } // namespace
 
 FileResult saveWatchListFiles(const QStringList &posts, const QStringList &sizes, const WatchListStyles &styles)
 {
     const EncodedWatchList encoded = encodeWatchList(posts, sizes, styles);
-    if (encoded.problem.kind != FileFailureKind::None) {
-        FileFailure tooLarge = encoded.problem;
-        tooLarge.reason = QStringLiteral("with these lists it would be too large (%1); it is left as it is")
-                              .arg(tooLarge.reason);
-        return FileResult::failed(tooLarge);
-    }
+    if (encoded.problem.kind != FileFailureKind::None)
+        return FileResult::failed(tooLargeFailure(encoded.problem));
     return writeFilesAtomically({{dataFilePath(QString::fromLatin1(DataFiles::posts)), encoded.posts},
                                  {dataFilePath(QString::fromLatin1(DataFiles::sizes)), encoded.sizes}});
 }
@@ -87,6 +92,42 @@ FileResult saveWatchListFiles(const QStringList &posts, const QStringList &sizes
 FileFailure watchListLimitProblem(const QStringList &posts, const QStringList &sizes, const WatchListStyles &styles)
 {
     return encodeWatchList(posts, sizes, styles).problem;
+}
+
+FileResult saveWatchListFiles(const QStringList &posts, const QStringList &sizes, const WatchListStyles &styles,
+                              WrittenWatchLists &written)
+{
+    // The entries both lists keep from the start since the last save.
+    qsizetype kept = 0;
+    if (written.known && written.posts.size() == written.sizes.size() && posts.size() == sizes.size()) {
+        const qsizetype most = qMin(posts.size(), written.posts.size());
+        while (kept < most && posts.at(kept) == written.posts.at(kept) && sizes.at(kept) == written.sizes.at(kept))
+            ++kept;
+    }
+    FileResult saved;
+    // In place when the change is at the end: entries added, or the last few
+    // measured again or removed (a post watched, then its first size).
+    if (kept > 0 && written.posts.size() - kept <= maxReplacedAtTheEnd) {
+        const EncodedWatchList encoded = encodeWatchList(posts, sizes, styles);
+        if (encoded.problem.kind != FileFailureKind::None)
+            return FileResult::failed(tooLargeFailure(encoded.problem));
+        const auto end = [kept](const char *name, const QByteArray &whole, const QStringList &now,
+                                const QStringList &before, TextFileStyle style) {
+            // The byte-order mark, if any, is before the kept entries.
+            style.byteOrderMark = false;
+            FileEnd fileEnd{dataFilePath(QString::fromLatin1(name)), 0, encodeRecordList(now.mid(kept), style), 0};
+            fileEnd.offset = whole.size() - fileEnd.bytes.size();
+            fileEnd.expectedSize = fileEnd.offset + encodeRecordList(before.mid(kept), style).size();
+            return fileEnd;
+        };
+        saved = replaceFileEndsTogether(
+            {end(DataFiles::posts, encoded.posts, posts, written.posts, styles.posts),
+             end(DataFiles::sizes, encoded.sizes, sizes, written.sizes, styles.sizes)});
+    } else {
+        saved = saveWatchListFiles(posts, sizes, styles);
+    }
+    written = saved.ok ? WrittenWatchLists{true, posts, sizes} : WrittenWatchLists{};
+    return saved;
 }
 
 DataFileRead<QStringList> loadNewRepliesFile()

@@ -43,6 +43,23 @@ void pairSizesWithPosts(QStringList &sizes, qsizetype postCount);
 // the files are left as they are.
 FileResult saveWatchListFiles(const QStringList &posts, const QStringList &sizes, const WatchListStyles &styles = {});
 
+// The lists as this run last saved them, which the files then hold.
+struct WrittenWatchLists {
+    bool known = false;
+    QStringList posts;
+    QStringList sizes;
+};
+
+// The same save, growing with the change where it can: when the lists keep
+// the written ones' first entries and differ only at the end (entries added,
+// the last few measured again or removed), only the files' ends are
+// rewritten, in place, both or neither (replaceFileEndsTogether); any other
+// change (a size in the middle, the first entry removed) rewrites both whole.
+// written is brought up to date when the save succeeds, and forgotten when
+// it fails (the next save writes whole).
+FileResult saveWatchListFiles(const QStringList &posts, const QStringList &sizes, const WatchListStyles &styles,
+                              WrittenWatchLists &written);
+
 // Why the files written with these lists would be refused at the next start
 // (posts.txt or sizes.txt, and why); kind None when both fit.
 FileFailure watchListLimitProblem(const QStringList &posts, const QStringList &sizes,

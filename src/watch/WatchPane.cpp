@@ -247,7 +247,7 @@ QString WatchPane::saveWatchList(SaveMoment moment)
         return text;
     }
     const auto [posts, sizes] = listsAsSaved();
-    const QString error = saveWatchListFiles(posts, sizes, m_fileStyles).failure.text();
+    const QString error = saveWatchListFiles(posts, sizes, m_fileStyles, m_written).failure.text();
     if (error.isEmpty()) {
         // Only a help for the check: when it cannot be written, the next
         // start goes by the sizes alone.

@@ -170,6 +170,9 @@ private:
     // posts.txt and sizes.txt are written back with the byte-order mark and
     // line ends they were read with.
     WatchListStyles m_fileStyles;
+    // What the files hold since this run's last save: a save that only adds
+    // entries at the end adds them to the files in place.
+    WrittenWatchLists m_written;
     QStringList m_keptNewReplies;
     // newreplies.txt could not be read: it is left as it is.
     bool m_keptBlocked = false;

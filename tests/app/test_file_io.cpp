@@ -347,6 +347,82 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{u"posts.txt"_s, u"sizes.txt"_s}));
     }
 
+    // Replacing the ends of two files in place is all or nothing: a crash at
+    // any step (here the process ends there, as a kill would end it) leaves
+    // a journal, and the next start gives both files their old ends back; a
+    // save that ran through leaves the same files (inodes) with the new ends
+    // and nothing beside them.
+    void fileEndsReplacedTogetherOrNotAtAll_data()
+    {
+        QTest::addColumn<int>("crashAt");
+        QTest::newRow("journal written") << 0;
+        QTest::newRow("first file done") << 1;
+        QTest::newRow("both done, journal not yet removed") << 2;
+        QTest::newRow("no crash") << 99;
+    }
+    void fileEndsReplacedTogetherOrNotAtAll()
+    {
+        QFETCH(int, crashAt);
+        QTemporaryDir dir;
+        const QString posts = dir.filePath(u"posts.txt"_s);
+        const QString sizes = dir.filePath(u"sizes.txt"_s);
+        const QByteArray oldPosts = "http://a/\r\n\r\nhttp://b/\r\n\r\n";
+        const QByteArray oldSizes = "10\r\n\r\n0\r\n\r\n";
+        QVERIFY(writeFilesAtomically({{posts, oldPosts}, {sizes, oldSizes}}).ok);
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(posts).constData(), &before), 0);
+        // The second entry measured, a third one added.
+        const QList<FileEnd> ends{{posts, 13, "http://b/\r\n\r\nhttp://c/\r\n\r\n", oldPosts.size()},
+                                  {sizes, 6, "2048\r\n\r\n0\r\n\r\n", oldSizes.size()}};
+
+        static int crashStep;
+        crashStep = crashAt;
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            setSaveStepHookForTesting([](int step) {
+                if (step == crashStep)
+                    ::_exit(0);
+            });
+            ::_exit(replaceFileEndsTogether(ends).ok ? 3 : 4);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), crashAt == 99 ? 3 : 0);
+
+        finishInterruptedSaves(dir.path(), {u"posts.txt"_s, u"sizes.txt"_s});
+        const bool done = crashAt == 99;
+        QCOMPARE(stateOf(posts).bytes, done ? QByteArray("http://a/\r\n\r\nhttp://b/\r\n\r\nhttp://c/\r\n\r\n") : oldPosts);
+        QCOMPARE(stateOf(sizes).bytes, done ? QByteArray("10\r\n\r\n2048\r\n\r\n0\r\n\r\n") : oldSizes);
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(posts).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{u"posts.txt"_s, u"sizes.txt"_s}));
+    }
+
+    // A file that is not as the caller last saved it (another length), or
+    // that may not be written, leaves both files untouched.
+    void fileEndsLeftAloneWhenAFileIsNotAsSaved()
+    {
+        QTemporaryDir dir;
+        const QString posts = dir.filePath(u"posts.txt"_s);
+        const QString sizes = dir.filePath(u"sizes.txt"_s);
+        QVERIFY(writeFilesAtomically({{posts, "http://a/\r\n\r\n"}, {sizes, "10\r\n\r\n"}}).ok);
+        const FileResult changed = replaceFileEndsTogether({{posts, 13, "http://b/\r\n\r\n", 13},
+                                                            {sizes, 6, "0\r\n\r\n", 7}});
+        QVERIFY(!changed.ok);
+        QCOMPARE(changed.failure.file, u"sizes.txt"_s);
+        QCOMPARE(stateOf(posts).bytes, QByteArray("http://a/\r\n\r\n"));
+        QCOMPARE(stateOf(sizes).bytes, QByteArray("10\r\n\r\n"));
+        QVERIFY(::symlink("posts.txt", QFile::encodeName(dir.filePath(u"link.txt"_s)).constData()) == 0);
+        const FileResult linked = replaceFileEndsTogether({{posts, 13, "http://b/\r\n\r\n", 13},
+                                                           {dir.filePath(u"link.txt"_s), 13, "x", 13}});
+        QVERIFY(!linked.ok);
+        QCOMPARE(linked.failure.kind, FileFailureKind::Refused);
+        QCOMPARE(stateOf(posts).bytes, QByteArray("http://a/\r\n\r\n"));
+    }
+
     // The start clears what interrupted saves of the data files left and
     // nothing else: not a file of the user's that merely looks alike, not a
     // link, and a journal can rename nothing but a save's own new version

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString postsPath()
@@ -62,6 +64,8 @@ private Q_SLOTS:
     void failedPostsWriteLeavesSizesAlone();
     void listsBeyondTheLimitsAreNotWritten_data();
     void listsBeyondTheLimitsAreNotWritten();
+    void savesGrowWithAChangeAtTheEnd_data();
+    void savesGrowWithAChangeAtTheEnd();
     void listFilesChangeTogether_data();
     void listFilesChangeTogether();
 
@@ -218,6 +222,91 @@ void TestWatchList::listsBeyondTheLimitsAreNotWritten()
              qPrintable(saved.failure.text()));
     QCOMPARE(readBytes(postsPath()), QByteArray("http://a\r\n\r\n"));
     QCOMPARE(readBytes(sizesPath()), QByteArray("5\r\n\r\n"));
+}
+
+// A save after this run's last one rewrites only the files' ends when the
+// change is at the end (the files stay the same files); any other change
+// rewrites both whole. Either way the files hold what a whole rewrite gives.
+void TestWatchList::savesGrowWithAChangeAtTheEnd_data()
+{
+    QTest::addColumn<bool>("savedBefore"); // this run saved the lists before
+    QTest::addColumn<int>("entries");      // before the change
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<bool>("withMarkAndLf"); // files read with a byte-order mark and LF line ends
+    QTest::newRow("a post watched") << true << 40 << "add" << true << false;
+    QTest::newRow("its first size") << true << 40 << "measure last" << true << false;
+    QTest::newRow("three watched") << true << 40 << "add 3" << true << false;
+    QTest::newRow("the last removed") << true << 40 << "remove last" << true << false;
+    QTest::newRow("a post watched, mark and LF kept") << true << 40 << "add" << true << true;
+    QTest::newRow("the first removed") << true << 40 << "remove first" << false << false;
+    QTest::newRow("a size in the middle") << true << 40 << "measure 10" << false << false;
+    QTest::newRow("first save of the run") << false << 40 << "add" << false << false;
+    QTest::newRow("to an empty list") << true << 0 << "add" << false << false;
+    QTest::newRow("all removed") << true << 3 << "remove all" << false << false;
+}
+
+void TestWatchList::savesGrowWithAChangeAtTheEnd()
+{
+    QFETCH(bool, savedBefore);
+    QFETCH(int, entries);
+    QFETCH(QString, change);
+    QFETCH(bool, inPlace);
+    QFETCH(bool, withMarkAndLf);
+    QStringList posts;
+    QStringList sizes;
+    for (int i = 0; i < entries; ++i) {
+        posts << QStringLiteral("http://forum.example/t/%1").arg(i);
+        sizes << QString::number(1000 + i);
+    }
+    WatchListStyles styles;
+    if (withMarkAndLf)
+        styles.posts = styles.sizes = TextFileStyle{true, "\n"};
+    WrittenWatchLists written;
+    QCOMPARE(saveWatchListFiles(posts, sizes, styles, written).failure.text(), QString());
+    if (!savedBefore)
+        written = {};
+    const auto inode = [](const QString &path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_ino) : qint64(-1);
+    };
+    const qint64 postsInode = inode(postsPath());
+    const qint64 sizesInode = inode(sizesPath());
+
+    if (change.startsWith(QLatin1String("add"))) {
+        const int count = change == QLatin1String("add 3") ? 3 : 1;
+        for (int i = 0; i < count; ++i) {
+            posts << QStringLiteral("http://forum.example/new/%1").arg(i);
+            sizes << QStringLiteral("0");
+        }
+    } else if (change == QLatin1String("measure last")) {
+        sizes.last() = QStringLiteral("123456");
+    } else if (change == QLatin1String("measure 10")) {
+        sizes[10] = QStringLiteral("7");
+    } else if (change == QLatin1String("remove last")) {
+        posts.removeLast();
+        sizes.removeLast();
+    } else if (change == QLatin1String("remove first")) {
+        posts.removeFirst();
+        sizes.removeFirst();
+    } else if (change == QLatin1String("remove all")) {
+        posts.clear();
+        sizes.clear();
+    }
+    QCOMPARE(saveWatchListFiles(posts, sizes, styles, written).failure.text(), QString());
+    QCOMPARE(readBytes(postsPath()), encodeRecordList(posts, styles.posts));
+    QCOMPARE(readBytes(sizesPath()), encodeRecordList(sizes, styles.sizes));
+    QCOMPARE(inode(postsPath()) == postsInode, inPlace);
+    QCOMPARE(inode(sizesPath()) == sizesInode, inPlace);
+    QCOMPARE(written.posts, posts);
+    QCOMPARE(written.sizes, sizes);
+    // Read back as saved.
+    const WatchListFileContents loaded = loadWatchListFiles();
+    QCOMPARE(loaded.posts, posts);
+    QCOMPARE(loaded.sizes, sizes);
+    QCOMPARE(QDir(dataFolderPath()).entryList({QStringLiteral("*.txt*"), QStringLiteral(".quorvant*")},
+                                              QDir::Files | QDir::Hidden),
+             (QStringList{QString::fromLatin1(DataFiles::posts), QString::fromLatin1(DataFiles::sizes)}));
 }
 
 // If either file cannot be replaced, neither changes: otherwise every later
