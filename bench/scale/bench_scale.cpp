@@ -24,6 +24,7 @@
 #include "ui/main/Program.h"
 #include "ui/main/StartPage.h"
 #include "watch/WatchPane.h"
+#include "watch/WatchListFiles.h"
 #include "webforms/ForumsPane.h"
 
 #include <QApplication>
@@ -227,6 +228,30 @@ void measureAt(int entries)
     row(QStringLiteral("Save of the logins after the pause"), entries, timeIt([&] {
             child<ForumsPane>(*window, "Frame4")->saveLogins();
         }));
+    // A post watched, then its first size: the watch list's two saves, in
+    // place at the files' ends, beside the whole rewrite of both files.
+    {
+        const WatchListFileContents watched = loadWatchListFiles();
+        QStringList posts = watched.posts;
+        QStringList sizes = watched.sizes;
+        WrittenWatchLists written;
+        saveWatchListFiles(posts, sizes, watched.styles, written);
+        std::vector<double> whole, ends;
+        for (int i = 0; i < rounds; ++i) {
+            posts << QStringLiteral("http://new.example/t/%1").arg(i);
+            sizes << QStringLiteral("0");
+            ends.push_back(timeIt([&] { saveWatchListFiles(posts, sizes, watched.styles, written); }));
+            sizes.last() = QStringLiteral("12345");
+            ends.back() += timeIt([&] { saveWatchListFiles(posts, sizes, watched.styles, written); });
+            whole.push_back(timeIt([&] {
+                saveWatchListFiles(posts, sizes, watched.styles);
+                saveWatchListFiles(posts, sizes, watched.styles);
+            }));
+            written = {true, posts, sizes};
+        }
+        row(QStringLiteral("Watch a post and its first size: saves at the ends"), entries, median(ends));
+        row(QStringLiteral("the same two saves rewriting both files"), entries, median(whole));
+    }
 
     // "Your Posts" and the new replies of a check run: the list on screen
     // against the list hidden, filled the way a run fills it (at most every
