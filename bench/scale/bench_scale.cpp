@@ -247,7 +247,8 @@ void measureAt(int entries)
                 saveWatchListFiles(posts, sizes, watched.styles);
                 saveWatchListFiles(posts, sizes, watched.styles);
             }));
-            written = {true, posts, sizes};
+            written = {};
+            saveWatchListFiles(posts, sizes, watched.styles, written);
         }
         row(QStringLiteral("Watch a post and its first size: saves at the ends"), entries, median(ends));
         row(QStringLiteral("the same two saves rewriting both files"), entries, median(whole));

@@ -104,29 +104,41 @@ FileResult saveWatchListFiles(const QStringList &posts, const QStringList &sizes
         while (kept < most && posts.at(kept) == written.posts.at(kept) && sizes.at(kept) == written.sizes.at(kept))
             ++kept;
     }
-    FileResult saved;
-    // In place when the change is at the end: entries added, or the last few
-    // measured again or removed (a post watched, then its first size).
+    // In place when the change is at the end (entries added, or the last few
+    // measured again or removed: a post watched, then its first size), and
+    // the files stay well inside what the next start reads: only the ends are
+    // encoded, checked and written, so the save costs what changed.
     if (kept > 0 && written.posts.size() - kept <= maxReplacedAtTheEnd) {
-        const EncodedWatchList encoded = encodeWatchList(posts, sizes, styles);
-        if (encoded.problem.kind != FileFailureKind::None)
-            return FileResult::failed(tooLargeFailure(encoded.problem));
-        const auto end = [kept](const char *name, const QByteArray &whole, const QStringList &now,
-                                const QStringList &before, TextFileStyle style) {
+        const auto end = [kept](const char *name, const QStringList &now, const QStringList &before,
+                                qint64 writtenBytes, TextFileStyle style) {
             // The byte-order mark, if any, is before the kept entries.
             style.byteOrderMark = false;
-            FileEnd fileEnd{dataFilePath(QString::fromLatin1(name)), 0, encodeRecordList(now.mid(kept), style), 0};
-            fileEnd.offset = whole.size() - fileEnd.bytes.size();
-            fileEnd.expectedSize = fileEnd.offset + encodeRecordList(before.mid(kept), style).size();
-            return fileEnd;
+            const qint64 offset = writtenBytes - encodeRecordList(before.mid(kept), style).size();
+            return FileEnd{dataFilePath(QString::fromLatin1(name)), offset, encodeRecordList(now.mid(kept), style),
+                           writtenBytes};
         };
-        saved = replaceFileEndsTogether(
-            {end(DataFiles::posts, encoded.posts, posts, written.posts, styles.posts),
-             end(DataFiles::sizes, encoded.sizes, sizes, written.sizes, styles.sizes)});
-    } else {
-        saved = saveWatchListFiles(posts, sizes, styles);
+        const FileEnd postsEnd = end(DataFiles::posts, posts, written.posts, written.postsBytes, styles.posts);
+        const FileEnd sizesEnd = end(DataFiles::sizes, sizes, written.sizes, written.sizesBytes, styles.sizes);
+        const TextFileLimits limits;
+        const auto fits = [&limits](const FileEnd &fileEnd) {
+            return fileEnd.offset >= 0 && fileEnd.offset + fileEnd.bytes.size() < limits.maxBytes
+                && textLimitProblem(fileEnd.bytes).isEmpty();
+        };
+        if (fits(postsEnd) && fits(sizesEnd) && 2 * posts.size() < limits.maxLines) {
+            const FileResult saved = replaceFileEndsTogether({postsEnd, sizesEnd});
+            written = saved.ok ? WrittenWatchLists{true, posts, sizes, postsEnd.offset + postsEnd.bytes.size(),
+                                                   sizesEnd.offset + sizesEnd.bytes.size()}
+                               : WrittenWatchLists{};
+            return saved;
+        }
     }
-    written = saved.ok ? WrittenWatchLists{true, posts, sizes} : WrittenWatchLists{};
+    const EncodedWatchList encoded = encodeWatchList(posts, sizes, styles);
+    if (encoded.problem.kind != FileFailureKind::None)
+        return FileResult::failed(tooLargeFailure(encoded.problem));
+    const FileResult saved = writeFilesAtomically({{dataFilePath(QString::fromLatin1(DataFiles::posts)), encoded.posts},
+                                                   {dataFilePath(QString::fromLatin1(DataFiles::sizes)), encoded.sizes}});
+    written = saved.ok ? WrittenWatchLists{true, posts, sizes, encoded.posts.size(), encoded.sizes.size()}
+                       : WrittenWatchLists{};
     return saved;
 }
 

@@ -48,6 +48,9 @@ struct WrittenWatchLists {
     bool known = false;
     QStringList posts;
     QStringList sizes;
+    // The files' lengths then.
+    qint64 postsBytes = 0;
+    qint64 sizesBytes = 0;
 };
 
 // The same save, growing with the change where it can: when the lists keep
