@@ -3,9 +3,12 @@
 // text area of a small posting page, loaded from a file into a browser
 // offscreen. Quorvant: the time from the paste command (PasteCommands, as the
 // button calls it) to the text area holding the whole message. Floor: one
-// document.execCommand('insertText') of the same text in the page, to its
-// answer. Alternating runs; one table row per size. Exit status 1 when the
-// text area does not hold the message afterwards.
+// document.execCommand('insertHTML') of the same text, escaped beforehand,
+// in the page, to its answer: the least that puts a text into a text area
+// at its caret in one editing step (insertText lays the box out again for
+// every line, tens of seconds at 200 KiB, far more than the paste itself).
+// Alternating runs; one table row per size. Exit status 1 when the text area
+// does not hold the message afterwards.
 //
 // With FLOOR_DIAGNOSE set it also prints how long the page takes to answer
 // the same text given as a script's string (the cost of handing the text to
@@ -123,9 +126,9 @@ int main(int argc, char **argv)
         int runs;
     };
     const Size sizes[] = {
-        {"Paste Message, 10 KiB | one execCommand insertText of the same text", 10 * 1024, 11},
-        {"Paste Message, 50 KiB | one execCommand insertText of the same text", 50 * 1024, 11},
-        {"Paste Message, 200 KiB | one execCommand insertText of the same text", 200 * 1024, 5},
+        {"Paste Message, 10 KiB | one execCommand insertHTML of the same text", 10 * 1024, 11},
+        {"Paste Message, 50 KiB | one execCommand insertHTML of the same text", 50 * 1024, 11},
+        {"Paste Message, 200 KiB | one execCommand insertHTML of the same text", 200 * 1024, 5},
     };
     const QString clear = QStringLiteral("(function () { var box = document.getElementById('message'); box.value = '';"
                                          " inputs = 0; box.focus(); return document.activeElement === box; })()");
@@ -134,8 +137,12 @@ int main(int argc, char **argv)
         const QString message = messageOfSize(size.size);
         QString typed = message;
         typed.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        const QString floorScript = QStringLiteral("document.execCommand('insertText', false, ")
-            + PageDocument::scriptStringLiteral(typed) + QStringLiteral(")");
+        QString markup = typed;
+        markup.replace(u'&', QStringLiteral("&amp;"))
+            .replace(u'<', QStringLiteral("&lt;"))
+            .replace(u'>', QStringLiteral("&gt;"));
+        const QString floorScript = QStringLiteral("document.execCommand('insertHTML', false, ")
+            + PageDocument::scriptStringLiteral(markup) + QStringLiteral(")");
         bool failed = false;
         const auto checkArrived = [&] {
             if (runScript(view, QStringLiteral("document.getElementById('message').value")).toString() != typed)

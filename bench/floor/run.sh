@@ -13,8 +13,8 @@
 #   floor_autoinsert   auto-insert on 150 KiB, 1 MiB and 5 MiB posting pages
 #                      against one runJavaScript that sets the text area's value;
 #   floor_paste        Paste Message of 10 KiB, 50 KiB and 200 KiB into a
-#                      text area against one execCommand insertText of the
-#                      same text in the page;
+#                      text area against one execCommand insertHTML of the
+#                      same text in the page (one editing step);
 #   floor_convert      convertLinks on 1 MiB against one copy of the input;
 #   floor_reply_check  a check run of 1,000 threads against the raw C client
 #                      floor_client, both on floor_client's loopback server;
