@@ -88,6 +88,8 @@ ListFilter::ListFilter(QListWidget *list, const ListCountWords &words, const QSt
     // ... and after it, so the proxy has taken the change in.
     const auto changed = [this] {
         m_rowsChanging = false;
+        if (!viewsAlive())
+            return;
         copySelectionToView();
         showCount();
     };
@@ -104,6 +106,8 @@ ListFilter::ListFilter(QListWidget *list, const ListCountWords &words, const QSt
     m_view->setSelectionMode(list->selectionMode());
     m_view->setGeometry(list->geometry());
     m_view->hide();
+    m_listObject = m_list;
+    m_viewObject = m_view;
     UniformListRows::install(m_view);
     QWidget::setTabOrder(list, m_view);
 
@@ -273,9 +277,19 @@ void ListFilter::showActiveList()
         shown->scrollTo(shown->currentIndex());
 }
 
+bool ListFilter::viewsAlive() const
+{
+    // The list takes its model down in its own destructor, and the model's
+    // last signals (a reset) come while the list is half gone: its dynamic
+    // type is then back to QWidget, while a whole view is still a QListView.
+    // (This filter is the list's child and goes with it, so neither pointer
+    // is left dangling.)
+    return qobject_cast<const QListView *>(m_listObject) && qobject_cast<const QListView *>(m_viewObject);
+}
+
 void ListFilter::copySelectionToView()
 {
-    if (m_copying || m_rowsChanging)
+    if (m_copying || m_rowsChanging || !viewsAlive())
         return;
     const QScopedValueRollback copying(m_copying, true);
     const QItemSelectionModel *from = m_list->selectionModel();
@@ -289,7 +303,7 @@ void ListFilter::copySelectionToView()
 
 void ListFilter::copySelectionToList()
 {
-    if (m_copying || m_rowsChanging)
+    if (m_copying || m_rowsChanging || !viewsAlive())
         return;
     const QScopedValueRollback copying(m_copying, true);
     const QItemSelectionModel *from = m_view->selectionModel();

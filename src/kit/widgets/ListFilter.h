@@ -77,6 +77,8 @@ private:
     void copySelectionToView();
     void copySelectionToList();
 
+    bool viewsAlive() const;
+
     QListWidget *m_list;
     ListCountWords m_words;
     QWidget *m_bar = nullptr;
@@ -85,6 +87,11 @@ private:
     QToolButton *m_sortSwitch = nullptr;
     QListView *m_view = nullptr;
     QSortFilterProxyModel *m_proxy = nullptr;
+    // The two views as objects, taken while they are whole: asked about
+    // while one is being destroyed, a pointer of its own class would already
+    // be a wrong one.
+    const QObject *m_listObject = nullptr;
+    const QObject *m_viewObject = nullptr;
     QString m_filter;
     bool m_shown = true;
     // One view's selection is being copied to the other.
