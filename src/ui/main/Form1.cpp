@@ -146,8 +146,7 @@ void Form1::connectComposer()
 
 void Form1::createFeatures()
 {
-    // The panes read and navigate the page shown in the browser, and speak
-    // through the status bar.
+    // The panes read and navigate the page shown in the browser, and speak through the status bar.
     Frame3->setCurrentPage(Frame2);
     Frame4->setCurrentPage(Frame2);
     connect(Frame3, &WatchPane::statusText, statusBar1, &StatusBar1::setPanelText);
@@ -182,8 +181,7 @@ void Form1::createFeatures()
                          const QString text = m_composer->convertedOutgoingText(body, &links);
                          autoInsert->insert(text, body, links);
                      });
-    // The posted-message check runs after the pane has shown the new address
-    // and "Complete".
+    // The posted-message check runs after the pane has shown the new address and "Complete".
     connect(Frame2, &BrowserPane::downloadCompleted, autoInsert, &AutoInsert::checkPostedMessage);
     // Auto-insert and the watch list feed each other: the page that shows the
     // posted message is watched, and opening a watched post looks for the
@@ -218,8 +216,7 @@ void Form1::createFeatures()
         dialog.exec();
     });
 
-    // Spelling in the subject and the message box; off until load() has
-    // read the settings.
+    // Spelling in the subject and the message box; off until load() has read the settings.
     m_spelling = new ComposerSpelling(makeSpellChecker(), this);
     Frame1->checkSpelling(m_spelling);
     new SpellingMenu(m_menus->toolsMenu(), m_spelling);
@@ -384,8 +381,7 @@ void Form1::closePage()
 
 void Form1::closeEvent(QCloseEvent *event)
 {
-    // Closing the main window is never refused, nor held up by a page's
-    // dialog.
+    // Closing the main window is never refused, nor held up by a page's dialog.
     Frame2->closePageDialogs();
     // Into the tray: the schedule goes on, and the tray brings the window
     // back or ends the program.

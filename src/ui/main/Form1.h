@@ -36,8 +36,7 @@ public:
     // Refills the format selector from the template table; selects "text".
     void updateInterface();
 
-    // The composer body with CR LF line breaks, as the rest of the program
-    // sees it.
+    // The composer body with CR LF line breaks, as the rest of the program sees it.
     QString messageBody() const;
     void setMessageBody(const QString &body);
     // The body plus two line breaks, converted with the selected format;
