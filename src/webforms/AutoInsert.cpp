@@ -19,6 +19,8 @@ AutoInsert::AutoInsert(QWebEngineView *browser, QWidget *messageBoxParent, QObje
     , m_editorFill(new EditorFill(m_document, this))
     , m_check([this] { Q_EMIT postedMessageSeen(); })
 {
+    if (browser)
+        connect(browser, &QWebEngineView::loadStarted, this, [this] { ++m_pagesBegun; });
 }
 
 AutoInsert::~AutoInsert() = default;
@@ -231,10 +233,14 @@ void AutoInsert::checkPostedMessage()
     if (check == 0)
         return;
     // "Watch This Post" takes the page shown when it runs; when the browser
-    // has already moved on, that is not the page examined, and the new page
-    // gets its own check.
-    m_document->readShownText([this, check, examined](bool ok, const QString &visibleText, const QStringList &held) {
-        const bool samePage = m_browser && m_browser->url() == examined;
+    // has already moved on to another page, that is not the page examined,
+    // and the new page gets its own check. A forum's script that tidies the
+    // address of the page it shows (NodeBB drops a thread's page number) has
+    // not moved on: no other page comes, and the thread would never be
+    // watched.
+    const quint64 page = m_pagesBegun;
+    m_document->readShownText([this, check, page](bool ok, const QString &visibleText, const QStringList &held) {
+        const bool samePage = m_browser && m_pagesBegun == page;
         m_check.pageRead(check, ok && samePage, ShownPage{visibleText, held});
         Q_EMIT postedMessageChecked();
     });

@@ -87,4 +87,7 @@ private:
     EditorFill *m_editorFill = nullptr;
     PostedMessageCheck m_check;
     quint64 m_runs = 0;
+    // Pages the browser began to load; a script changing the address of the
+    // page it is on begins none.
+    quint64 m_pagesBegun = 0;
 };

@@ -903,6 +903,31 @@ private Q_SLOTS:
         QCOMPARE(only<AutoInsert>(*window)->pendingPostChecks(), 0);
     }
 
+    // A forum's script that tidies the address of the thread page it shows
+    // (as NodeBB drops the page number) just as the page is read has not
+    // left the page: the thread is still watched.
+    void postedPageWhoseScriptChangesItsAddressIsWatched()
+    {
+        LoopbackHttpServer server;
+        auto window = startActiveProgram();
+        QVERIFY(window);
+        window->setMessageBody(u"Pasted into the reply box by hand"_s);
+        QVERIFY(openPostingPage(window.get(), server));
+        QTest::mouseClick(child<QPushButton>(*window, "cmdPaste3"), Qt::LeftButton);
+        QTRY_COMPARE(only<AutoInsert>(*window)->pendingPostChecks(), 4);
+
+        server.setPage(u"/thread/1"_s,
+                       "<html><body><p>poster: Pasted into the reply box by hand</p><script>"
+                       "addEventListener('load', function () { setTimeout(function () {"
+                       " history.replaceState(null, '', '/thread'); }, 0); });</script></body></html>");
+        QSignalSpy seen(only<AutoInsert>(*window), &AutoInsert::postedMessageSeen);
+        QSignalSpy checked(only<AutoInsert>(*window), &AutoInsert::postedMessageChecked);
+        child<BrowserPane>(*window, "Frame2")->navigate(server.url(u"/thread/1"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 20000);
+        QTRY_COMPARE(child<QWebEngineView>(*window, "WebBrowser1")->url(), QUrl(server.url(u"/thread"_s)));
+        QCOMPARE(seen.size(), 1);
+    }
+
     void bodyLeavesExactlyAsTyped()
     {
         const QString body = u"go"_s + QChar(0x00A0) + u"now"_s + QChar(QChar::LineSeparator) + u"http://a.b"_s
