@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -86,43 +85,34 @@ BrowserPane::BrowserPane(QWidget *parent)
     setObjectName(QStringLiteral("Frame2"));
     buildControls();
 
-    connect(Command3, &QPushButton::clicked, this, &BrowserPane::command3Click);
-    connect(Command4, &QPushButton::clicked, this, &BrowserPane::command4Click);
-    connect(Command5, &QPushButton::clicked, this, &BrowserPane::command5Click);
-    connect(Command6, &QPushButton::clicked, this, &BrowserPane::command6Click);
-    connect(Command7, &QPushButton::clicked, this, &BrowserPane::command7Click);
-    connect(Text5, &QLineEdit::returnPressed, this, &BrowserPane::command3Click);
+    // The toolbar follows the page first: the address box shows where the
+    // browser ended up before downloadCompleted reports it.
+    m_toolbar->drive(WebBrowser1, [this](const QString &address) { navigate(address); });
 
     QWebEnginePage *page = WebBrowser1->page();
     connect(page, &QWebEnginePage::loadStarted, this, &BrowserPane::downloadBegan);
-    connect(page, &QWebEnginePage::loadFinished, this, [this](bool) {
-        Text5->setText(locationUrl());
-        Q_EMIT downloadCompleted();
-    });
-    connect(page, &QWebEnginePage::titleChanged, this, [this](const QString &) {
-        Text5->setText(locationUrl());
-    });
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool) { Q_EMIT downloadCompleted(); });
     followBrowserStatusText(page, this, [this](const QString &text) { Q_EMIT statusTextChanged(text); });
 }
 
 void BrowserPane::buildControls()
 {
-    Label5 = makeLabel(this, "Label5", "URL:", twipsRect(120, 300, 1215, 315), Qt::AlignLeft | Qt::AlignTop);
-
-    Text5 = new QLineEdit(this);
-    Text5->setObjectName(QStringLiteral("Text5"));
-    Text5->setAccessibleName(QStringLiteral("URL"));
-    Text5->setGeometry(twipsRect(540, 240, 3000, 315));
-    Label5->setBuddy(Text5);
-
     // The navigation buttons show their captions only: at their designed
     // widths a picture beside the caption would cut "Forward" and "Refresh"
     // short.
-    Command3 = makeButton(this, "Command3", "Go", twipsRect(3600, 240, 795, 375), "browse the entered url");
-    Command4 = makeButton(this, "Command4", "Back", twipsRect(540, 600, 855, 435), "back");
-    Command5 = makeButton(this, "Command5", "Forward", twipsRect(1440, 600, 855, 435), "forward");
-    Command6 = makeButton(this, "Command6", "Stop", twipsRect(2340, 600, 795, 435), "stop");
-    Command7 = makeButton(this, "Command7", "Refresh", twipsRect(3180, 600, 855, 435), "refresh");
+    BrowserToolbarDesign design;
+    design.label = {"Label5", "URL:", QRect(120, 300, 1215, 315), ""};
+    design.labelAlignment = Qt::AlignLeft | Qt::AlignTop;
+    design.address = {"Text5", "", QRect(540, 240, 3000, 315), ""};
+    design.go = {"Command3", "Go", QRect(3600, 240, 795, 375), "browse the entered url"};
+    design.back = {"Command4", "Back", QRect(540, 600, 855, 435), "back"};
+    design.forward = {"Command5", "Forward", QRect(1440, 600, 855, 435), "forward"};
+    design.stop = {"Command6", "Stop", QRect(2340, 600, 795, 435), "stop"};
+    design.refresh = {"Command7", "Refresh", QRect(3180, 600, 855, 435), "refresh"};
+    // Encoded, as locationUrl gives it, and again with each new title.
+    design.addressFormat = QUrl::FullyEncoded;
+    design.followTitle = true;
+    m_toolbar = std::make_unique<BrowserToolbar>(this, design);
 
     Check1 = new QCheckBox(QStringLiteral("No Popups"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
@@ -143,19 +133,19 @@ void BrowserPane::layOut(QSize pane, QSize page, int addressWidth, int goLeft)
 {
     resize(pane);
     WebBrowser1->resize(page);
-    Text5->resize(addressWidth, Text5->height());
-    Command3->move(goLeft, Command3->y());
+    m_toolbar->address->resize(addressWidth, m_toolbar->address->height());
+    m_toolbar->goButton->move(goLeft, m_toolbar->goButton->y());
 }
 
 void BrowserPane::focusAddress()
 {
-    Text5->setFocus(Qt::ShortcutFocusReason);
-    Text5->selectAll();
+    m_toolbar->address->setFocus(Qt::ShortcutFocusReason);
+    m_toolbar->address->selectAll();
 }
 
 void BrowserPane::pressRefresh()
 {
-    Command7->click();
+    m_toolbar->refresh->click();
 }
 
 void BrowserPane::setCertificateExceptions(CertificateExceptions *exceptions)
@@ -196,25 +186,5 @@ void BrowserPane::closePageDialogs()
 
 void BrowserPane::command3Click()
 {
-    navigate(Text5->text());
-}
-
-void BrowserPane::command4Click()
-{
-    WebBrowser1->back();
-}
-
-void BrowserPane::command5Click()
-{
-    WebBrowser1->forward();
-}
-
-void BrowserPane::command6Click()
-{
-    WebBrowser1->stop();
-}
-
-void BrowserPane::command7Click()
-{
-    WebBrowser1->reload();
+    navigate(m_toolbar->address->text());
 }

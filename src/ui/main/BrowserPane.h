@@ -3,10 +3,13 @@
 #include "watch/CertificateExceptions.h"
 
 #include "kit/widgets/CurrentPage.h"
+#include "kit/browser/BrowserToolbar.h"
 #include "kit/browser/GuardedPage.h"
 
 #include <QGroupBox>
 #include <QPointer>
+
+#include <memory>
 
 class QCheckBox;
 class QWebEngineCertificateError;
@@ -76,10 +79,6 @@ public:
 
 public Q_SLOTS:
     void command3Click(); // Go
-    void command4Click(); // Back
-    void command5Click(); // Forward
-    void command6Click(); // Stop
-    void command7Click(); // Refresh
 
 Q_SIGNALS:
     void downloadBegan();
@@ -88,13 +87,10 @@ Q_SIGNALS:
     void statusTextChanged(const QString &text);
 
 private:
-    QLabel *Label5 = nullptr;
-    QLineEdit *Text5 = nullptr;
-    QPushButton *Command3 = nullptr; // "Go"
-    QPushButton *Command4 = nullptr; // "Back"
-    QPushButton *Command5 = nullptr; // "Forward"
-    QPushButton *Command6 = nullptr; // "Stop"
-    QPushButton *Command7 = nullptr; // "Refresh" (element 1 of its array)
+    // Label5 "URL:", Text5 the address box, Command3 "Go", Command4
+    // "Back", Command5 "Forward", Command6 "Stop", Command7 "Refresh"
+    // (element 1 of its array).
+    std::unique_ptr<BrowserToolbar> m_toolbar;
     QCheckBox *Check1 = nullptr;     // "No Popups"
     QWebEngineView *WebBrowser1 = nullptr;
 

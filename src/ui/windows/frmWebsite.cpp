@@ -2,6 +2,7 @@
 
 #include "app/ProductIdentity.h"
 #include "kit/browser/BrowserStatusText.h"
+#include "kit/browser/BrowserToolbar.h"
 #include "kit/widgets/Controls.h"
 #include "kit/widgets/DialogKeys.h"
 #include "kit/browser/GuardedPage.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStyle>
 #include <QUrl>
 
 frmWebsite::frmWebsite(QWidget *parent)
@@ -36,23 +36,23 @@ frmWebsite::frmWebsite(QWidget *parent)
     frmBrowser->setObjectName(QStringLiteral("frmBrowser"));
     frmBrowser->move(0, 0);
 
-    Label5 = makeLabel(frmBrowser, "Label5", "URL:", twipsRect(120, 300, 1215, 255));
-
-    Text1 = new QLineEdit(frmBrowser);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(twipsRect(540, 240, 3000, 315));
-    Text1->setAccessibleName(QStringLiteral("URL"));
-    Label5->setBuddy(Text1);
-
-    Command3 = makeButton(frmBrowser, "Command3", "Go", twipsRect(3640, 240, 795, 315));
-    Command4 = makeButton(frmBrowser, "Command4", "Back", twipsRect(540, 600, 1000, 435));
-    Command5 = makeButton(frmBrowser, "Command5", "Forward", twipsRect(1620, 600, 1000, 435));
-    Command6 = makeButton(frmBrowser, "Command6", "Stop", twipsRect(2700, 600, 1000, 435));
-    Command7 = makeButton(frmBrowser, "Command7", "Refresh", twipsRect(3780, 600, 1000, 435));
-    Command4->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    Command5->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
-    Command6->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
-    Command7->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    BrowserToolbarDesign design;
+    design.label = {"Label5", "URL:", QRect(120, 300, 1215, 255), ""};
+    design.address = {"Text1", "", QRect(540, 240, 3000, 315), ""};
+    design.go = {"Command3", "Go", QRect(3640, 240, 795, 315), ""};
+    design.back = {"Command4", "Back", QRect(540, 600, 1000, 435), ""};
+    design.forward = {"Command5", "Forward", QRect(1620, 600, 1000, 435), ""};
+    design.stop = {"Command6", "Stop", QRect(2700, 600, 1000, 435), ""};
+    design.refresh = {"Command7", "Refresh", QRect(3780, 600, 1000, 435), ""};
+    design.icons = true;
+    BrowserToolbar toolbar(frmBrowser, design);
+    Label5 = toolbar.label;
+    Text1 = toolbar.address;
+    Command3 = toolbar.goButton;
+    Command4 = toolbar.back;
+    Command5 = toolbar.forward;
+    Command6 = toolbar.stop;
+    Command7 = toolbar.refresh;
 
     WebBrowser1 = new WebsiteBrowserView(frmBrowser);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
@@ -63,14 +63,7 @@ frmWebsite::frmWebsite(QWidget *parent)
     StatusBar1->setSizeGripEnabled(false);
     addStatusPanel(); // designed with one panel; load adds the second
 
-    connect(Command3, &QPushButton::clicked, this, &frmWebsite::command3Click);
-    connect(Text1, &QLineEdit::returnPressed, this, &frmWebsite::command3Click);
-    // The browser reports nothing the user needs to see when there is no
-    // earlier page, nothing to stop or nothing to reload.
-    connect(Command4, &QPushButton::clicked, WebBrowser1, &QWebEngineView::back);
-    connect(Command5, &QPushButton::clicked, WebBrowser1, &QWebEngineView::forward);
-    connect(Command6, &QPushButton::clicked, WebBrowser1, &QWebEngineView::stop);
-    connect(Command7, &QPushButton::clicked, WebBrowser1, &QWebEngineView::reload);
+    toolbar.drive(WebBrowser1, [this](const QString &address) { goTo(address); });
 
     connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
     connect(WebBrowser1, &QWebEngineView::loadFinished, this, &frmWebsite::webBrowser1DownloadComplete);
@@ -119,18 +112,18 @@ int frmWebsite::panelWidth(Panel panel) const
     return label ? label->width() : 0;
 }
 
-void frmWebsite::command3Click()
+void frmWebsite::goTo(const QString &address)
 {
     // The address as typed; a bare host name gets a scheme, as it would in
     // any browser's address box.
     m_loading = true;
-    WebBrowser1->load(QUrl::fromUserInput(Text1->text()));
+    WebBrowser1->load(QUrl::fromUserInput(address));
 }
 
 void frmWebsite::webBrowser1DownloadComplete()
 {
+    // The toolbar has put the address into its box.
     m_loading = false;
-    Text1->setText(WebBrowser1->url().toString());
     setWindowTitle(WebBrowser1->title());
 }
 

@@ -51,7 +51,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void command3Click();
+    void goTo(const QString &address);
     void webBrowser1DownloadComplete();
     void webBrowser1TitleChange(const QString &title);
     void applyLayout();
