@@ -19,7 +19,7 @@ namespace {
 // Answers "visible", "hidden" or "surface"; "none" for anything else.
 QString inspectFunction()
 {
-    static const QString text = pageScript("inspect-editor").trimmed();
+    static const QString text = pageScript("examine-editor").trimmed();
     return text;
 }
 
