@@ -9,6 +9,7 @@
 // prints how long the page takes to write out its body's outerHTML and to
 // hand it over (as a string, and as UTF-8 bytes).
 
+#include "FloorPage.h"
 #include "FloorTable.h"
 #include "ForumPage.h"
 #include "support/MessageBoxWalk.h"
@@ -32,19 +33,8 @@
 
 namespace {
 
-// Runs the event loop (sleeping, not polling) until start's done() is called.
-void runUntilDone(const std::function<void(const std::function<void()> &done)> &start)
-{
-    QEventLoop loop;
-    bool finished = false;
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    start([&] {
-        finished = true;
-        loop.quit();
-    });
-    if (!finished)
-        loop.exec();
-}
+using FloorPage::runScript;
+using FloorPage::runUntilDone;
 
 bool loadPage(QWebEngineView &view, const QString &path)
 {
@@ -59,18 +49,6 @@ bool loadPage(QWebEngineView &view, const QString &path)
     });
     QObject::disconnect(connection);
     return ok;
-}
-
-QString runScript(QWebEngineView &view, const QString &script)
-{
-    QString value;
-    runUntilDone([&](const std::function<void()> &done) {
-        view.page()->runJavaScript(script, [&value, done](const QVariant &result) {
-            value = result.toString();
-            done();
-        });
-    });
-    return value;
 }
 
 } // namespace
@@ -147,7 +125,7 @@ int main(int argc, char **argv)
             });
             const double ms = double(timer.nsecsElapsed()) / 1e6;
             QObject::disconnect(connection);
-            if (!inserted || runScript(view, read) != expected)
+            if (!inserted || runScript(view, read).toString() != expected)
                 failed = true;
             return ms;
         };
@@ -159,7 +137,7 @@ int main(int argc, char **argv)
                 view.page()->runJavaScript(floorScript, [done](const QVariant &) { done(); });
             });
             const double ms = double(timer.nsecsElapsed()) / 1e6;
-            if (runScript(view, read) != expected)
+            if (runScript(view, read).toString() != expected)
                 failed = true;
             return ms;
         };

@@ -15,6 +15,7 @@
 // the page alone), and how many input events the text area saw per paste
 // (one for a single insertion; one per character for typing).
 
+#include "FloorPage.h"
 #include "FloorTable.h"
 
 #include "app/DataFolder.h"
@@ -36,30 +37,8 @@
 
 namespace {
 
-void runUntilDone(const std::function<void(const std::function<void()> &done)> &start)
-{
-    QEventLoop loop;
-    bool finished = false;
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    start([&] {
-        finished = true;
-        loop.quit();
-    });
-    if (!finished)
-        loop.exec();
-}
-
-QVariant runScript(QWebEngineView &view, const QString &script)
-{
-    QVariant value;
-    runUntilDone([&](const std::function<void()> &done) {
-        view.page()->runJavaScript(script, [&value, done](const QVariant &result) {
-            value = result;
-            done();
-        });
-    });
-    return value;
-}
+using FloorPage::runScript;
+using FloorPage::runUntilDone;
 
 // Lines of a converted message: text, a link now and then, CR LF breaks.
 QString messageOfSize(qsizetype size)
