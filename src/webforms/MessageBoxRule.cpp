@@ -1,28 +1,28 @@
 #include "webforms/MessageBoxRule.h"
 
-#include <QStringList>
+#include <QJsonArray>
 
 namespace {
 
-// The names as a script's array literal: they are plain lower-case names,
-// quoted as they are.
 template <std::size_t N>
-QString arrayLiteral(const std::array<QLatin1StringView, N> &names, QLatin1StringView extra = {})
+QJsonArray nameArray(const std::array<QLatin1StringView, N> &names)
 {
-    QStringList quoted;
+    QJsonArray array;
     for (QLatin1StringView name : names)
-        quoted << QLatin1Char('\'') + name + QLatin1Char('\'');
-    if (!extra.isEmpty())
-        quoted << QLatin1Char('\'') + extra + QLatin1Char('\'');
-    return QLatin1Char('[') + quoted.join(QLatin1StringView(", ")) + QLatin1Char(']');
+        array.append(name);
+    return array;
 }
 
 } // namespace
 
-QString MessageBoxRule::scriptDeclarations()
+QJsonObject MessageBoxRule::asJson()
 {
-    return QLatin1StringView("    var controls = ") + arrayLiteral(controlTags)
-        + QLatin1StringView(";\n    var rawText = ") + arrayLiteral(rawTextTags, plaintextTag)
-        + QLatin1StringView(";\n    var nonText = ") + arrayLiteral(nonTextInputTypes)
-        + QLatin1StringView(";\n    var mentioned = '") + mentionedWord + QLatin1StringView("';\n");
+    QJsonArray rawText = nameArray(rawTextTags);
+    rawText.append(plaintextTag);
+    return {
+        {QLatin1StringView("controls"), nameArray(controlTags)},
+        {QLatin1StringView("rawText"), rawText},
+        {QLatin1StringView("nonText"), nameArray(nonTextInputTypes)},
+        {QLatin1StringView("mentioned"), mentionedWord},
+    };
 }

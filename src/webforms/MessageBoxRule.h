@@ -1,15 +1,14 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QLatin1StringView>
-#include <QString>
 
 #include <array>
 
 // Which control is the message box, as both finders apply it: the scan of
 // the written-out page (PageScan.h) and the walk of the document inside the
 // page (PageDocument), which must find the same box. The page script is
-// handed these lists as data (scriptDeclarations), so the rule is written
-// once.
+// handed these lists as data (asJson), so the rule is written once.
 namespace MessageBoxRule {
 
 // The tags of the controls a form's element collection lists.
@@ -42,8 +41,8 @@ inline constexpr std::array<QLatin1StringView, 16> nonTextInputTypes = {
 // What a message line mentions, in any letter case.
 inline constexpr QLatin1StringView mentionedWord("textarea");
 
-// The lists as the page script's declarations: controls, rawText (with
+// The lists as the page script takes them: controls, rawText (with
 // "plaintext"), nonText and mentioned.
-QString scriptDeclarations();
+QJsonObject asJson();
 
 } // namespace MessageBoxRule

@@ -100,8 +100,8 @@ public:
     // Sets the value of control elementIndex of form formIndex (positions in
     // document.forms and in the form's element collection), then sends the
     // control bubbling "input" and "change" events so that page scripts bound
-    // to it see the new text. The value reaches the page as a string literal,
-    // never as script text. false for no document, no such form or control,
+    // to it see the new text. The value reaches the page as data, never as
+    // script text. false for no document, no such form or control,
     // or a control without a writable value.
     void setFormElementValue(int formIndex, int elementIndex, const QString &value,
                              std::function<void(bool ok)> callback);
@@ -111,7 +111,8 @@ public:
     // QWebEngineScript world: the isolated ApplicationWorld, or MainWorld for
     // the few scripts that must reach the page's own objects (a rich-text
     // editor's programming interface). Values go into the script only as
-    // literals (scriptStringLiteral, numbers), never as script text.
+    // data (a JSON argument, scriptStringLiteral, numbers), never as script
+    // text.
     void runScript(const QString &script, quint32 worldId,
                    std::function<void(bool answered, const QVariant &result)> callback);
 

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 // The scripts the program runs in pages, kept as files of their own
-// (page-scripts/<name>.js, built in as resources). The text of one, read
-// once; empty for a name that is not there.
+// (page-scripts/<name>.js, built in as resources). A line "// @include
+// <part>" in one stands for the text of page-scripts/<part>.js, a part that
+// several scripts share (the prelude, the focused element, ...); parts hold
+// no such lines themselves. The text of one with its parts, read once;
+// empty for a name that is not there.
 QString pageScript(const char *name);
 
-// The walk that finds the message box from the document as the scan of the
-// written-out page finds it, with the message box rule handed over as its
-// lists: script statements after the prelude that leave in `found`
-// [formIndex, elementIndex], [-1, -1] for none, 'unsure' or null (no body).
-QString messageBoxWalk();
+// The script that calls page script `name`, a function, with the values as
+// its argument (one JSON object) and, when there is one, with `function`
+// (the text of a script function) after them. The values go in as data: no
+// value can change what the script does.
+QString pageScriptCall(const char *name, const QJsonObject &values, const QString &function = {});

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "webforms/MessageBoxRule.h"
 #include "webforms/PageDocument.h"
 #include "webforms/PageScripts.h"
 
+#include <QJsonDocument>
 #include <QWebEngineScript>
 
 // The message box found from the document the way the quick insertion finds
@@ -11,8 +13,10 @@
 // with the scan of the written-out page.
 inline void findMessageBox(PageDocument *document, PageDocument::QuickInsertCallback callback)
 {
-    const QString script = QStringLiteral("(function () { try {") + pageScript("prelude") + messageBoxWalk()
-        + QStringLiteral("    return found;\n} catch (e) { return null; } })()");
+    const QString script = QStringLiteral("(function (rule) { try {") + pageScript("prelude")
+        + pageScript("find-message-box")
+        + QStringLiteral("    return findMessageBox(rule);\n} catch (e) { return null; } })(")
+        + QString::fromUtf8(QJsonDocument(MessageBoxRule::asJson()).toJson(QJsonDocument::Compact)) + u')';
     document->runScript(script, QWebEngineScript::ApplicationWorld,
                         [callback = std::move(callback)](bool answered, const QVariant &result) {
                             PageDocument::QuickInsert found;

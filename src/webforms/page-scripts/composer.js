@@ -1,4 +1,10 @@
-
+// Writes values.value into the composer of a page whose composer is outside
+// any form: the focused text area or editing surface, or else the only one
+// shown; false when there is none.
+(function (values) { try {
+    // @include prelude
+    var value = values.value;
+    // @include focused-element
     var editable = function (el) {
         return el instanceof HTMLElement && get(HTMLElement.prototype, 'isContentEditable', el) === true;
     };
@@ -17,7 +23,6 @@
         var style = window.getComputedStyle(el);
         return style.visibility !== 'hidden' && style.display !== 'none';
     };
-    // active: the focused element (focused-element.js comes first).
     var target = null;
     if (active && writable(active)) {
         target = active instanceof HTMLTextAreaElement ? active : surfaceOf(active);
@@ -56,3 +61,4 @@
         target.dispatchEvent(new Event('input', { bubbles: true }));
     target.dispatchEvent(new Event('change', { bubbles: true }));
     return true;
+} catch (e) { return false; } })

@@ -1,4 +1,9 @@
-
+// What the page shows and what its controls hold: [the text of the body
+// outside form controls and editing surfaces, the texts of the text areas,
+// text inputs and editing surfaces]. Hidden subtrees (display: none) are
+// skipped; a frame's document counts only as an editing surface.
+(function () { try {
+    // @include prelude
     var body = get(Document.prototype, 'body', document);
     if (!body)
         return null;
@@ -69,3 +74,4 @@
     };
     visit(body, 0);
     return [shown.join(''), held];
+} catch (e) { return null; } })
