@@ -12,7 +12,9 @@
     // entities, so it cannot make or break a mention).
     // A part of the scripts that use it: the prelude comes first. rule: the
     // message box rule's lists (MessageBoxRule::asJson), handed over as data.
-    var findMessageBox = function (rule) {
+    // In parentheses, so that the engine compiles it at once rather than
+    // parsing it twice (lazily, then when it is called, which it always is).
+    var findMessageBox = (function (rule) {
     if (type !== 'text/html')
         return 'unsure';
     var body = get(Document.prototype, 'body', document);
@@ -193,4 +195,4 @@
             return 'unsure';
     }
     return unsure ? 'unsure' : [-1, -1];
-    };
+    });
