@@ -39,7 +39,6 @@ GuardedPage::GuardedPage(QWebEngineProfile *profile, QObject *parent)
     connect(this, &QWebEnginePage::quotaRequested, this, [](QWebEngineQuotaRequest request) { request.reject(); });
     // The user's clicks and keys reach the view's input widget, which the
     // engine may replace; watched from the application, for this page's view.
-    m_inputClock.start();
     qApp->installEventFilter(this);
 }
 
@@ -165,7 +164,7 @@ bool GuardedPage::eventFilter(QObject *watched, QEvent *event)
         if (QWidget *widget = qobject_cast<QWidget *>(watched)) {
             QWebEngineView *view = QWebEngineView::forPage(this);
             if (view && (widget == view || view->isAncestorOf(widget))) {
-                m_userInputAt = m_inputClock.elapsed();
+                m_userGesture.setRemainingTime(userGestureMs);
                 m_programInputSince = false;
             }
         }
@@ -193,21 +192,44 @@ bool GuardedPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
     return false;
 }
 
+bool GuardedPage::offerExternalWindow(const QUrl &address)
+{
+    // No address at all is the new window's own blank page.
+    if (address.isEmpty() || browserShowsScheme(address.scheme()))
+        return false;
+    offerExternalAddress(address);
+    return true;
+}
+
+bool GuardedPage::takeUserGesture()
+{
+    const bool usable = !m_userGesture.hasExpired() && !m_programInputSince;
+    m_userGesture = QDeadlineTimer();
+    return usable;
+}
+
+void GuardedPage::handUserGestureTo(GuardedPage *opened)
+{
+    // The click keeps its age: the new page may use it no longer than this
+    // one could have.
+    const QDeadlineTimer gesture = m_userGesture;
+    if (opened && opened != this && takeUserGesture()) {
+        opened->m_userGesture = gesture;
+        opened->m_programInputSince = false;
+    }
+}
+
 void GuardedPage::offerExternalAddress(const QUrl &address)
 {
-    if (m_closed || judgeExternalAddress(address) == ExternalVerdict::Never || !QWebEngineView::forPage(this))
-        return;
     // A page may ask only on the strength of the user's own click or key in
-    // it, not long ago, with no typing of the program since; and it uses
-    // that click up.
-    const bool userGesture = m_userInputAt >= 0 && !m_programInputSince
-        && m_inputClock.elapsed() - m_userInputAt <= userGestureMs;
-    if (!userGesture)
+    // it (or in the page that opened its window), not long ago, with no
+    // typing of the program since; and it uses that click up. One question
+    // at a time: what a page asks meanwhile is refused.
+    if (m_closed || judgeExternalAddress(address) == ExternalVerdict::Never || !QWebEngineView::forPage(this)
+        || !takeUserGesture() || m_askingExternal) {
+        QTimer::singleShot(0, this, &GuardedPage::externalAddressEnded);
         return;
-    m_userInputAt = -1;
-    // One question at a time; what a page asks meanwhile is refused.
-    if (m_askingExternal)
-        return;
+    }
     m_askingExternal = true;
     const QUrl pageUrl = url();
     QTimer::singleShot(0, this, [this, address, pageUrl] {
@@ -220,5 +242,6 @@ void GuardedPage::offerExternalAddress(const QUrl &address)
         m_askingExternal = false;
         if (agreed && !m_closed)
             openExternally(addressForDesktop(address));
+        Q_EMIT externalAddressEnded();
     });
 }

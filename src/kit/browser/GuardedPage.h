@@ -2,7 +2,7 @@
 
 #include "kit/browser/PageDialogRate.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QWebEnginePage>
 
@@ -20,13 +20,15 @@ class QWidget;
 // - every permission request (notifications, location, camera, microphone,
 //   pointer lock, full screen, file system, protocol handlers) is denied at
 //   once, since the program needs none;
-// - new windows are refused unless a subclass opens them;
+// - new windows are refused unless a subclass opens them (and none opens
+//   for the address of another program: offerExternalWindow);
 // - an address the browser does not show itself (ssh:, mailto:, a custom
 //   scheme) is never opened by the engine: right after the user's own click
-//   or key in the page the user is asked, naming the page's site, the scheme
-//   and the whole address, and only a yes hands it to the desktop
-//   (ExternalAddress.h). What a page does in answer to the program's own
-//   typing is never taken for the user's doing.
+//   or key in the page (or in the page that opened its window) the user is
+//   asked, naming the page's site, the scheme and the whole address, and
+//   only a yes hands it to the desktop (ExternalAddress.h). What a page
+//   does in answer to the program's own typing is never taken for the
+//   user's doing.
 class GuardedPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -49,10 +51,28 @@ public:
     // while it waits. True when the close was put off.
     bool putOffClose(QCloseEvent *event, QWidget *window);
 
+    // A new window the page asks for to show an address the browser does
+    // not show itself (window.open('ssh:...'), a mailto: link with
+    // target="_blank"): no window opens, as it would stay empty; the address
+    // is offered as a link to it clicked in this page would be. True when
+    // that was the case: the caller opens nothing.
+    bool offerExternalWindow(const QUrl &address);
+    // A window this page opens for the user's click or key in it: its page
+    // may use that click, as this page could have (a window whose address
+    // is redirected to another program's is asked about too). The click is
+    // used up here.
+    void handUserGestureTo(GuardedPage *opened);
+
     // How long after the user's click or key in the page a page may still
     // ask to open another program, as long as browsers let a page use a
     // click.
     static constexpr qint64 userGestureMs = 5000;
+
+Q_SIGNALS:
+    // A navigation of the main frame to an address the browser does not
+    // show itself has ended here, refused or asked about and answered;
+    // sent from the event loop.
+    void externalAddressEnded();
 
 protected:
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
@@ -74,11 +94,11 @@ private:
     QPointer<QWidget> m_scope;
     QPointer<PageDialog> m_openDialog;
     bool m_closed = false;
-    // The last click or key of the user in this page's view (ms of
-    // m_inputClock, -1 for none or used up), and whether the program typed
-    // into it since.
-    QElapsedTimer m_inputClock;
-    qint64 m_userInputAt = -1;
+    // The last click or key of the user in this page's view may be used
+    // until then (expired: none, too old or used up), unless the program
+    // typed into the view since.
+    bool takeUserGesture();
+    QDeadlineTimer m_userGesture;
     bool m_programInputSince = false;
     bool m_askingExternal = false;
 };

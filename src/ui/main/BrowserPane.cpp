@@ -71,12 +71,12 @@ void BrowserPage::onCertificateError(const QWebEngineCertificateError &certifica
 void BrowserPage::openRequestedWindow(QWebEngineNewWindowRequest &request)
 {
     // Not opened: a script alone cannot open windows, however many it asks for.
-    if (!m_noPopups || m_noPopups->isChecked() || !request.isUserInitiated() || m_popupsOpened >= popupsPerPage)
+    if (!m_noPopups || m_noPopups->isChecked() || !request.isUserInitiated())
+        return;
+    if (offerExternalWindow(request.requestedUrl()) || m_popupsOpened >= popupsPerPage)
         return;
     ++m_popupsOpened;
-    auto *window = new PopupBrowserWindow(profile());
-    request.openIn(window->page());
-    window->show();
+    PopupBrowserWindow::open(this, request);
 }
 
 BrowserPane::BrowserPane(QWidget *parent)

@@ -21,7 +21,8 @@ class QWebEngineView;
 
 // The main browser's page. It refuses new windows while "No Popups" is
 // ticked; otherwise a new window that the user asked for with a click or a
-// key opens as a plain browser window of its own, at most a few per page.
+// key opens as a plain browser window of its own, at most a few per page;
+// one for another program's address opens none and is asked about instead.
 class BrowserPage : public GuardedPage
 {
     Q_OBJECT

@@ -10,7 +10,4 @@ class WebsiteBrowserView : public QWebEngineView
 
 public:
     explicit WebsiteBrowserView(QWidget *parent = nullptr);
-
-protected:
-    QWebEngineView *createWindow(QWebEnginePage::WebWindowType type) override;
 };

@@ -9,10 +9,13 @@
 #include "kit/browser/ExternalAddress.h"
 #include "kit/widgets/ExternalOpen.h"
 #include "kit/browser/GuardedPage.h"
+#include "kit/browser/PopupBrowserWindow.h"
 #include "kit/widgets/MessageBox.h"
 
 #include <QDesktopServices>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
 
 #include <memory>
@@ -32,22 +35,24 @@ class TestExternalAddress : public QObject
     QList<QUrl> m_engineOpened;
     bool m_agree = false;
 
-    bool load(const QString &path)
+    bool load(const QString &path, QWebEngineView *view = nullptr)
     {
-        QSignalSpy loaded(m_view.get(), &QWebEngineView::loadFinished);
-        m_view->load(QUrl(m_server.url(path)));
+        view = view ? view : m_view.get();
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        view->load(QUrl(m_server.url(path)));
         return loaded.wait(20000) && loaded.first().first().toBool();
     }
 
     // A real click of the user on the element.
-    bool click(const QString &id)
+    bool click(const QString &id, QWebEngineView *view = nullptr)
     {
+        view = view ? view : m_view.get();
         const QString script = u"(function(){ var r = document.getElementById('%1').getBoundingClientRect();"
                                " return [r.left + 10, r.top + r.height / 2]; })()"_s;
-        const QVariantList box = evaluateInPage(m_view.get(), script.arg(id)).toList();
+        const QVariantList box = evaluateInPage(view, script.arg(id)).toList();
         if (box.size() != 2)
             return false;
-        QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {},
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {},
                           QPoint(int(box.at(0).toDouble()), int(box.at(1).toDouble())));
         return true;
     }
@@ -71,6 +76,8 @@ private Q_SLOTS:
         m_server.setPage(u"/hostile"_s, hostilePage);
         m_server.setPage(u"/unasked"_s, unaskedPage);
         m_server.setPage(u"/marker"_s, "<html><body>marker</body></html>");
+        m_server.setRedirect(u"/to-ssh"_s, u"ssh://attacker@127.0.0.1/redirected"_s);
+        m_server.setRedirect(u"/to-desktop"_s, u"sftp://127.0.0.1/home/x/run.desktop"_s);
         for (const char *scheme : {"ssh", "smb", "sftp", "mailto", "quorvant-test", "file"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "recordEngineOpen");
         setExternalOpenHandler([this](const QUrl &url) { m_opened.append(url); });
@@ -249,6 +256,59 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(u"/marker"_s) > 0, 10000);
         QVERIFY(click(u"custom"_s));
         QTRY_COMPARE_WITH_TIMEOUT(askedAbout(), QStringList{u"quorvant-test:clicked"_s}, 10000);
+        QCOMPARE(m_opened, QList<QUrl>());
+        QCOMPARE(m_engineOpened, QList<QUrl>());
+    }
+
+    void popupWithAPageStaysOpen()
+    {
+        // A pop-up showing a page asks about its links as any page does,
+        // and stays open whatever the answer.
+        QPointer<PopupBrowserWindow> popup = new PopupBrowserWindow(browserProfile());
+        const auto closePopup = qScopeGuard([&] { delete popup.data(); });
+        popup->show();
+        QVERIFY(QTest::qWaitForWindowExposed(popup.data()));
+        QVERIFY(load(u"/hostile"_s, popup.data()));
+        QVERIFY(click(u"ssh"_s, popup.data()));
+        QTRY_COMPARE_WITH_TIMEOUT(askedAbout(), QStringList{u"ssh://attacker@127.0.0.1:2222/"_s}, 10000);
+        QVERIFY(click(u"smb"_s, popup.data()));
+        QVERIFY(click(u"sentinel"_s, popup.data()));
+        QTRY_COMPARE_WITH_TIMEOUT(askedAbout().size(), 2, 10000);
+        QVERIFY(popup && popup->isVisible());
+        QCOMPARE(popup->url(), QUrl(m_server.url(u"/hostile"_s)));
+        QCOMPARE(m_opened, QList<QUrl>());
+    }
+
+    void emptyPopupClosesItself_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("asked"); // empty: nothing asked
+        QTest::newRow("redirected to ssh") << u"/to-ssh"_s << u"ssh://attacker@127.0.0.1/redirected"_s;
+        QTest::newRow("redirected to a desktop file") << u"/to-desktop"_s << QString();
+    }
+    void emptyPopupClosesItself()
+    {
+        // A pop-up opened on the user's click, whose page is redirected to
+        // another program's address, asks on that click as its opener would
+        // have, and leaves no empty window behind whatever the answer.
+        QFETCH(QString, target);
+        QFETCH(QString, asked);
+        auto *opener = static_cast<GuardedPage *>(m_view->page());
+        QPointer<PopupBrowserWindow> popup;
+        const QMetaObject::Connection opening = connect(
+            opener, &QWebEnginePage::newWindowRequested, this,
+            [&](QWebEngineNewWindowRequest &request) { popup = PopupBrowserWindow::open(opener, request); });
+        const auto closePopup = qScopeGuard([&] {
+            disconnect(opening);
+            delete popup.data();
+        });
+        m_server.setPage(u"/opener"_s, "<html><body><button id='open' style='width:300px;height:30px' onclick=\"window.open('"
+                                           + target.toLatin1() + "')\">open</button></body></html>");
+        QVERIFY(load(u"/opener"_s));
+        QVERIFY(click(u"open"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(target) == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 10000);
+        QCOMPARE(askedAbout(), asked.isEmpty() ? QStringList() : QStringList{asked});
         QCOMPARE(m_opened, QList<QUrl>());
         QCOMPARE(m_engineOpened, QList<QUrl>());
     }

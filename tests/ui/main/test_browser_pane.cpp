@@ -7,13 +7,17 @@
 #include "TestMain.h"
 
 #include "kit/browser/PageDialog.h"
+#include "kit/widgets/ExternalOpen.h"
+#include "kit/widgets/MessageBox.h"
 #include "ui/main/BrowserPane.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,6 +41,10 @@ class TestBrowserPane : public QObject
 
     LoopbackHttpServer *m_server = nullptr;
     BrowserPane *m_pane = nullptr;
+    // What would have been handed to the desktop by the program, and by the
+    // engine on its own.
+    QList<QUrl> m_opened;
+    QList<QUrl> m_engineOpened;
 
     // A real click of the mouse on an element of the page: a user gesture.
     // Clicks the element as the user would, again until the page has seen a
@@ -66,12 +74,23 @@ class TestBrowserPane : public QObject
         QFAIL("the page never saw the click");
     }
 
+    static QStringList addressesAsked(const QStringList &questions)
+    {
+        QStringList addresses;
+        for (const QString &question : questions)
+            addresses.append(question.section(QStringLiteral("Address: "), 1).section(QStringLiteral("\r\n"), 0, 0));
+        return addresses;
+    }
+
     bool loadAndWait(const std::function<void()> &start)
     {
         QSignalSpy completed(m_pane, &BrowserPane::downloadCompleted);
         start();
         return completed.wait(15000);
     }
+
+public Q_SLOTS:
+    void recordEngineOpen(const QUrl &url) { m_engineOpened.append(url); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -95,6 +114,20 @@ private Q_SLOTS:
                           " for (var i = 0; i < 500; ++i) alert('again ' + i); }, 0);</script></body></html>");
         m_server->setPage(QStringLiteral("/popup"),
                           "<html><body><a id='l' href='/first' target='_blank'>new window</a></body></html>");
+        m_server->setPage(QStringLiteral("/external-opener"),
+                          "<html><body style='margin:0'><style>a,button{display:block;width:300px;height:30px}</style>"
+                          "<button id='ssh' onclick=\"window.open('ssh://attacker@127.0.0.1:2222/')\">ssh</button>"
+                          "<a id='mail' target='_blank' href='mailto:boss@example.com?subject=Hi&amp;"
+                          "attach=/home/me/.ssh/id_rsa'>mail</a>"
+                          "<button id='dialog' onclick=\"window.open('quorvant-test:payload', 'x', 'width=300,height=200')\">"
+                          "dialog</button>"
+                          "<button id='smb' onclick=\"window.open('smb://127.0.0.1/share/payload.desktop')\">smb</button>"
+                          "<button id='redirect' onclick=\"window.open('/to-ssh')\">redirect</button>"
+                          "<a id='sentinel' href='quorvant-test:sentinel'>sentinel</a></body></html>");
+        m_server->setRedirect(QStringLiteral("/to-ssh"), QStringLiteral("ssh://attacker@127.0.0.1:2222/redirected"));
+        for (const char *scheme : {"ssh", "smb", "mailto", "quorvant-test"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "recordEngineOpen");
+        setExternalOpenHandler([this](const QUrl &url) { m_opened.append(url); });
         m_pane = new BrowserPane;
         m_pane->resize(800, 600);
         m_pane->show();
@@ -104,6 +137,9 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         delete m_pane;
+        setExternalOpenHandler({});
+        for (const char *scheme : {"ssh", "smb", "mailto", "quorvant-test"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     }
 
     void navigationButtonsWithoutHistoryDoNothing()
@@ -220,6 +256,75 @@ private Q_SLOTS:
         QVERIFY(mainBrowserUsable);
         QTRY_COMPARE_WITH_TIMEOUT(popupWindowCount(), 0, 20000);
         child<QCheckBox>(*m_pane, "Check1")->setChecked(true);
+    }
+
+    void externalAddressesInNewWindowsAskFirst_data()
+    {
+        QTest::addColumn<bool>("noPopups");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("agree");
+        QTest::addColumn<QString>("asked");  // empty: nothing asked
+        QTest::addColumn<QString>("opened"); // handed to the desktop
+        const QString ssh = QStringLiteral("ssh://attacker@127.0.0.1:2222/");
+        const QString mail = QStringLiteral("mailto:boss@example.com?subject=Hi&attach=/home/me/.ssh/id_rsa");
+        const QString custom = QStringLiteral("quorvant-test:payload");
+        QTest::newRow("script window, refused") << false << QStringLiteral("ssh") << false << ssh << QString();
+        QTest::newRow("script window, agreed") << false << QStringLiteral("ssh") << true << ssh << ssh;
+        QTest::newRow("link to a new window") << false << QStringLiteral("mail") << true << mail
+                                              << QStringLiteral("mailto:boss@example.com?subject=Hi");
+        QTest::newRow("window with features") << false << QStringLiteral("dialog") << true << custom << custom;
+        QTest::newRow("window redirected") << false << QStringLiteral("redirect") << true
+                                           << QStringLiteral("ssh://attacker@127.0.0.1:2222/redirected")
+                                           << QStringLiteral("ssh://attacker@127.0.0.1:2222/redirected");
+        QTest::newRow("desktop file never") << false << QStringLiteral("smb") << true << QString() << QString();
+        QTest::newRow("No Popups ticked") << true << QStringLiteral("ssh") << true << QString() << QString();
+        QTest::newRow("No Popups ticked, link") << true << QStringLiteral("mail") << true << QString() << QString();
+    }
+    void externalAddressesInNewWindowsAskFirst()
+    {
+        // With pop-ups allowed, a click that opens a window for another
+        // program's address asks as a click on a link in the page does, and
+        // leaves no empty window behind.
+        QFETCH(bool, noPopups);
+        QFETCH(QString, id);
+        QFETCH(bool, agree);
+        QFETCH(QString, asked);
+        QFETCH(QString, opened);
+        QStringList questions;
+        bool answer = agree;
+        setQuestionHandler([&](const MessageBoxRequest &request) {
+            questions.append(request.text);
+            return answer;
+        });
+        const auto restore = qScopeGuard([this] {
+            setQuestionHandler({});
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QLatin1String("PopupBrowserWindow"))
+                    widget->close();
+            child<QCheckBox>(*m_pane, "Check1")->setChecked(true);
+        });
+        m_opened.clear();
+        m_engineOpened.clear();
+        child<QCheckBox>(*m_pane, "Check1")->setChecked(noPopups);
+        QVERIFY(loadAndWait([this] { m_pane->navigate(m_server->url(QStringLiteral("/external-opener"))); }));
+        clickElement(id);
+        if (!asked.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 1, 10000);
+        // A click on a link in the page itself, asked about in turn: what the
+        // first click started has reached the browser before it.
+        answer = false;
+        clickElement(QStringLiteral("sentinel"));
+        QStringList expectedAsked{QStringLiteral("quorvant-test:sentinel")};
+        if (!asked.isEmpty())
+            expectedAsked.prepend(asked);
+        QTRY_COMPARE_WITH_TIMEOUT(questions.size(), expectedAsked.size(), 10000);
+        QCOMPARE(addressesAsked(questions), expectedAsked);
+        for (const QString &question : questions)
+            QVERIFY2(question.contains(QStringLiteral("page at http://127.0.0.1")), qPrintable(question));
+        QCOMPARE(m_opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+        QCOMPARE(m_engineOpened, QList<QUrl>());
+        QTRY_COMPARE_WITH_TIMEOUT(popupWindowCount(), 0, 10000);
+        QCOMPARE(m_pane->locationUrl(), m_server->url(QStringLiteral("/external-opener")));
     }
 
     void localFileReadsNothingButItself_data()

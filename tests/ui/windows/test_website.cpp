@@ -2,9 +2,12 @@
 
 #include "LoopbackHttpServer.h"
 #include "PageDialogWatch.h"
+#include "PageScript.h"
 #include "TestMain.h"
 #include "app/ProductIdentity.h"
 #include "kit/browser/PageDialog.h"
+#include "kit/widgets/ExternalOpen.h"
+#include "kit/widgets/MessageBox.h"
 #include "kit/widgets/Twips.h"
 #include "ui/main/Program.h"
 #include "ui/skin/Skin.h"
@@ -17,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTimer>
@@ -60,6 +64,7 @@ private Q_SLOTS:
     void windowFollowsLayoutRules();
     void captionFollowsPageTitle();
     void popupsOpenInAWindowOfTheirOwn();
+    void externalAddressInANewWindowAsksFirst();
     void statusPanel1ShowsThePageLoading();
     void closingKeepsTheProgram();
     void closingWhileThePageWaitsInADialog();
@@ -76,6 +81,10 @@ void TestWebsite::init()
     m_server->setPage(QStringLiteral("/two"), page("Second page"));
     m_server->setPage(QStringLiteral("/popup"),
                       page("Pop-ups", "<script>function pop() { window.open('/two', '_blank'); }</script>"));
+    m_server->setPage(QStringLiteral("/external"),
+                      page("External", "<button id='b' style='width:300px;height:60px' onmousedown='++window.downs'"
+                                       " onclick=\"window.open('ssh://attacker@127.0.0.1:2222/')\">ssh</button>"
+                                       "<script>window.downs = 0;</script>"));
     m_server->setPage(QStringLiteral("/alerting"),
                       page("Alerts", "<script>setTimeout(function () {"
                                      " for (var i = 0; i < 500; ++i) alert('again ' + i); }, 0);</script>"));
@@ -264,6 +273,43 @@ void TestWebsite::popupsOpenInAWindowOfTheirOwn()
     popup->page()->runJavaScript(QStringLiteral("window.close();"));
     QTRY_VERIFY_WITH_TIMEOUT(!popup, 20000);
     QVERIFY(website->isVisible());
+}
+
+void TestWebsite::externalAddressInANewWindowAsksFirst()
+{
+    // A click that opens a window for another program's address opens no
+    // window: the user is asked, and only a yes hands the address over.
+    QStringList questions;
+    QList<QUrl> opened;
+    setQuestionHandler([&](const MessageBoxRequest &request) {
+        questions.append(request.text);
+        return true;
+    });
+    setExternalOpenHandler([&](const QUrl &url) { opened.append(url); });
+    const auto restore = qScopeGuard([] {
+        setQuestionHandler({});
+        setExternalOpenHandler({});
+    });
+    m_program->showWebsiteWindow();
+    frmWebsite *website = m_program->websiteWindow();
+    website->Text1->setText(m_server->url(QStringLiteral("/external")));
+    website->Command3->click();
+    QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("External"), 20000);
+    // Clicked again until the page has seen a click: a page that has only
+    // just been shown may not take one yet.
+    QWebEngineView *view = website->WebBrowser1;
+    QVERIFY(QTest::qWaitFor([&] {
+        if (evaluateInPage(view, QStringLiteral("window.downs")).toInt() > 0)
+            return true;
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(30, 30));
+        return false;
+    }, 20000));
+    QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 1, 10000);
+    QVERIFY2(questions.first().contains(QStringLiteral("Address: ssh://attacker@127.0.0.1:2222/")),
+             qPrintable(questions.first()));
+    QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("ssh://attacker@127.0.0.1:2222/"))});
+    QCOMPARE(popupWindow(), nullptr);
+    QCOMPARE(website->WebBrowser1->url(), QUrl(m_server->url(QStringLiteral("/external"))));
 }
 
 void TestWebsite::statusPanel1ShowsThePageLoading()
