@@ -45,6 +45,10 @@ class TestBrowserPane : public QObject
     // engine on its own.
     QList<QUrl> m_opened;
     QList<QUrl> m_engineOpened;
+    // A page whose clicks open windows for other programs' addresses, served
+    // at a new address for each case.
+    QByteArray m_externalOpener;
+    int m_externalOpenerLoads = 0;
 
     // A real click of the mouse on an element of the page: a user gesture.
     // Clicks the element as the user would, again until the page has seen a
@@ -114,8 +118,7 @@ private Q_SLOTS:
                           " for (var i = 0; i < 500; ++i) alert('again ' + i); }, 0);</script></body></html>");
         m_server->setPage(QStringLiteral("/popup"),
                           "<html><body><a id='l' href='/first' target='_blank'>new window</a></body></html>");
-        m_server->setPage(QStringLiteral("/external-opener"),
-                          "<html><body style='margin:0'><style>a,button{display:block;width:300px;height:30px}</style>"
+        m_externalOpener = QByteArray("<html><body style='margin:0'><style>a,button{display:block;width:300px;height:30px}</style>"
                           "<button id='ssh' onclick=\"window.open('ssh://attacker@127.0.0.1:2222/')\">ssh</button>"
                           "<a id='mail' target='_blank' href='mailto:boss@example.com?subject=Hi&amp;"
                           "attach=/home/me/.ssh/id_rsa'>mail</a>"
@@ -306,7 +309,17 @@ private Q_SLOTS:
         m_opened.clear();
         m_engineOpened.clear();
         child<QCheckBox>(*m_pane, "Check1")->setChecked(noPopups);
-        QVERIFY(loadAndWait([this] { m_pane->navigate(m_server->url(QStringLiteral("/external-opener"))); }));
+        // A refused address can end the last case's load late, and the
+        // browser names the new address before it shows the new page: the
+        // page counts as loaded once its own document, at its own address,
+        // says so.
+        const QString path = QStringLiteral("/external-opener-%1").arg(++m_externalOpenerLoads);
+        const QString opener = m_server->url(path);
+        m_server->setPage(path, m_externalOpener);
+        m_pane->navigate(opener);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluateInPage(child<QWebEngineView>(*m_pane, "WebBrowser1"),
+                                                 QStringLiteral("location.pathname + ' ' + document.readyState")),
+                                  QVariant(path + QStringLiteral(" complete")), 20000);
         clickElement(id);
         if (!asked.isEmpty())
             QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 1, 10000);
@@ -324,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(m_opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
         QCOMPARE(m_engineOpened, QList<QUrl>());
         QTRY_COMPARE_WITH_TIMEOUT(popupWindowCount(), 0, 10000);
-        QCOMPARE(m_pane->locationUrl(), m_server->url(QStringLiteral("/external-opener")));
+        QCOMPARE(m_pane->locationUrl(), opener);
     }
 
     void localFileReadsNothingButItself_data()
