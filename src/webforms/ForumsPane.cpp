@@ -139,8 +139,15 @@ void ForumsPane::connectControls()
 {
     connect(cmdPaste1, &QPushButton::clicked, this,
             [this] { Q_EMIT pasteClicked(PasteField::UserName, txtUsername->text(), selectedAddress()); });
-    connect(cmdPaste2, &QPushButton::clicked, this,
-            [this] { Q_EMIT pasteClicked(PasteField::Password, txtPassword->text(), selectedAddress()); });
+    connect(cmdPaste2, &QPushButton::clicked, this, [this] {
+        // A password still closed: the keyring locked at start may have been
+        // unlocked since; this paste types nothing, a later one the password.
+        const int row = selectedRow();
+        if (m_keyring && row >= 0 && row < m_logins.size() && !m_logins.at(row).protectedPassword.isEmpty()
+            && loginPassword(m_logins.at(row).login).isEmpty())
+            m_keyring->lookAgain();
+        Q_EMIT pasteClicked(PasteField::Password, txtPassword->text(), selectedAddress());
+    });
     QListWidget *list = lstPosts2;
     // The selection, not the current row, decides: reaching the list with
     // Tab makes its first forum current without selecting it.

@@ -7,6 +7,9 @@
 
 #include <sodium.h>
 
+#include <memory>
+#include <utility>
+
 using State = PasswordProtector::KeyringState;
 using Status = SecretServiceKey::Status;
 
@@ -101,8 +104,33 @@ void PasswordKeyring::watchForKeyring()
     });
 }
 
+void PasswordKeyring::lookAgain()
+{
+    // Only a keyring that said it was locked: a late answer of one that did
+    // not answer in time is taken anyway, and a stuck one is not asked more.
+    if (m_protector.keyringState() != State::Refused || m_protector.keyringSilent() || m_lookingAgain || m_storing)
+        return;
+    m_lookingAgain = true;
+    m_keyring->askUnlocked([this](bool unlocked) {
+        if (!unlocked || m_protector.keyringState() != State::Refused) {
+            m_lookingAgain = false;
+            return;
+        }
+        auto answered = std::make_shared<bool>(false);
+        m_keyring->read([this, answered](Status status, const QByteArray &key, const QString &) {
+            if (!std::exchange(*answered, true))
+                m_lookingAgain = false;
+            readAnswered(int(status), key);
+        });
+    });
+}
+
 void PasswordKeyring::keyNeeded()
 {
+    if (m_protector.keyringState() == State::Refused) {
+        lookAgain();
+        return;
+    }
     if (m_protector.keyringState() != State::Empty || m_storing || m_protector.canSealNow())
         return;
     QByteArray key(crypto_secretbox_xchacha20poly1305_KEYBYTES, Qt::Uninitialized);

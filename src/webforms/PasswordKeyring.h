@@ -12,8 +12,10 @@ class SecretServiceKey;
 // and the keyring holds none. Each step has the keyring's time limit; a
 // keyring that does not answer in time or stays locked is Refused for this
 // run, yet a key it gives later (the user unlocked it at last) is still
-// taken. A keyring that was not on the bus is asked as soon as it appears
-// there (started later, or started again). The protector learns each answer (setKeyringState, setKeyringKey);
+// taken; one that was locked and is found unlocked when a password is saved
+// or pasted is asked again (keyNeeded, lookAgain). A keyring that was not on
+// the bus is asked as soon as it appears there (started later, or started
+// again). The protector learns each answer (setKeyringState, setKeyringKey);
 // changed() follows every change of its state.
 class PasswordKeyring : public QObject
 {
@@ -27,7 +29,15 @@ public:
     void start();
     // A password waits to be sealed: when the keyring answers and holds no
     // key (and no key file is there to move), a new key is stored in it.
+    // With a keyring that refused earlier in this run, locked then, this
+    // asks it again once it is found unlocked (the user unlocked it in the
+    // desktop's own program): a key it gives is taken as at start.
     void keyNeeded();
+    // The user wants a password the keyring's key opens (Paste Password on
+    // a password still closed): a keyring locked earlier in this run is
+    // asked again once it is found unlocked. Finding that out prompts no
+    // one, and one such question is under way at a time.
+    void lookAgain();
 
     void setTimeLimit(int milliseconds);
 
@@ -45,4 +55,5 @@ private:
     class QDBusServiceWatcher *m_busWatcher = nullptr;
     bool m_storing = false;
     bool m_askedAgain = false;
+    bool m_lookingAgain = false;
 };

@@ -9,6 +9,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
@@ -172,6 +173,29 @@ void SecretServiceKey::lookForLockedEntry(const std::shared_ptr<Call> &call)
         call->give(locked ? Status::Refused : Status::Missing, {},
                    locked ? QStringLiteral("The keyring is locked.") : QString());
     });
+}
+
+void SecretServiceKey::askUnlocked(std::function<void(bool unlocked)> answer)
+{
+    if (!serviceAvailable()) {
+        answer(false);
+        return;
+    }
+    // The default collection, where QtKeychain keeps its entries; reading a
+    // property opens no prompt, unlike a lookup of a locked item.
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get, m_timeLimit), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [answer = std::move(answer)](QDBusPendingCallWatcher *ended) {
+                ended->deleteLater();
+                const QDBusMessage reply = ended->reply();
+                const bool unlocked = reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1
+                    && qdbus_cast<QDBusVariant>(reply.arguments().at(0)).variant() == QVariant(false);
+                answer(unlocked);
+            });
 }
 
 void SecretServiceKey::read(Answer answer)

@@ -42,6 +42,11 @@ public:
     void setTimeLimit(int milliseconds) { m_timeLimit = milliseconds; }
     int timeLimit() const { return m_timeLimit; }
 
+    // Whether the collection that keeps our entry is unlocked now, asked in a
+    // way that never prompts: a locked one stays locked, and no answer in
+    // time, or no such collection (KWallet), counts as locked.
+    void askUnlocked(std::function<void(bool unlocked)> answer);
+
     void read(Answer answer);
     void write(const QByteArray &key, Answer answer);
     void remove(Answer answer);

@@ -14,14 +14,18 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
 #include <QDBusObjectPath>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -98,6 +102,60 @@ bool lockKeyring()
                                                        u"org.freedesktop.Secret.Service"_s, u"Lock"_s);
     call << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(u"/org/freedesktop/secrets/collection/login"_s)});
     return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
+}
+
+} // namespace
+
+// The secret of the Secret Service's messages: session, parameters, value
+// and content type.
+struct KeyringSecret {
+    QDBusObjectPath session;
+    QByteArray parameters;
+    QByteArray value;
+    QString contentType;
+};
+Q_DECLARE_METATYPE(KeyringSecret)
+
+QDBusArgument &operator<<(QDBusArgument &argument, const KeyringSecret &secret)
+{
+    argument.beginStructure();
+    argument << secret.session << secret.parameters << secret.value << secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, KeyringSecret &secret)
+{
+    argument.beginStructure();
+    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+namespace {
+
+// Unlocks the login collection with its password, as the user does in the
+// desktop's keyring program: nothing of the program under test is involved.
+bool unlockKeyring()
+{
+    qDBusRegisterMetaType<KeyringSecret>();
+    QDBusMessage open = QDBusMessage::createMethodCall(u"org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s,
+                                                       u"org.freedesktop.Secret.Service"_s, u"OpenSession"_s);
+    open << u"plain"_s << QVariant::fromValue(QDBusVariant(QString()));
+    const QDBusMessage opened = QDBusConnection::sessionBus().call(open);
+    if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() != 2)
+        return false;
+    const KeyringSecret secret{qdbus_cast<QDBusObjectPath>(opened.arguments().at(1)), {}, "quorvant-test",
+                               u"text/plain"_s};
+    QDBusMessage unlock = QDBusMessage::createMethodCall(
+        u"org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s,
+        u"org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"_s, u"UnlockWithMasterPassword"_s);
+    unlock << QVariant::fromValue(QDBusObjectPath(u"/org/freedesktop/secrets/collection/login"_s))
+           << QVariant::fromValue(secret);
+    const QDBusMessage unlocked = QDBusConnection::sessionBus().call(unlock);
+    if (unlocked.type() != QDBusMessage::ReplyMessage)
+        qWarning() << "unlock:" << unlocked.errorMessage();
+    return unlocked.type() == QDBusMessage::ReplyMessage;
 }
 
 bool keyringOnBus()
@@ -467,6 +525,58 @@ private Q_SLOTS:
         // The key file holds another key than the keyring: it stays.
         QCOMPARE(fileBytes(keyFile()), fileKey);
         QCOMPARE(fileLogins(), (QStringList{u"http://a.example/ / ann|alpha"_s, u"http://b.example/ / bob|beta"_s}));
+    }
+
+    void unlockedLaterIsNoticedWhenAPasswordIsWanted_data()
+    {
+        QTest::addColumn<bool>("paste");
+        QTest::newRow("a password saved") << false;
+        QTest::newRow("a closed password pasted") << true;
+    }
+    // Locked at start, unlocked later in the run by the user without any
+    // prompt of the program: the next save, or a paste of a password still
+    // closed, finds it open; the closed password opens and the one typed
+    // meanwhile is saved, sealed.
+    void unlockedLaterIsNoticedWhenAPasswordIsWanted()
+    {
+        if (!m_keyring)
+            QSKIP("needs the keyring");
+        QFETCH(bool, paste);
+        const QString alpha = sealedByKeyring(u"alpha"_s);
+        writeFile(loginFilePath(), "http://a.example/|ann|" + alpha.toLatin1() + "\r\n\r\nhttp://b.example/|bob|\r\n\r\n");
+        QVERIFY(lockKeyring());
+        {
+            PaneFixture fixture(keyFile());
+            const auto unlockAfterAFailure = qScopeGuard([] { unlockKeyring(); });
+            QVERIFY(fixture.pane.loadLogins().ok);
+            const auto *note = child<QLabel>(fixture.pane, "lblKeyNote");
+            const QString locked = u"Keyring locked: passwords are kept for this session only."_s;
+            QTRY_COMPARE(note->text(), locked);
+            fixture.lstPosts2->setCurrentRow(1);
+            QTest::keyClicks(fixture.txtPassword, u"typed"_s);
+            QTRY_VERIFY(!fixture.pane.loginSavePending());
+            QVERIFY(!fileBytes(loginFilePath()).contains("typed"));
+
+            QVERIFY(unlockKeyring());
+            QCOMPARE(readKeyring(), Status::Ok);
+            if (paste) {
+                fixture.lstPosts2->setCurrentRow(0);
+                QCOMPARE(fixture.txtPassword->text(), QString());
+                child<QPushButton>(fixture.pane, "cmdPaste2")->click();
+                QTRY_COMPARE_WITH_TIMEOUT(fixture.txtPassword->text(), u"alpha"_s, 10000);
+            } else {
+                QTest::keyClicks(fixture.txtPassword, u"!"_s);
+                QTRY_VERIFY(!fixture.pane.loginSavePending());
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(!note->isVisibleTo(&fixture.pane), 10000);
+            fixture.lstPosts2->setCurrentRow(0);
+            QCOMPARE(fixture.txtPassword->text(), u"alpha"_s);
+            QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u"\n---\n"_s)));
+        }
+        const QString typed = paste ? u"typed"_s : u"typed!"_s;
+        QCOMPARE(fileLogins(), (QStringList{u"http://a.example/ / ann|alpha"_s, u"http://b.example/ / bob|"_s + typed}));
+        QVERIFY(!fileBytes(loginFilePath()).contains(typed.toLatin1()));
+        QVERIFY(!QFile::exists(keyFile()));
     }
 
     // Last: the keyring stays locked from here on.
