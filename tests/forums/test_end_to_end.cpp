@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "NamedChild.h"
-#include "PageScript.h"
+#include "PageLoad.h"
 #include "StartProgram.h"
 #include "TestMain.h"
 
@@ -22,6 +22,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QWebEngineView>
+
+namespace {
+// A page of the forums on a busy machine: the first pages after the forums
+// start are slow to come (PHP and Node load their code then).
+constexpr int pageTimeout = 60000;
+} // namespace
 
 // The real program against real forums on loopback (the "forums" fixture):
 // log in in the program's browser, open the reply page, Auto-Insert, post the
@@ -52,7 +58,7 @@ private:
     bool load(const QString &url);
     QVariant js(const QString &script);
     // Waits until the script's answer is true.
-    bool waitForPage(const QString &condition, int timeoutMs = 30000);
+    bool waitForPage(const QString &condition, int timeoutMs = pageTimeout);
     bool logIn(const Forum &forum);
     int autoInsert(const QString &body, const QString &format);
 
@@ -66,8 +72,6 @@ private:
 };
 
 namespace {
-
-constexpr int pageTimeout = 30000;
 
 // A first line with an address, a query and an e-mail address: what the
 // forum shows is the rendered link, never the converted text.
@@ -110,7 +114,7 @@ void TestForumsEndToEnd::init()
     m_view = child<QWebEngineView>(*m_window, "WebBrowser1");
     // The start page is given to the browser as the window shows; a test's
     // first page comes after it, as the user's would.
-    QTRY_VERIFY_WITH_TIMEOUT(m_view->url() == StartPage::address() && !m_view->page()->isLoading(), 20000);
+    QVERIFY(waitUntil([this] { return m_view->url() == StartPage::address() && !m_view->page()->isLoading(); }, 20000));
     if (qEnvironmentVariableIsSet("QUORVANT_DEBUG_FORUMS")) {
         connect(m_view, &QWebEngineView::loadFinished, this, [this] { qWarning() << "loaded" << m_view->url(); });
         connect(m_view, &QWebEngineView::urlChanged, this, [](const QUrl &url) { qWarning() << "address" << url; });
@@ -127,10 +131,12 @@ void TestForumsEndToEnd::cleanup()
 
 QByteArray TestForumsEndToEnd::forumctl(const QStringList &arguments)
 {
+    // Waited for in the event loop: the browser goes on with its page meanwhile.
     QProcess process;
     process.start(QStringLiteral("python3"),
                   QStringList{m_kit + QStringLiteral("/forumctl.py"), QStringLiteral("--work"), m_work} + arguments);
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+    const bool ended = waitUntil([&process] { return process.state() == QProcess::NotRunning; }, 120000);
+    if (!ended || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         qWarning("forumctl.py %s: %s", qPrintable(arguments.join(u' ')), process.readAllStandardError().constData());
         return {};
     }
@@ -151,23 +157,18 @@ QJsonArray TestForumsEndToEnd::posts(const QString &forum, const QString &tid)
 
 bool TestForumsEndToEnd::load(const QString &url)
 {
-    QSignalSpy finished(m_view, &QWebEngineView::loadFinished);
-    child<BrowserPane>(*m_window, "Frame2")->navigate(url);
-    return finished.wait(pageTimeout) && finished.constFirst().constFirst().toBool();
+    return startAndWaitForLoad(
+        m_view, [&] { child<BrowserPane>(*m_window, "Frame2")->navigate(url); }, pageTimeout, QUrl::fromUserInput(url));
 }
 
 QVariant TestForumsEndToEnd::js(const QString &script)
 {
-    return evaluateInPage(m_view, script);
+    return answerInPage(m_view, script);
 }
 
 bool TestForumsEndToEnd::waitForPage(const QString &condition, int timeoutMs)
 {
-    return QTest::qWaitFor(
-        [&] { return js(QStringLiteral("(function () { try { return !!(%1); } catch (e) { return false; } })()")
-                            .arg(condition))
-                  .toBool(); },
-        timeoutMs);
+    return waitForPageCondition(m_view, condition, timeoutMs);
 }
 
 // The user logs in as "poster" through the forum's own login page.
@@ -179,22 +180,30 @@ bool TestForumsEndToEnd::logIn(const Forum &forum)
     const QString user = poster.value(u"username").toString();
     const QString password = poster.value(u"password").toString();
     if (forum.name == u"mybb"_qs) {
-        QSignalSpy finished(m_view, &QWebEngineView::loadFinished);
-        js(QStringLiteral("(function () { var f = document.querySelector('form input[name=\"username\"]').form;"
-                          " f.username.value = '%1'; f.password.value = '%2'; HTMLFormElement.prototype.submit.call(f); })()")
-               .arg(user, password));
-        return finished.wait(pageTimeout) && waitForPage(u"document.body.innerText.indexOf('Log Out') >= 0"_qs);
+        // The forum answers with a page that goes on to its index by itself
+        // two seconds later; the index shows the member's "Log Out" link
+        // before it has ended loading, so the log-in ends with the index's
+        // load.
+        const auto submit = [&] {
+            js(QStringLiteral("(function () { var f = document.querySelector('form input[name=\"username\"]').form;"
+                              " f.username.value = '%1'; f.password.value = '%2'; HTMLFormElement.prototype.submit.call(f); })()")
+                   .arg(user, password));
+        };
+        return startAndWaitForLoad(m_view, submit, pageTimeout)
+            && waitForPage(u"document.body.innerText.indexOf('Log Out') >= 0"_qs)
+            && waitUntilPageSettled(m_view, pageTimeout);
     }
     if (!waitForPage(u"document.querySelector('#username') && document.querySelector('#login')"_qs))
         return false;
     // The forum's script logs in, then loads its start page.
-    QSignalSpy finished(m_view, &QWebEngineView::loadFinished);
-    js(QStringLiteral("(function () { document.querySelector('#username').value = '%1';"
-                      " document.querySelector('#password').value = '%2';"
-                      " document.querySelector('#login').click(); })()")
-           .arg(user, password));
-    return QTest::qWaitFor([&] { return !finished.isEmpty() && m_view->url().query().contains(u"loggedin"_qs); },
-                           pageTimeout)
+    const auto submit = [&] {
+        js(QStringLiteral("(function () { document.querySelector('#username').value = '%1';"
+                          " document.querySelector('#password').value = '%2';"
+                          " document.querySelector('#login').click(); })()")
+               .arg(user, password));
+    };
+    QUrl loggedIn;
+    return startAndWaitForLoad(m_view, submit, pageTimeout, {}, &loggedIn) && loggedIn.query().contains(u"loggedin"_qs)
         && waitForPage(u"window.app && app.user && app.user.uid > 0"_qs);
 }
 
@@ -219,29 +228,30 @@ void TestForumsEndToEnd::mybbPreviewIsNotWatchedThePostIs()
     QVERIFY(load(forum.url(u"base"_qs) + QStringLiteral("newreply.php?tid=") + tid));
     QVERIFY(waitForPage(u"document.querySelector('.sceditor-container')"_qs));
 
-    const int watched = child<QListWidget>(*m_window, "lstPosts")->count();
+    QListWidget *lstPosts = child<QListWidget>(*m_window, "lstPosts");
+    QListWidget *lstSizes = child<QListWidget>(*m_window, "lstSizes");
+    const int watched = lstPosts->count();
     QCOMPARE(autoInsert(messageBody(u"MyBB"_qs), u"ubb"_qs), 1);
     QVERIFY(m_boxes.isEmpty());
 
     // The preview shows the message and the form again, holding it.
-    QSignalSpy finished(m_view, &QWebEngineView::loadFinished);
-    js(u"document.querySelector('input[name=\"previewpost\"]').click()"_qs);
-    QVERIFY(finished.wait(pageTimeout));
+    QVERIFY(startAndWaitForLoad(
+        m_view, [&] { js(u"document.querySelector('input[name=\"previewpost\"]').click()"_qs); }, pageTimeout));
     QVERIFY(waitForPage(u"document.querySelector('.sceditor-container')"_qs));
     QVERIFY(js(u"document.body.innerText.indexOf('Release notes at') >= 0"_qs).toBool());
-    QTRY_COMPARE_WITH_TIMEOUT(only<AutoInsert>(*m_window)->postedMessageChecksInFlight(), 0, pageTimeout);
-    QCOMPARE(child<QListWidget>(*m_window, "lstPosts")->count(), watched);
+    QVERIFY(waitUntil([this] { return only<AutoInsert>(*m_window)->postedMessageChecksInFlight() == 0; }, pageTimeout));
+    QCOMPARE(lstPosts->count(), watched);
     QCOMPARE(posts(forum.name, tid).size(), 1);
 
     // Posted: the thread is watched by itself, with its size.
-    finished.clear();
     js(u"document.querySelector('input[name=\"submit\"]').click()"_qs);
-    QTRY_COMPARE_WITH_TIMEOUT(child<QListWidget>(*m_window, "lstPosts")->count(), watched + 1, pageTimeout);
-    QVERIFY2(child<QListWidget>(*m_window, "lstPosts")->item(watched)->text().contains(u"tid=" + tid)
-                 || child<QListWidget>(*m_window, "lstPosts")->item(watched)->text().contains(u"pid="_qs),
-             qPrintable(child<QListWidget>(*m_window, "lstPosts")->item(watched)->text()));
-    QTRY_COMPARE_WITH_TIMEOUT(child<QListWidget>(*m_window, "lstSizes")->count(), watched + 1, pageTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(child<QListWidget>(*m_window, "lstSizes")->item(watched)->text().toInt() > 1000, pageTimeout);
+    QVERIFY2(waitUntil([&] { return lstPosts->count() == watched + 1; }, pageTimeout),
+             qPrintable(QStringLiteral("%1 watched, at %2").arg(lstPosts->count()).arg(m_view->url().toString())));
+    QVERIFY2(lstPosts->item(watched)->text().contains(u"tid=" + tid) || lstPosts->item(watched)->text().contains(u"pid="_qs),
+             qPrintable(lstPosts->item(watched)->text()));
+    QVERIFY2(waitUntil([&] { return lstSizes->count() == watched + 1; }, pageTimeout), qPrintable(QString::number(lstSizes->count())));
+    QVERIFY2(waitUntil([&] { return lstSizes->item(watched)->text().toInt() > 1000; }, pageTimeout),
+             qPrintable(lstSizes->item(watched)->text()));
     const QJsonArray stored = posts(forum.name, tid);
     QCOMPARE(stored.size(), 2);
     QVERIFY2(stored.at(1).toObject().value(u"message").toString().contains(u"someone@example.com"_qs),
@@ -256,8 +266,19 @@ void TestForumsEndToEnd::nodebbComposerOutsideAFormIsFilledAndWatched()
     QVERIFY(!tid.isEmpty());
     QVERIFY(logIn(forum));
     // From the thread to its reply page, which goes back to the thread once
-    // the reply is posted.
+    // the reply is posted (history.back()). Going back, the browser takes the
+    // page from its cache when the history entry still has the address the
+    // page was fetched at: the thread as it was before the reply, which does
+    // not show it. The forum's script gives the thread its short address as
+    // it starts (the post number dropped), long before a user has read the
+    // thread and clicks to reply; then the entry's address is not the one in
+    // the cache, and the thread is fetched anew. So the test, too, leaves the
+    // thread only after that.
     QVERIFY(load(forum.url(u"base"_qs) + QStringLiteral("topic/") + tid));
+    QVERIFY2(waitForPage(QStringLiteral("ajaxify.data.template.topic && String(ajaxify.data.tid) === '%1'"
+                                        " && location.pathname === config.relative_path + '/topic/' + ajaxify.data.slug")
+                             .arg(tid)),
+             qPrintable(m_view->url().toString()));
     QVERIFY(load(forum.url(u"base"_qs) + QStringLiteral("compose?tid=") + tid));
     // The composer's script takes over the text area some time after the page
     // has loaded (it puts a saved draft in); a message written before that
@@ -265,19 +286,22 @@ void TestForumsEndToEnd::nodebbComposerOutsideAFormIsFilledAndWatched()
     QVERIFY(waitForPage(u"window.jQuery && jQuery._data(document.querySelector('.composer textarea'), 'events')"_qs,
                         60000));
 
-    const int watched = child<QListWidget>(*m_window, "lstPosts")->count();
+    QListWidget *lstPosts = child<QListWidget>(*m_window, "lstPosts");
+    QListWidget *lstSizes = child<QListWidget>(*m_window, "lstSizes");
+    const int watched = lstPosts->count();
     QCOMPARE(autoInsert(messageBody(u"NodeBB"_qs), u"text"_qs), 1);
     QVERIFY(m_boxes.isEmpty());
     QVERIFY(js(u"document.querySelector('.composer textarea').value"_qs).toString().startsWith(firstLine));
 
     js(u"document.querySelector('.composer-submit').click()"_qs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_view->url().path().startsWith(u"/compose"_qs), pageTimeout);
+    QVERIFY2(waitUntil([this] { return !m_view->url().path().startsWith(u"/compose"_qs); }, pageTimeout),
+             qPrintable(m_view->url().toString()));
     QCOMPARE(posts(forum.name, tid).size(), 2);
-    QTRY_VERIFY2_WITH_TIMEOUT(child<QListWidget>(*m_window, "lstPosts")->count() == watched + 1, qPrintable(m_view->url().toString()),
-                              pageTimeout);
-    QVERIFY2(child<QListWidget>(*m_window, "lstPosts")->item(watched)->text().contains(u"/topic/" + tid),
-             qPrintable(child<QListWidget>(*m_window, "lstPosts")->item(watched)->text()));
-    QTRY_VERIFY_WITH_TIMEOUT(child<QListWidget>(*m_window, "lstSizes")->item(watched)->text().toInt() > 1000, pageTimeout);
+    QVERIFY2(waitUntil([&] { return lstPosts->count() == watched + 1; }, pageTimeout),
+             qPrintable(QStringLiteral("%1 watched, at %2").arg(lstPosts->count()).arg(m_view->url().toString())));
+    QVERIFY2(lstPosts->item(watched)->text().contains(u"/topic/" + tid), qPrintable(lstPosts->item(watched)->text()));
+    QVERIFY2(waitUntil([&] { return lstSizes->item(watched) && lstSizes->item(watched)->text().toInt() > 1000; }, pageTimeout),
+             qPrintable(lstSizes->item(watched) ? lstSizes->item(watched)->text() : QStringLiteral("no size")));
     const QJsonArray stored = posts(forum.name, tid);
     QCOMPARE(stored.size(), 2);
     QVERIFY(stored.at(1).toObject().value(u"message").toString().startsWith(firstLine));
