@@ -163,7 +163,7 @@ bool TestForumsEndToEnd::load(const QString &url)
 
 QVariant TestForumsEndToEnd::js(const QString &script)
 {
-    return answerInPage(m_view, script);
+    return evaluateInPage(m_view, script);
 }
 
 bool TestForumsEndToEnd::waitForPage(const QString &condition, int timeoutMs)

@@ -1,30 +1,22 @@
 #pragma once
 
-// Waiting for the browser without slowing it down, and page loads a test
-// starts and waits for without taking another load's end for its own.
-//
-// Chromium does its browser-side work on this thread, between the events of
-// the Qt event loop. QTest::qWaitFor (and so QTRY_*, QTest::qWait) sleeps
-// between its rounds, and that work waits with it: a page of a few requests
-// then takes seconds to load instead of a fraction of one, and a busy machine
-// stretches it further. The waits here run a real QEventLoop, which wakes for
-// the browser's work as it comes, and look at their condition on a short
-// timer.
-//
-// A page can already show what a test waited for (a text, an element) while
-// its load still runs, and a forum's page may begin another by itself (a
-// redirect page). A navigation started then first sees that older load end,
-// finished or stopped by the new one. So a load here waits for the page
-// before it to settle, then for the end of the load that it started.
+// Page loads a test starts and waits for, without taking another load's end
+// for its own, and waits for a condition of the page; all in a real event
+// loop (see WaitUntil.h). A page can already show what a test waited for (a
+// text, an element) while its load still runs, and a forum's page may begin
+// another by itself (a redirect page). A navigation started then first sees
+// that older load end, finished or stopped by the new one. So a load here
+// waits for the page before it to settle, then for the end of the load that
+// it started.
+
+#include "PageScript.h"
+#include "WaitUntil.h"
 
 #include <QDebug>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
-#include <QVariant>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -32,44 +24,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-// Runs the event loop until done() holds or the time is up; true when it
-// holds.
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    if (done())
-        return true;
-    const QDeadlineTimer deadline(timeoutMs);
-    QEventLoop loop;
-    QTimer look;
-    look.setInterval(10);
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (done() || deadline.hasExpired())
-            loop.quit();
-    });
-    look.start();
-    loop.exec();
-    return done();
-}
-
-// Runs a script in the page shown and waits for its answer, "<no answer>"
-// when none came in time. The answer lives on the heap: a late one after the
-// time is up writes into it, not into a stack frame that is gone.
-inline QVariant answerInPage(QWebEngineView *view, const QString &script, int timeoutMs = 10000)
-{
-    struct Answer {
-        QVariant value;
-        bool done = false;
-    };
-    const auto answer = std::make_shared<Answer>();
-    view->page()->runJavaScript(script, [answer](const QVariant &value) {
-        answer->value = value;
-        answer->done = true;
-    });
-    if (!waitUntil([&answer] { return answer->done; }, timeoutMs))
-        return QStringLiteral("<no answer>");
-    return answer->value;
-}
 
 // Waits until the script's answer is true (the script may throw while the
 // page is still being built: that counts as false).
@@ -80,7 +34,7 @@ inline bool waitForPageCondition(QWebEngineView *view, const QString &condition,
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         const int left = int(qMax<qint64>(0, deadline.remainingTime()));
-        if (answerInPage(view, script, qMax(left, 1)).toBool())
+        if (evaluateInPage(view, script, qMax(left, 1)).toBool())
             return true;
         if (deadline.hasExpired())
             return false;

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QTest>
+#include "WaitUntil.h"
+
 #include <QVariant>
 #include <QWebEngineView>
 
 #include <memory>
 
-// Runs a script in the page shown by the view and waits for its result.
+// Runs a script in the page shown by the view and waits for its result, in
+// the event loop (see WaitUntil.h); "<no answer>" when none came in time.
 // The answer lives on the heap: a late answer after a timeout writes into
 // it, not into a stack frame that is gone.
 inline QVariant evaluateInPage(QWebEngineView *view, const QString &script, int timeoutMs = 10000)
@@ -20,7 +22,7 @@ inline QVariant evaluateInPage(QWebEngineView *view, const QString &script, int 
         answer->value = value;
         answer->done = true;
     });
-    if (!QTest::qWaitFor([&answer] { return answer->done; }, timeoutMs))
+    if (!waitUntil([&answer] { return answer->done; }, timeoutMs))
         return QStringLiteral("<no answer>");
     return answer->value;
 }
