@@ -26,6 +26,7 @@
 #include "webforms/PageScan.h"
 
 #include "ForumPage.h"
+#include "support/PageBody.h"
 #include "support/WorkFileScan.h"
 
 #include <QDir>
@@ -90,7 +91,7 @@ BodyHtml readBody(PageDocument &document)
 {
     BodyHtml body;
     bool answered = false;
-    document.readBodyHtml([&](bool ok, const QString &outerHtml, const QString &innerHtml) {
+    readBodyHtml(&document, [&](bool ok, const QString &outerHtml, const QString &innerHtml) {
         if (ok)
             body = {outerHtml, innerHtml};
         answered = true;

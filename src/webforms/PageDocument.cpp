@@ -12,12 +12,6 @@
 #include <memory>
 #include <utility>
 
-namespace {
-
-enum BodyPart { OuterHtml = 1, InnerHtml = 2 };
-
-} // namespace
-
 PageDocument::PageDocument(QWebEngineView *view, QObject *parent)
     : QObject(parent)
     , m_view(view)
@@ -93,21 +87,6 @@ void PageDocument::runScript(const QString &script, quint32 worldId,
     });
 }
 
-void PageDocument::readBody(int parts, BodyCallback callback)
-{
-    const QJsonObject values{{QLatin1StringView("outer"), (parts & OuterHtml) != 0},
-                             {QLatin1StringView("inner"), (parts & InnerHtml) != 0}};
-    const QString script = pageScriptCall("read-body", values);
-    runScript(script, [callback = std::move(callback)](bool answered, const QVariant &result) {
-        const QVariantList texts = result.toList();
-        if (!answered || result.typeId() != QMetaType::QVariantList || texts.size() != 2) {
-            callback(false, {}, {});
-            return;
-        }
-        callback(true, texts.at(0).toString(), texts.at(1).toString());
-    });
-}
-
 void PageDocument::readBodyForScan(ScanCallback callback, quint64 announceRun)
 {
     const QJsonObject values{{QLatin1StringView("announceRun"), static_cast<qint64>(announceRun)}};
@@ -155,15 +134,17 @@ void PageDocument::insertIntoComposer(const QString &value, std::function<void(b
     });
 }
 
-void PageDocument::readBodyHtml(BodyCallback callback)
-{
-    readBody(OuterHtml | InnerHtml, std::move(callback));
-}
-
 void PageDocument::readBodyInnerHtml(HtmlCallback callback)
 {
-    readBody(InnerHtml, [callback = std::move(callback)](bool ok, const QString &, const QString &innerHtml) {
-        callback(ok, innerHtml);
+    const QJsonObject values{{QLatin1StringView("outer"), false}, {QLatin1StringView("inner"), true}};
+    const QString script = pageScriptCall("read-body", values);
+    runScript(script, [callback = std::move(callback)](bool answered, const QVariant &result) {
+        const QVariantList texts = result.toList();
+        if (!answered || result.typeId() != QMetaType::QVariantList || texts.size() != 2) {
+            callback(false, {});
+            return;
+        }
+        callback(true, texts.at(1).toString());
     });
 }
 

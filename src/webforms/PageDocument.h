@@ -31,7 +31,6 @@ public:
     explicit PageDocument(QWebEnginePage *page, QObject *parent = nullptr);
 
     // ok false: no HTML document, or it could not be read.
-    using BodyCallback = std::function<void(bool ok, const QString &outerHtml, const QString &innerHtml)>;
     using HtmlCallback = std::function<void(bool ok, const QString &html)>;
 
     // The body's outerHTML, and where its innerHTML lies in it: the browser
@@ -93,8 +92,7 @@ public:
     // none focused).
     void insertIntoComposer(const QString &value, std::function<void(bool ok)> callback);
 
-    // The body's outerHTML and innerHTML, read together.
-    void readBodyHtml(BodyCallback callback);
+    // The body's innerHTML.
     void readBodyInnerHtml(HtmlCallback callback);
 
     // Sets the value of control elementIndex of form formIndex (positions in
@@ -155,7 +153,6 @@ public:
 private:
     QWebEnginePage *currentPage() const;
     void runScript(const QString &script, std::function<void(bool answered, const QVariant &result)> callback);
-    void readBody(int parts, BodyCallback callback);
 
     QPointer<QWebEngineView> m_view;
     QPointer<QWebEnginePage> m_page;

@@ -4,6 +4,7 @@
 #include "LoopbackHttpServer.h"
 #include "PageScript.h"
 #include "MessageBoxWalk.h"
+#include "PageBody.h"
 #include "TestMain.h"
 #include "WorkFileScan.h"
 
@@ -205,7 +206,7 @@ std::optional<BodyHtml> TestAutoInsert::readBody()
         std::optional<BodyHtml> body;
     };
     auto answer = std::make_shared<Answer>();
-    m_autoInsert->document()->readBodyHtml([answer](bool ok, const QString &outer, const QString &inner) {
+    readBodyHtml(m_autoInsert->document(), [answer](bool ok, const QString &outer, const QString &inner) {
         if (ok)
             answer->body = BodyHtml{outer, inner};
         answer->answered = true;
@@ -575,7 +576,7 @@ void TestAutoInsert::workFileHoldsThePageTheBoxWasFoundIn()
                           " });</script>"));
     QVERIFY(load(u"/counter"_qs));
     QString before;
-    m_autoInsert->document()->readBodyHtml([&](bool ok, const QString &outerHtml, const QString &) {
+    readBodyHtml(m_autoInsert->document(), [&](bool ok, const QString &outerHtml, const QString &) {
         if (ok)
             before = outerHtml;
     });
@@ -691,7 +692,7 @@ void TestAutoInsert::nonHtmlDownloadFindsNothing()
     // The text file's body cannot be read as a page either.
     bool answered = false;
     bool readOk = true;
-    m_autoInsert->document()->readBodyHtml([&](bool ok, const QString &, const QString &) {
+    m_autoInsert->document()->readBodyInnerHtml([&](bool ok, const QString &) {
         readOk = ok;
         answered = true;
     });

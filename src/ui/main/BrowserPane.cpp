@@ -183,8 +183,3 @@ void BrowserPane::closePageDialogs()
     if (auto *page = qobject_cast<GuardedPage *>(WebBrowser1->page()))
         page->closeDialogs();
 }
-
-void BrowserPane::command3Click()
-{
-    navigate(m_toolbar->address->text());
-}

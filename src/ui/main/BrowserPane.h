@@ -78,9 +78,6 @@ public:
     // View › "Reload Page", as a click on "Refresh".
     void pressRefresh();
 
-public Q_SLOTS:
-    void command3Click(); // Go
-
 Q_SIGNALS:
     void downloadBegan();
     // After the address box shows where the browser ended up.
