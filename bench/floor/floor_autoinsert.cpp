@@ -104,7 +104,7 @@ int main(int argc, char **argv)
             + QString::number(ForumPage::messageControl) + QStringLiteral("].value = ''; document.body.offsetWidth");
         const QString floorScript = QStringLiteral("document.forms[") + last + QStringLiteral("].elements[")
             + QString::number(ForumPage::messageControl) + QStringLiteral("].value = ")
-            + PageDocument::scriptStringLiteral(message);
+            + FloorPage::scriptStringLiteral(message);
         const QString read = QStringLiteral("document.forms[") + last + QStringLiteral("].elements[")
             + QString::number(ForumPage::messageControl) + QStringLiteral("].value");
 

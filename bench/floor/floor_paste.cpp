@@ -20,7 +20,6 @@
 
 #include "app/DataFolder.h"
 #include "kit/widgets/MessageBox.h"
-#include "webforms/PageDocument.h"
 #include "webforms/PasteCommands.h"
 
 #include <QApplication>
@@ -121,7 +120,7 @@ int main(int argc, char **argv)
             .replace(u'<', QStringLiteral("&lt;"))
             .replace(u'>', QStringLiteral("&gt;"));
         const QString floorScript = QStringLiteral("document.execCommand('insertHTML', false, ")
-            + PageDocument::scriptStringLiteral(markup) + QStringLiteral(")");
+            + FloorPage::scriptStringLiteral(markup) + QStringLiteral(")");
         bool failed = false;
         const auto checkArrived = [&] {
             if (runScript(view, QStringLiteral("document.getElementById('message').value")).toString() != typed)
@@ -157,7 +156,7 @@ int main(int argc, char **argv)
             for (int run = 0; run < 5; ++run) {
                 QElapsedTimer timer;
                 timer.start();
-                runScript(view, QStringLiteral("(") + PageDocument::scriptStringLiteral(typed)
+                runScript(view, QStringLiteral("(") + FloorPage::scriptStringLiteral(typed)
                                     + QStringLiteral(").length"));
                 handOver.values.push_back(double(timer.nsecsElapsed()) / 1e6);
             }

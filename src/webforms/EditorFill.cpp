@@ -4,6 +4,7 @@
 #include "webforms/PageDocument.h"
 #include "webforms/PageScripts.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QStringList>
 #include <QWebEngineScript>
@@ -23,22 +24,21 @@ QString inspectFunction()
     return text;
 }
 
-QString inspectScript(int formIndex, int elementIndex)
+QJsonObject positions(int formIndex, int elementIndex)
 {
-    return inspectFunction() + QStringLiteral("(%1, %2)").arg(formIndex).arg(elementIndex);
+    return {{QLatin1StringView("formIndex"), formIndex}, {QLatin1StringView("elementIndex"), elementIndex}};
 }
 
 // Main world, where the editors keep their objects. The script is fixed; the
-// positions and both forms of the message are literals. Answers the editor
+// positions and both forms of the message go in as data. Answers the editor
 // filled ("sceditor", "ckeditor4", "ckeditor5", "tinymce"), "none" when the
 // text area belongs to none of them, "failed" when the editor threw.
 QString fillScript(int formIndex, int elementIndex, const QString &text, const QString &html)
 {
-    static const QString function = pageScript("fill-editor").trimmed();
-    return function + QStringLiteral("(%1, %2, %3, %4)")
-                     .arg(formIndex)
-                     .arg(elementIndex)
-                     .arg(PageDocument::scriptStringLiteral(text), PageDocument::scriptStringLiteral(html));
+    QJsonObject values = positions(formIndex, elementIndex);
+    values.insert(QLatin1StringView("text"), text);
+    values.insert(QLatin1StringView("html"), html);
+    return pageScriptCall("fill-editor", values);
 }
 
 const QStringList knownEditors = {QStringLiteral("sceditor"), QStringLiteral("ckeditor4"),
@@ -61,7 +61,8 @@ void EditorFill::fill(int formIndex, int elementIndex, const QString &text, cons
                       std::function<void(Outcome)> callback)
 {
     const QPointer<EditorFill> self(this);
-    m_document->runScript(inspectScript(formIndex, elementIndex), QWebEngineScript::ApplicationWorld,
+    m_document->runScript(pageScriptCall("examine-editor", positions(formIndex, elementIndex)),
+                          QWebEngineScript::ApplicationWorld,
                           [self, formIndex, elementIndex, text, links,
                            callback = std::move(callback)](bool answered, const QVariant &result) {
                               if (self)

@@ -49,9 +49,9 @@ public:
     void fillInspected(const QString &shape, int formIndex, int elementIndex, const QString &text,
                        const QList<LinkSpan> &links, std::function<void(Outcome)> callback);
 
-    // A script function of (formIndex, elementIndex), run in the isolated
-    // world, that tells whether the message box is a visible text area
-    // ("visible"), a hidden one ("hidden") or hidden beside an editing
+    // A script function of one object {formIndex, elementIndex}, run in the
+    // isolated world, that tells whether the message box is a visible text
+    // area ("visible"), a hidden one ("hidden") or hidden beside an editing
     // surface ("surface"); "none" otherwise.
     static QString inspectFunction();
 

@@ -31,28 +31,6 @@ QWebEnginePage *PageDocument::currentPage() const
     return m_page;
 }
 
-QString PageDocument::scriptStringLiteral(QStringView text)
-{
-    static constexpr char hex[] = "0123456789abcdef";
-    QString literal;
-    literal.reserve(text.size() + 2);
-    literal += u'"';
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x20 && u < 0x7F && u != u'"' && u != u'\\' && u != u'<' && u != u'>' && u != u'\'') {
-            literal += c;
-            continue;
-        }
-        literal += QLatin1StringView("\\u");
-        literal += QLatin1Char(hex[(u >> 12) & 0xF]);
-        literal += QLatin1Char(hex[(u >> 8) & 0xF]);
-        literal += QLatin1Char(hex[(u >> 4) & 0xF]);
-        literal += QLatin1Char(hex[u & 0xF]);
-    }
-    literal += u'"';
-    return literal;
-}
-
 void PageDocument::runScript(const QString &script, std::function<void(bool, const QVariant &)> callback)
 {
     runScript(script, QWebEngineScript::ApplicationWorld, std::move(callback));

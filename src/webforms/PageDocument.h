@@ -65,7 +65,8 @@ public:
     // Finds the message box that way and, when it is a text area or a text
     // input (whose new value leaves the page's markup unchanged), sets its
     // value at once, in the same script as inspectFunction (a script
-    // function of formIndex and elementIndex, answering a string) is run.
+    // function of one object {formIndex, elementIndex}, answering a string)
+    // is run.
     // The box's input and change events wait for readBodyForScan with the
     // same run, so that the page written out is the page the box was found
     // in; undoInsert puts the box's old value back (the full scan chose
@@ -109,8 +110,7 @@ public:
     // QWebEngineScript world: the isolated ApplicationWorld, or MainWorld for
     // the few scripts that must reach the page's own objects (a rich-text
     // editor's programming interface). Values go into the script only as
-    // data (a JSON argument, scriptStringLiteral, numbers), never as script
-    // text.
+    // data (a JSON argument, see pageScriptCall), never as script text.
     void runScript(const QString &script, quint32 worldId,
                    std::function<void(bool answered, const QVariant &result)> callback);
 
@@ -144,11 +144,6 @@ public:
 
     // How long a call waits for the page's answer (10 s unless changed).
     void setAnswerTimeout(int milliseconds) { m_answerTimeout = milliseconds; }
-
-    // A JavaScript string literal for the text: printable ASCII as itself,
-    // every other UTF-16 unit (line breaks, quotes' neighbours "<" and ">",
-    // U+2028, unpaired surrogates, ...) as \uXXXX; also a valid JSON string.
-    static QString scriptStringLiteral(QStringView text);
 
 private:
     QWebEnginePage *currentPage() const;

@@ -1,11 +1,15 @@
-(function (formIndex, elementIndex) { try {
+// The shape of control values.elementIndex of form values.formIndex:
+// "visible" for a text area shown, "hidden" for one the page hides,
+// "surface" for a hidden one beside an editing surface, "none" otherwise.
+(function (values) { try {
     var get = function (proto, name, object) {
         return Object.getOwnPropertyDescriptor(proto, name).get.call(object);
     };
-    var form = HTMLCollection.prototype.item.call(get(Document.prototype, 'forms', document), formIndex);
+    var form = HTMLCollection.prototype.item.call(get(Document.prototype, 'forms', document), values.formIndex);
     if (!form)
         return 'none';
-    var control = HTMLCollection.prototype.item.call(get(HTMLFormElement.prototype, 'elements', form), elementIndex);
+    var control = HTMLCollection.prototype.item.call(get(HTMLFormElement.prototype, 'elements', form),
+                                                     values.elementIndex);
     if (!(control instanceof HTMLTextAreaElement))
         return 'none';
     var shown = function (element) {

@@ -1,11 +1,16 @@
-(function (formIndex, elementIndex, text, html) { try {
+// Fills the editor that stands for control values.elementIndex of form
+// values.formIndex: values.text as written, values.html for an HTML editor.
+(function (values) { try {
+    var text = values.text;
+    var html = values.html;
     // The prototypes' getters: a form named "forms" or a control named
     // "elements" would stand in for the properties themselves.
     var get = function (proto, name, object) {
         return Object.getOwnPropertyDescriptor(proto, name).get.call(object);
     };
-    var form = HTMLCollection.prototype.item.call(get(Document.prototype, 'forms', document), formIndex);
-    var control = form && HTMLCollection.prototype.item.call(get(HTMLFormElement.prototype, 'elements', form), elementIndex);
+    var form = HTMLCollection.prototype.item.call(get(Document.prototype, 'forms', document), values.formIndex);
+    var control = form && HTMLCollection.prototype.item.call(get(HTMLFormElement.prototype, 'elements', form),
+                                                             values.elementIndex);
     if (!control)
         return 'none';
     // SCEditor keeps its instance on the text area it replaces. Its own

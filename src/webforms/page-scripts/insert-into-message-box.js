@@ -1,7 +1,7 @@
 // Finds the message box as the scan of the written-out page would
 // (values.rule: the message box rule) and, when it is a text area or a text
 // input, sets its value to values.value and keeps it for its events under
-// run values.run. inspect(formIndex, elementIndex) answers the box's shape.
+// run values.run. inspect({formIndex, elementIndex}) answers the box's shape.
 // Answers ['set', formIndex, elementIndex, shape], ['none'], ['unsure'], or
 // null for no document.
 (function (values, inspect) { try {
@@ -27,7 +27,7 @@
         return ['unsure'];
     // Asked before the value is set: the new text does not change where the
     // box is shown, and the page's layout is still up to date.
-    var shape = inspect(found[0], found[1]);
+    var shape = inspect({ formIndex: found[0], elementIndex: found[1] });
     var old = control.value;
     control.value = values.value;
     keepPending({ run: values.run, control: control, old: old, announced: false });
