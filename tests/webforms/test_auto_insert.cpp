@@ -211,7 +211,7 @@ std::optional<BodyHtml> TestAutoInsert::readBody()
             answer->body = BodyHtml{outer, inner};
         answer->answered = true;
     });
-    if (!QTest::qWaitFor([&answer] { return answer->answered; }, browserTimeout))
+    if (!waitUntil([&answer] { return answer->answered; }, browserTimeout))
         return std::nullopt;
     return answer->body;
 }
@@ -414,7 +414,7 @@ void TestAutoInsert::setFormElementValue()
         result = answer;
         answered = true;
     });
-    QVERIFY(QTest::qWaitFor([&] { return answered; }, 10000));
+    QVERIFY(waitUntil([&] { return answered; }, 10000));
     QCOMPARE(result, ok);
     QCOMPARE(controlValues(), values);
 }
@@ -461,7 +461,7 @@ void TestAutoInsert::scanTextHoldsTheInnerHtml()
         scanRead = ok;
         scan = text;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(scanRead, browserTimeout);
+    WAIT_VERIFY(scanRead, browserTimeout);
     QCOMPARE(scan.outerHtml, outerHtml);
     QCOMPARE(scan.innerStart > 0, derived);
     if (scan.innerStart >= 0)
@@ -549,7 +549,7 @@ void TestAutoInsert::documentWalkFindsTheScansBox()
         walk = found;
         answered = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(answered, browserTimeout);
+    WAIT_VERIFY(answered, browserTimeout);
     if (!decides) {
         QCOMPARE(walk.outcome, PageDocument::QuickInsert::Unsure);
         return;
@@ -580,7 +580,7 @@ void TestAutoInsert::workFileHoldsThePageTheBoxWasFoundIn()
         if (ok)
             before = outerHtml;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(!before.isEmpty(), browserTimeout);
+    WAIT_VERIFY(!before.isEmpty(), browserTimeout);
 
     QSignalSpy written(m_autoInsert, &AutoInsert::workFileWritten);
     QCOMPARE(runAutoInsert(), 1);
@@ -604,8 +604,8 @@ void TestAutoInsert::scanOverrulesTheDocumentWalk()
     QSignalSpy finished(m_autoInsert, &AutoInsert::autoInsertFinished);
     QSignalSpy written(m_autoInsert, &AutoInsert::workFileWritten);
     m_autoInsert->insert(m_outgoing, m_bench->typed, m_bench->links);
-    QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, browserTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, browserTimeout);
+    WAIT_COMPARE(written.count(), 1, browserTimeout);
+    WAIT_COMPARE(finished.count(), 2, browserTimeout);
     QVERIFY(finished.at(1).at(0).toBool());
     QCOMPARE(controlValues(), (QStringList{u"subject="_qs + asInputValue(m_outgoing), u"message=draft"_qs}));
     QVERIFY(m_boxes.isEmpty());
@@ -618,7 +618,7 @@ void TestAutoInsert::thankYouPageIsWatchedOnce()
     QCOMPARE(m_autoInsert->pendingPostChecks(), 4);
 
     QVERIFY(load(u"/thanks"_qs));
-    QTRY_COMPARE_WITH_TIMEOUT(m_watched.size(), 1, browserTimeout);
+    WAIT_COMPARE(m_watched.size(), 1, browserTimeout);
     QCOMPARE(m_watched.constFirst(), QUrl(m_server.url(u"/thanks"_qs)));
     QCOMPARE(m_autoInsert->pendingPostChecks(), 0);
 
@@ -637,7 +637,7 @@ void TestAutoInsert::downloadsCompletingTogetherWatchOnce()
     QVERIFY(load(u"/thanks"_qs));
     m_autoInsert->checkPostedMessage();
     m_autoInsert->checkPostedMessage();
-    QTRY_COMPARE_WITH_TIMEOUT(m_autoInsert->postedMessageChecksInFlight(), 0, browserTimeout);
+    WAIT_COMPARE(m_autoInsert->postedMessageChecksInFlight(), 0, browserTimeout);
     QCOMPARE(m_watched.size(), 1);
     QCOMPARE(m_autoInsert->pendingPostChecks(), 0);
 }
@@ -648,7 +648,7 @@ void TestAutoInsert::fourDownloadsWithoutTheMessageEndTheChecks()
     QCOMPARE(runAutoInsert(), 1);
     for (int i = 1; i <= 4; ++i) {
         QVERIFY(load(u"/other%1"_qs.arg(i)));
-        QTRY_COMPARE_WITH_TIMEOUT(m_autoInsert->postedMessageChecksInFlight(), 0, browserTimeout);
+        WAIT_COMPARE(m_autoInsert->postedMessageChecksInFlight(), 0, browserTimeout);
         QCOMPARE(m_autoInsert->pendingPostChecks(), 4 - i);
     }
     QVERIFY(load(u"/thanks"_qs));
@@ -660,7 +660,7 @@ void TestAutoInsert::fourDownloadsWithoutTheMessageEndTheChecks()
     QCOMPARE(m_autoInsert->pendingPostChecks(), 4);
     QCOMPARE(m_autoInsert->pendingPostText(), m_outgoing);
     QVERIFY(load(u"/thanks-again"_qs));
-    QTRY_COMPARE_WITH_TIMEOUT(m_watched.size(), 1, browserTimeout);
+    WAIT_COMPARE(m_watched.size(), 1, browserTimeout);
     QCOMPARE(m_watched.constFirst(), QUrl(m_server.url(u"/thanks-again"_qs)));
 }
 
@@ -672,7 +672,7 @@ void TestAutoInsert::emptyPendingTextMatchesTheFirstDownload()
     QCOMPARE(runAutoInsert(), 1);
     QCOMPARE(m_autoInsert->pendingPostChecks(), 4);
     QVERIFY(load(u"/other1"_qs));
-    QTRY_COMPARE_WITH_TIMEOUT(m_watched.size(), 1, browserTimeout);
+    WAIT_COMPARE(m_watched.size(), 1, browserTimeout);
     QCOMPARE(m_watched.constFirst(), QUrl(m_server.url(u"/other1"_qs)));
     QCOMPARE(m_autoInsert->pendingPostChecks(), 0);
 }
@@ -685,7 +685,7 @@ void TestAutoInsert::nonHtmlDownloadFindsNothing()
     QCOMPARE(runAutoInsert(), 1);
 
     QVERIFY(load(u"/plain"_qs));
-    QTRY_COMPARE_WITH_TIMEOUT(m_autoInsert->postedMessageChecksInFlight(), 0, browserTimeout);
+    WAIT_COMPARE(m_autoInsert->postedMessageChecksInFlight(), 0, browserTimeout);
     QCOMPARE(m_watched.size(), 0);
     QCOMPARE(m_autoInsert->pendingPostChecks(), 3);
 
@@ -696,11 +696,11 @@ void TestAutoInsert::nonHtmlDownloadFindsNothing()
         readOk = ok;
         answered = true;
     });
-    QVERIFY(QTest::qWaitFor([&] { return answered; }, 10000));
+    QVERIFY(waitUntil([&] { return answered; }, 10000));
     QVERIFY(!readOk);
 
     QVERIFY(load(u"/other1"_qs));
-    QTRY_COMPARE_WITH_TIMEOUT(m_watched.size(), 1, browserTimeout);
+    WAIT_COMPARE(m_watched.size(), 1, browserTimeout);
 }
 
 // No form holds a message box: the message goes into the composer the user
@@ -751,7 +751,7 @@ void TestAutoInsert::composerOutsideAForm()
     QVERIFY2(QRegularExpression(u"^(input:%1 )+change:%1$"_qs.arg(target)).match(seen).hasMatch(), qPrintable(seen));
     QCOMPARE(m_autoInsert->pendingPostChecks(), 4);
     QVERIFY(load(u"/thanks"_qs));
-    QTRY_COMPARE_WITH_TIMEOUT(m_watched.size(), 1, browserTimeout);
+    WAIT_COMPARE(m_watched.size(), 1, browserTimeout);
 }
 
 // The page after the insertion counts as the post when it shows the typed
@@ -792,7 +792,7 @@ void TestAutoInsert::pageAfterTheInsertion()
     m_server.setPage(u"/after"_qs, page(body.constData(), "After"));
     QVERIFY(load(u"/after"_qs));
     // The editor's frame switches to design mode once it has loaded.
-    QTRY_COMPARE_WITH_TIMEOUT(m_autoInsert->postedMessageChecksInFlight(), 0, browserTimeout);
+    WAIT_COMPARE(m_autoInsert->postedMessageChecksInFlight(), 0, browserTimeout);
     QCOMPARE(m_watched.size(), watched ? 1 : 0);
     QCOMPARE(m_autoInsert->pendingPostChecks(), watched ? 0 : 3);
 }
@@ -806,11 +806,11 @@ void TestAutoInsert::otherSiteShowingTheMessageIsNotWatched()
     QUrl elsewhere(m_server.url(u"/thanks"_qs));
     elsewhere.setHost(u"localhost"_qs);
     QVERIFY(m_bench->load(elsewhere));
-    QTRY_COMPARE_WITH_TIMEOUT(m_autoInsert->postedMessageChecksInFlight(), 0, browserTimeout);
+    WAIT_COMPARE(m_autoInsert->postedMessageChecksInFlight(), 0, browserTimeout);
     QCOMPARE(m_autoInsert->pendingPostChecks(), 3);
     QCOMPARE(m_watched.size(), 0);
     QVERIFY(load(u"/thanks"_qs));
-    QTRY_COMPARE_WITH_TIMEOUT(m_watched.size(), 1, browserTimeout);
+    WAIT_COMPARE(m_watched.size(), 1, browserTimeout);
     QCOMPARE(m_watched.constFirst(), QUrl(m_server.url(u"/thanks"_qs)));
 }
 

@@ -174,7 +174,7 @@ private Q_SLOTS:
         m_window->show();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 30000);
+        WAIT_COMPARE(loaded.size(), 1, 30000);
         QCOMPARE(loaded.at(0).at(0).toBool(), true);
         QVERIFY(m_view->focusProxy());
     }
@@ -230,7 +230,7 @@ private Q_SLOTS:
         paste(field);
         // The browser has the keyboard again.
         QCOMPARE(QApplication::focusWidget(), m_view->focusProxy());
-        QTRY_COMPARE_WITH_TIMEOUT(fieldValue(id), arrives, 10000);
+        WAIT_COMPARE(fieldValue(id), arrives, 10000);
         // The forum's own page: nothing asked.
         QCOMPARE(m_questions, QStringList());
         for (const QString &other : fieldIds) {
@@ -246,7 +246,7 @@ private Q_SLOTS:
         m_texts = {u"subject"_s, u"name"_s, u"secret"_s, u"message"_s};
         focusFieldThenButton(u"subject"_s);
         paste(PasteField::UserName);
-        QTRY_COMPARE_WITH_TIMEOUT(fieldValue(u"subject"_s), u"name"_s, 10000);
+        WAIT_COMPARE(fieldValue(u"subject"_s), u"name"_s, 10000);
     }
 
     void loginGoesOnlyToTheForumsSite_data()
@@ -301,14 +301,14 @@ private Q_SLOTS:
 
         paste(field);
         if (asked) {
-            QTRY_COMPARE_WITH_TIMEOUT(m_questions.size(), 1, 10000);
+            WAIT_COMPARE(m_questions.size(), 1, 10000);
             // The question names the page's host.
             QVERIFY2(m_questions.first().contains(u"page at "_s + pageHost), qPrintable(m_questions.first()));
         }
         // The subject is typed without a check, after the command above:
         // had that typed anything, it would stand before the "S".
         paste(PasteField::Subject);
-        QTRY_VERIFY_WITH_TIMEOUT(fieldValue(id).endsWith(u"S"_s), 10000);
+        WAIT_VERIFY(fieldValue(id).endsWith(u"S"_s), 10000);
         QCOMPARE(fieldValue(id), (typed ? m_texts[static_cast<std::size_t>(field)] : QString()) + u"S"_s);
         QCOMPARE(m_questions.size(), asked ? 1 : 0);
         QCOMPARE(m_boxes.size(), told ? 1 : 0);
@@ -321,7 +321,7 @@ private Q_SLOTS:
     bool clickInto(const QPoint &point, const QString &id)
     {
         QWidget *input = m_view->focusProxy();
-        return QTest::qWaitFor(
+        return waitUntil(
             [&] {
                 QTest::mouseClick(input, Qt::LeftButton, {}, point);
                 return evaluate(u"document.activeElement && document.activeElement.id"_s).toString() == id;
@@ -352,17 +352,17 @@ private Q_SLOTS:
         QVERIFY(load(urlAt(u"forum.localhost"_s, u"/framed"_s)));
         m_forum = urlAt(u"forum.localhost"_s, u"/"_s);
         m_texts = {u"S"_s, u"the-user"_s, u"the-secret"_s, u"M"_s};
-        QTRY_VERIFY_WITH_TIMEOUT(evaluate(u"window.frameLoaded === true"_s).toBool(), 10000);
+        WAIT_VERIFY(evaluate(u"window.frameLoaded === true"_s).toBool(), 10000);
         // A real click into the frame's field gives it the focus.
         QVERIFY(clickInto(QPoint(100, 30), u"frame"_s));
         m_pasteButton->setFocus(Qt::MouseFocusReason);
 
         paste(PasteField::Password);
-        QTRY_COMPARE_WITH_TIMEOUT(m_questions.size(), 1, 10000);
+        WAIT_COMPARE(m_questions.size(), 1, 10000);
         QVERIFY2(m_questions.first().contains(u"page at forum.localhost"_s), qPrintable(m_questions.first()));
         // The subject goes where the focus is: the frame got it, and only it.
         paste(PasteField::Subject);
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(u"got"_s).toString(), u"S"_s, 10000);
+        WAIT_COMPARE(evaluate(u"got"_s).toString(), u"S"_s, 10000);
     }
 
     void pageMovingTheFocusAfterTheCheckGetsNothing_data()
@@ -380,7 +380,7 @@ private Q_SLOTS:
         QVERIFY(load(urlAt(u"forum.localhost"_s, u"/thief"_s)));
         m_forum = urlAt(u"forum.localhost"_s, u"/"_s);
         m_texts = {u"S"_s, u"the-user"_s, u"the-secret"_s, u"M"_s};
-        QTRY_VERIFY_WITH_TIMEOUT(evaluate(u"window.frameLoaded === true"_s).toBool(), 10000);
+        WAIT_VERIFY(evaluate(u"window.frameLoaded === true"_s).toBool(), 10000);
         // The frame's field has had the focus once, so that moving the focus
         // into the frame lands in it; then the user clicks the login field.
         QVERIFY(clickInto(QPoint(100, 30), u"frame"_s));
@@ -391,7 +391,7 @@ private Q_SLOTS:
         paste(PasteField::Password);
         // The subject goes where the focus ended: wait until it is there.
         paste(PasteField::Subject);
-        QTRY_VERIFY_WITH_TIMEOUT(evaluate(u"got"_s).toString().endsWith(u"S"_s)
+        WAIT_VERIFY(evaluate(u"got"_s).toString().endsWith(u"S"_s)
                                      || fieldValue(u"pass"_s).endsWith(u"S"_s),
                                  10000);
         const QString frameGot = evaluate(u"got"_s).toString();
@@ -420,7 +420,7 @@ private Q_SLOTS:
                      .toString(),
                  u"[]"_s);
         paste(PasteField::Message);
-        QTRY_COMPARE_WITH_TIMEOUT(fieldValue(u"message"_s).size(), arrives.size() + 2, 10000);
+        WAIT_COMPARE(fieldValue(u"message"_s).size(), arrives.size() + 2, 10000);
         QCOMPARE(fieldValue(u"message"_s), u"["_s + arrives + u"]"_s);
         QCOMPARE(evaluate(u"inputs"_s).toInt(), 1);
         // One step to undo, as a paste.
@@ -434,7 +434,7 @@ private Q_SLOTS:
         m_server.setPage(u"/framed"_s, framedTextAreaPage);
         m_server.setPage(u"/inner"_s, innerTextAreaPage);
         QVERIFY(load(m_server.url(u"/framed"_s)));
-        QTRY_VERIFY_WITH_TIMEOUT(evaluate(u"window.frameLoaded === true"_s).toBool(), 10000);
+        WAIT_VERIFY(evaluate(u"window.frameLoaded === true"_s).toBool(), 10000);
         const QString inner = u"document.getElementById('frame').contentDocument.getElementById('box')"_s;
         QCOMPARE(evaluate(inner + u".focus(), document.activeElement.id"_s).toString(), u"frame"_s);
         m_pasteButton->setFocus(Qt::MouseFocusReason);
@@ -450,10 +450,10 @@ private Q_SLOTS:
         // A subject pasted right after comes after the whole message.
         m_texts[0] = u"S"_s;
         paste(PasteField::Subject);
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(inner + u".value"_s).toString(), arrives + u"S"_s, 20000);
+        WAIT_COMPARE(evaluate(inner + u".value"_s).toString(), arrives + u"S"_s, 20000);
 
         // Progress in the status bar, growing, then the end.
-        QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty() && status.last().at(1).toString() == u"Message typed"_s, 10000);
+        WAIT_VERIFY(!status.isEmpty() && status.last().at(1).toString() == u"Message typed"_s, 10000);
         QVERIFY2(status.size() >= 3, qPrintable(QString::number(status.size())));
         int last = -1;
         for (qsizetype i = 0; i + 1 < status.size(); ++i) {
@@ -477,7 +477,7 @@ private Q_SLOTS:
         // Commands are delivered in order: had the ones above typed anything,
         // it would come before this.
         paste(PasteField::Subject);
-        QTRY_COMPARE_WITH_TIMEOUT(fieldValue(u"message"_s), u"S"_s, 10000);
+        WAIT_COMPARE(fieldValue(u"message"_s), u"S"_s, 10000);
     }
 
     void typingNeverOpensAnotherProgram()
@@ -497,7 +497,7 @@ private Q_SLOTS:
 
         // The user clicks into the field, then on Paste: the page sees
         // typing that it takes for the user's.
-        QTRY_VERIFY_WITH_TIMEOUT(
+        WAIT_VERIFY(
             [&] {
                 QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 15));
                 return evaluate(u"document.activeElement.id"_s).toString() == u"field"_s;
@@ -505,11 +505,11 @@ private Q_SLOTS:
             10000);
         m_pasteButton->setFocus(Qt::MouseFocusReason);
         paste(PasteField::Subject);
-        QTRY_COMPARE_WITH_TIMEOUT(fieldValue(u"field"_s), u"S"_s, 10000);
+        WAIT_COMPARE(fieldValue(u"field"_s), u"S"_s, 10000);
         // A click of the user's own is asked about; what the page tried
         // before it was not.
         QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 45));
-        QTRY_COMPARE_WITH_TIMEOUT(m_questions.size(), 1, 10000);
+        WAIT_COMPARE(m_questions.size(), 1, 10000);
         QVERIFY2(m_questions.first().contains(u"Address: quorvant-test:sentinel"_s), qPrintable(m_questions.first()));
         QCOMPARE(opened, QList<QUrl>{QUrl(u"quorvant-test:sentinel"_s)});
     }

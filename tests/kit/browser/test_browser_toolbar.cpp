@@ -2,6 +2,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "TestMain.h"
+#include "WaitUntil.h"
 
 #include "kit/browser/BrowserProfile.h"
 #include "kit/browser/BrowserToolbar.h"
@@ -92,12 +93,12 @@ private Q_SLOTS:
         QCOMPARE(toolbar.address->text(), m_server.url(u"/two"_s));
 
         toolbar.back->click();
-        QTRY_COMPARE_WITH_TIMEOUT(toolbar.address->text(), m_server.url(firstShown), 20000);
+        WAIT_COMPARE(toolbar.address->text(), m_server.url(firstShown), 20000);
         const int requestsBefore = m_server.requestCount(u"/caf%C3%A9"_s);
         toolbar.refresh->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount(u"/caf%C3%A9"_s), requestsBefore + 1, 20000);
+        WAIT_COMPARE(m_server.requestCount(u"/caf%C3%A9"_s), requestsBefore + 1, 20000);
         toolbar.forward->click();
-        QTRY_COMPARE_WITH_TIMEOUT(toolbar.address->text(), m_server.url(u"/two"_s), 20000);
+        WAIT_COMPARE(toolbar.address->text(), m_server.url(u"/two"_s), 20000);
         QCOMPARE(view->url(), QUrl(m_server.url(u"/two"_s)));
     }
 };

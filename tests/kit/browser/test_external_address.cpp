@@ -215,13 +215,13 @@ private Q_SLOTS:
         // A second click, on a link that is asked about: what the first
         // one started reached the browser before it.
         if (!asked.isEmpty())
-            QTRY_COMPARE_WITH_TIMEOUT(askedAbout().size(), 1, 10000);
+            WAIT_COMPARE(askedAbout().size(), 1, 10000);
         m_agree = false;
         QVERIFY(click(u"sentinel"_s));
         QStringList expectedAsked{u"quorvant-test:sentinel"_s};
         if (!asked.isEmpty())
             expectedAsked.prepend(asked);
-        QTRY_COMPARE_WITH_TIMEOUT(askedAbout().size(), expectedAsked.size(), 10000);
+        WAIT_COMPARE(askedAbout().size(), expectedAsked.size(), 10000);
         QCOMPARE(askedAbout(), expectedAsked);
         QStringList handed;
         for (const QUrl &url : m_opened)
@@ -242,7 +242,7 @@ private Q_SLOTS:
         m_view->load(QUrl(u"smb://127.0.0.1/share/payload.desktop"_s));
         m_view->load(QUrl(u"quorvant-test:typed"_s));
         QVERIFY(click(u"sentinel"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(askedAbout(), QStringList{u"quorvant-test:sentinel"_s}, 10000);
+        WAIT_COMPARE(askedAbout(), QStringList{u"quorvant-test:sentinel"_s}, 10000);
         QCOMPARE(m_opened, QList<QUrl>{QUrl(u"quorvant-test:sentinel"_s)});
         QCOMPARE(m_engineOpened, QList<QUrl>());
     }
@@ -253,9 +253,9 @@ private Q_SLOTS:
         QSignalSpy loaded(m_view.get(), &QWebEngineView::loadFinished);
         m_view->load(QUrl(m_server.url(u"/unasked"_s)));
         QVERIFY(loaded.wait(20000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(u"/marker"_s) > 0, 10000);
+        WAIT_VERIFY(m_server.requestCount(u"/marker"_s) > 0, 10000);
         QVERIFY(click(u"custom"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(askedAbout(), QStringList{u"quorvant-test:clicked"_s}, 10000);
+        WAIT_COMPARE(askedAbout(), QStringList{u"quorvant-test:clicked"_s}, 10000);
         QCOMPARE(m_opened, QList<QUrl>());
         QCOMPARE(m_engineOpened, QList<QUrl>());
     }
@@ -270,10 +270,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(popup.data()));
         QVERIFY(load(u"/hostile"_s, popup.data()));
         QVERIFY(click(u"ssh"_s, popup.data()));
-        QTRY_COMPARE_WITH_TIMEOUT(askedAbout(), QStringList{u"ssh://attacker@127.0.0.1:2222/"_s}, 10000);
+        WAIT_COMPARE(askedAbout(), QStringList{u"ssh://attacker@127.0.0.1:2222/"_s}, 10000);
         QVERIFY(click(u"smb"_s, popup.data()));
         QVERIFY(click(u"sentinel"_s, popup.data()));
-        QTRY_COMPARE_WITH_TIMEOUT(askedAbout().size(), 2, 10000);
+        WAIT_COMPARE(askedAbout().size(), 2, 10000);
         QVERIFY(popup && popup->isVisible());
         QCOMPARE(popup->url(), QUrl(m_server.url(u"/hostile"_s)));
         QCOMPARE(m_opened, QList<QUrl>());
@@ -306,8 +306,8 @@ private Q_SLOTS:
                                            + target.toLatin1() + "')\">open</button></body></html>");
         QVERIFY(load(u"/opener"_s));
         QVERIFY(click(u"open"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(target) == 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 10000);
+        WAIT_VERIFY(m_server.requestCount(target) == 1, 10000);
+        WAIT_VERIFY(popup.isNull(), 10000);
         QCOMPARE(askedAbout(), asked.isEmpty() ? QStringList() : QStringList{asked});
         QCOMPARE(m_opened, QList<QUrl>());
         QCOMPARE(m_engineOpened, QList<QUrl>());

@@ -121,7 +121,7 @@ private Q_SLOTS:
             return PageDialogAnswer{true, request.kind == PageDialogRequest::Prompt ? u"Ann"_s : QString(), false};
         };
         evaluateInPage(m_view.get(), u"setTimeout(ask, 0)"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), u"confirm:true prompt:Ann"_s, 20000);
+        WAIT_COMPARE(m_view->title(), u"confirm:true prompt:Ann"_s, 20000);
         QCOMPARE(m_requests.size(), 3);
         QCOMPARE(m_requests.at(0).kind, PageDialogRequest::Alert);
         QCOMPARE(m_requests.at(0).message, u"<b>Quorvant</b> needs your password"_s);
@@ -135,7 +135,7 @@ private Q_SLOTS:
         m_requests.clear();
         m_answer = nullptr;
         evaluateInPage(m_view.get(), u"setTimeout(ask, 0)"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), u"confirm:false prompt:null"_s, 20000);
+        WAIT_COMPARE(m_view->title(), u"confirm:false prompt:null"_s, 20000);
     }
 
     void aDialogLoopIsStoppedWhenTheUserTakesTheOffer()
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QVERIFY(load(u"/loop"_s));
         m_answer = [](const PageDialogRequest &request) { return PageDialogAnswer{true, {}, request.offerToStop}; };
         evaluateInPage(m_view.get(), u"setTimeout(loop, 0)"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), u"loop over"_s, 20000);
+        WAIT_COMPARE(m_view->title(), u"loop over"_s, 20000);
         QCOMPARE(m_requests.size(), PageDialogRate::offerFrom);
         QVERIFY(!m_requests.at(0).offerToStop);
         QVERIFY(m_requests.last().offerToStop);
@@ -156,7 +156,7 @@ private Q_SLOTS:
         // Stopped for the life of the page: a reload does not bring them back.
         QVERIFY(load(u"/loop"_s));
         evaluateInPage(m_view.get(), u"setTimeout(loop, 0)"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), u"loop over"_s, 20000);
+        WAIT_COMPARE(m_view->title(), u"loop over"_s, 20000);
         QCOMPARE(m_requests.size(), PageDialogRate::offerFrom);
     }
 
@@ -180,7 +180,7 @@ function ask() {
         QSignalSpy requested(m_view->page(), &QWebEnginePage::featurePermissionRequested);
         evaluateInPage(m_view.get(), u"ask()"_s);
         auto results = [this] { return evaluateInPage(m_view.get(), u"JSON.stringify(results)"_s).toString(); };
-        QTRY_VERIFY_WITH_TIMEOUT(results().count(u':') == 4, 20000);
+        WAIT_VERIFY(results().count(u':') == 4, 20000);
         const QString outcome = results();
         QVERIFY2(outcome.contains(u"\"notifications\":\"denied\""_s), qPrintable(outcome));
         QVERIFY2(outcome.contains(u"\"location\":\"error 1\""_s), qPrintable(outcome));

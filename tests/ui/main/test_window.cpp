@@ -257,7 +257,7 @@ class TestMainWindow : public QObject
         child<BrowserPane>(*window, "Frame2")->navigate(server.url(u"/post"_s));
         if (!completed.wait(20000))
             return false;
-        return QTest::qWaitFor([window] { return pageValue(window, "document.activeElement.id") == u"p"_s; }, 20000);
+        return waitUntil([window] { return pageValue(window, "document.activeElement.id") == u"p"_s; }, 20000);
     }
 
     // A script's value in the main window's page, as text.
@@ -449,12 +449,12 @@ private Q_SLOTS:
             if (!frozen.isSet())
                 QSKIP("the settings file cannot be made unchangeable here (needs root)");
             QTest::keyClicks(child<QLineEdit>(*window, "txtSubject"), QStringLiteral("abc"));
-            QTRY_COMPARE(m_boxes.size(), 1);
+            WAIT_COMPARE(m_boxes.size(), 1, 5000);
             QVERIFY2(m_boxes.at(0).text.contains(settingsFilePath()), qPrintable(m_boxes.at(0).text));
             QCOMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), QStringLiteral("Settings not saved"));
         }
         QTest::keyClicks(child<QLineEdit>(*window, "txtSubject"), QStringLiteral("d"));
-        QTRY_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), QStringLiteral("Settings saved"));
+        WAIT_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), QStringLiteral("Settings saved"), 5000);
         QCOMPARE(readSetting(data, QStringLiteral("lastSubject"), QString()), QStringLiteral("abcd"));
         QCOMPARE(m_boxes.size(), 1);
     }
@@ -464,7 +464,7 @@ private Q_SLOTS:
     void subjectAndDraftReachTheDiskWhenTypingPauses()
     {
         auto window = startProgram(&m_processEnds);
-        QTRY_VERIFY(!only<PausedSettingsWriter>(*window)->pending());
+        WAIT_VERIFY(!only<PausedSettingsWriter>(*window)->pending(), 5000);
         const auto onDisk = [](const QString &key) {
             return QSettings(settingsFilePath(), QSettings::IniFormat).value(data + u'/' + key).toString();
         };
@@ -476,7 +476,7 @@ private Q_SLOTS:
         // The first start's subject is empty (its hint is no text).
         QCOMPARE(onDisk(u"lastSubject"_s), QString());
         QVERIFY(only<PausedSettingsWriter>(*window)->pending());
-        QTRY_COMPARE(onDisk(u"lastSubject"_s), u" and more"_s);
+        WAIT_COMPARE(onDisk(u"lastSubject"_s), u" and more"_s, 5000);
         QCOMPARE(onDisk(u"lastMessage"_s), u"typed\r\ndraft"_s);
     }
 
@@ -492,7 +492,7 @@ private Q_SLOTS:
         auto window = startProgram(&m_processEnds);
         QCOMPARE(window->messageBody(), draft);
         QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(), u"kept"_s);
-        QTRY_VERIFY(!only<PausedSettingsWriter>(*window)->pending());
+        WAIT_VERIFY(!only<PausedSettingsWriter>(*window)->pending(), 5000);
         QCOMPARE(QFileInfo(settingsFilePath()).lastModified(), written);
     }
 
@@ -503,7 +503,7 @@ private Q_SLOTS:
         child<QAction>(*window, "fileMenuItem0")->trigger();
         QCOMPARE(window->messageBody(), QString());
         QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(), QString());
-        QTRY_COMPARE(readSetting(data, QStringLiteral("lastSubject"), QStringLiteral("default")), QString());
+        WAIT_COMPARE(readSetting(data, QStringLiteral("lastSubject"), QStringLiteral("default")), QString(), 5000);
         window.reset();
         auto next = startProgram(&m_processEnds);
         QCOMPARE(child<QLineEdit>(*next, "txtSubject")->text(), QString());
@@ -541,33 +541,33 @@ private Q_SLOTS:
                             [](QObject *o) { return qobject_cast<QMenu *>(o) != nullptr; }));
 
         // The start page's "Complete" shares panel 1 with the commands' texts.
-        QTRY_COMPARE_WITH_TIMEOUT(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), u"Complete"_s, 30000);
+        WAIT_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), u"Complete"_s, 30000);
         window->setMessageBody(u"body"_s);
         QSignalSpy help(window.get(), &Form1::helpRequested);
         QSignalSpy reload(child<QPushButton>(*window, "Command7"), &QPushButton::clicked);
         child<QLineEdit>(*window, "Text5")->setText(u"http://typed.example/"_s);
         child<QPlainTextEdit>(*window, "txtMessage")->setFocus();
-        QTRY_VERIFY(child<QPlainTextEdit>(*window, "txtMessage")->hasFocus());
+        WAIT_VERIFY(child<QPlainTextEdit>(*window, "txtMessage")->hasFocus(), 5000);
         QTest::keySequence(child<QPlainTextEdit>(*window, "txtMessage"), keys);
         if (effect == u"emptied"_s)
-            QTRY_VERIFY(window->messageBody().isEmpty());
+            WAIT_VERIFY(window->messageBody().isEmpty(), 5000);
         else if (effect == u"saved"_s)
-            QTRY_VERIFY(effectSeen(Effect::Saved, window.get()));
+            WAIT_VERIFY(effectSeen(Effect::Saved, window.get()), 5000);
         else if (effect == u"load"_s)
-            QTRY_VERIFY(effectSeen(Effect::LoadDialog, window.get()));
+            WAIT_VERIFY(effectSeen(Effect::LoadDialog, window.get()), 5000);
         else if (effect == u"ended"_s)
-            QTRY_COMPARE(m_processEnds, 1);
+            WAIT_COMPARE(m_processEnds, 1, 5000);
         else if (effect == u"box"_s)
-            QTRY_VERIFY(effectSeen(Effect::Box, window.get()));
+            WAIT_VERIFY(effectSeen(Effect::Box, window.get()), 5000);
         else if (effect == u"copied"_s)
-            QTRY_COMPARE(m_copied, QStringList{u"body\r\n\r\n"_s});
+            WAIT_COMPARE(m_copied, QStringList{u"body\r\n\r\n"_s}, 5000);
         else if (effect == u"reload"_s)
-            QTRY_COMPARE(reload.size(), 1);
+            WAIT_COMPARE(reload.size(), 1, 5000);
         else if (effect == u"address"_s) {
-            QTRY_VERIFY(child<QLineEdit>(*window, "Text5")->hasFocus());
+            WAIT_VERIFY(child<QLineEdit>(*window, "Text5")->hasFocus(), 5000);
             QCOMPARE(child<QLineEdit>(*window, "Text5")->selectedText(), u"http://typed.example/"_s);
         } else if (effect == u"help"_s)
-            QTRY_COMPARE(help.size(), 1);
+            WAIT_COMPARE(help.size(), 1, 5000);
         else
             QFAIL("unknown effect");
     }
@@ -581,10 +581,10 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->clear();
         window->setMessageBody(u"select me"_s);
         child<QPlainTextEdit>(*window, "txtMessage")->setFocus();
-        QTRY_VERIFY(child<QPlainTextEdit>(*window, "txtMessage")->hasFocus());
+        WAIT_VERIFY(child<QPlainTextEdit>(*window, "txtMessage")->hasFocus(), 5000);
         QTest::keySequence(child<QPlainTextEdit>(*window, "txtMessage"), QKeySequence::SelectAll);
         QTest::keySequence(child<QPlainTextEdit>(*window, "txtMessage"), QKeySequence::Copy);
-        QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"select me"_s);
+        WAIT_COMPARE(QGuiApplication::clipboard()->text(), u"select me"_s, 5000);
         QVERIFY(m_copied.isEmpty());
         QTest::keyClicks(child<QPlainTextEdit>(*window, "txtMessage"), u"x"_s);
         QTest::keySequence(child<QPlainTextEdit>(*window, "txtMessage"), QKeySequence::Undo);
@@ -611,12 +611,12 @@ private Q_SLOTS:
         child<QLineEdit>(*window, "txtSubject")->setText(u"the subject"_s);
         QWidget *box = how == u"subject"_s ? static_cast<QWidget *>(child<QLineEdit>(*window, "txtSubject")) : child<QPlainTextEdit>(*window, "txtMessage");
         box->setFocus();
-        QTRY_VERIFY(box->hasFocus());
+        WAIT_VERIFY(box->hasFocus(), 5000);
 
         QTest::keySequence(box, QKeySequence::New);
         QCOMPARE(window->messageBody(), QString());
         QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(), QString());
-        QTRY_VERIFY(child<QToolButton>(*window, "cmdUndo")->isVisible());
+        WAIT_VERIFY(child<QToolButton>(*window, "cmdUndo")->isVisible(), 5000);
         QVERIFY(child<StatusBar1>(*window, "StatusBar1")->panel(StatusPanel::Status)->geometry().contains(
             child<QToolButton>(*window, "cmdUndo")->geometry()));
 
@@ -634,7 +634,7 @@ private Q_SLOTS:
             QTest::keySequence(box, QKeySequence::Undo);
         QCOMPARE(window->messageBody(), u"first line\r\nsecond line"_s);
         QCOMPARE(child<QLineEdit>(*window, "txtSubject")->text(), u"the subject"_s);
-        QTRY_COMPARE(readSetting(data, u"lastSubject"_s, QString()), u"the subject"_s);
+        WAIT_COMPARE(readSetting(data, u"lastSubject"_s, QString()), u"the subject"_s, 5000);
         QVERIFY(!child<QToolButton>(*window, "cmdUndo")->isVisible());
         // Once only: a second Ctrl+Z is the box's own again.
         QTest::keySequence(box, QKeySequence::Undo);
@@ -660,7 +660,7 @@ private Q_SLOTS:
         auto window = startActiveProgram();
         QVERIFY(window);
         QVERIFY(openPostingPage(window.get(), server));
-        QTRY_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), u"Complete"_s);
+        WAIT_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), u"Complete"_s, 5000);
         window->setMessageBody(u"typed body"_s);
         if (command == u"copy"_s) {
             child<QToolButton>(*window, "cmdCopy")->click();
@@ -670,13 +670,13 @@ private Q_SLOTS:
             child<QPushButton>(*window, "cmdMessage")->click();
         } else {
             child<QToolButton>(*window, "cmdLoad")->click();
-            QTRY_VERIFY(window->findChild<Form3 *>());
+            WAIT_VERIFY(window->findChild<Form3 *>(), 5000);
             Form3 *dialog = window->findChild<Form3 *>();
             dialog->List1->setCurrentRow(0);
             dialog->List1DblClick();
             QCOMPARE(window->messageBody(), u"kept body"_s);
         }
-        QTRY_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), said);
+        WAIT_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), said, 5000);
         QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes.at(0).text));
         // It was about the message as it was: a change takes it away.
         QTest::keyClicks(child<QLineEdit>(*window, "txtSubject"), u"x"_s);
@@ -690,13 +690,13 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         StatusBar1 *bar = child<StatusBar1>(*window, "StatusBar1");
-        QTRY_COMPARE_WITH_TIMEOUT(bar->panelText(StatusPanel::Status), u"Complete"_s, 30000);
-        QTRY_COMPARE(bar->panelText(StatusPanel::Details), QString());
+        WAIT_COMPARE(bar->panelText(StatusPanel::Status), u"Complete"_s, 30000);
+        WAIT_COMPARE(bar->panelText(StatusPanel::Details), QString(), 5000);
         const QString address = u"http://forum.example/showthread.php?t=123456&page=7&highlight=a+very+long+query"_s;
         bar->setPanelText(StatusPanel::Status, u"finished - 12 new replies found"_s);
         bar->setPanelText(StatusPanel::Details, address);
         bar->setPanelText(StatusPanel::Progress, u"Downloaded 1234567 from 7654321 (100%)"_s);
-        QTRY_COMPARE(bar->panel(StatusPanel::Progress)->text(), u"Downloaded 1234567 from 7654321 (100%)"_s);
+        WAIT_COMPARE(bar->panel(StatusPanel::Progress)->text(), u"Downloaded 1234567 from 7654321 (100%)"_s, 5000);
         for (StatusPanel panel : {StatusPanel::Status, StatusPanel::Progress}) {
             QLabel *label = bar->panel(panel);
             QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text()),
@@ -718,11 +718,11 @@ private Q_SLOTS:
         auto window = startActiveProgram();
         QVERIFY(window);
         window->showMinimized();
-        QTRY_VERIFY(window->isMinimized());
+        WAIT_VERIFY(window->isMinimized(), 5000);
         window.program().comeForward();
-        QTRY_VERIFY(!window->isMinimized());
+        WAIT_VERIFY(!window->isMinimized(), 5000);
         QVERIFY(window->isVisible());
-        QTRY_VERIFY(window->isActiveWindow());
+        WAIT_VERIFY(window->isActiveWindow(), 5000);
     }
 
     void windowPlacementIsRemembered_data()
@@ -746,11 +746,11 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
             if (how == u"maximised"_s) {
                 window->showMaximized();
-                QTRY_VERIFY(window->isMaximized());
+                WAIT_VERIFY(window->isMaximized(), 5000);
             } else {
                 wanted = QSize(qMin(room.width(), window->width() + 40), qMin(room.height(), window->height() + 30));
                 window->resize(wanted);
-                QTRY_COMPARE(window->size(), wanted);
+                WAIT_COMPARE(window->size(), wanted, 5000);
             }
             QVERIFY(window->close());
             QCOMPARE(m_processEnds, 1);
@@ -765,7 +765,7 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         if (how == u"maximised"_s) {
-            QTRY_VERIFY(window->isMaximized());
+            WAIT_VERIFY(window->isMaximized(), 5000);
         } else if (how == u"normal"_s) {
             QCOMPARE(window->size(), wanted);
         } else {
@@ -780,11 +780,11 @@ private Q_SLOTS:
         auto window = startProgram(&m_processEnds);
         window->setMessageBody(QString());
         child<QAction>(*window, "toolsMenuItem0")->trigger();
-        QTRY_COMPARE(m_boxes.size(), 1);
+        WAIT_COMPARE(m_boxes.size(), 1, 5000);
         QCOMPARE(m_boxes.at(0).title, QStringLiteral("message preview"));
         QCOMPARE(m_boxes.at(0).text, QStringLiteral("\r\n\r\n"));
         child<QToolButton>(*window, "cmdCopy")->click();
-        QTRY_COMPARE(m_copied, QStringList{u"\r\n\r\n"_s});
+        WAIT_COMPARE(m_copied, QStringList{u"\r\n\r\n"_s}, 5000);
     }
 
     // The body is read out of the box once per change, whatever takes it:
@@ -810,11 +810,11 @@ private Q_SLOTS:
             window->setMessageBody(body);
             const int before = child<ComposerTextEdit>(*window, "txtMessage")->bodyReadings();
             buttons.value(command)->click();
-            QTRY_COMPARE(child<ComposerTextEdit>(*window, "txtMessage")->bodyReadings(), before + 1);
+            WAIT_COMPARE(child<ComposerTextEdit>(*window, "txtMessage")->bodyReadings(), before + 1, 5000);
             QCOMPARE(window->messageBody(), body);
             // The length under the box (refreshed 150 ms after the change)
             // and the draft (written 500 ms after it) take the same reading.
-            QTRY_COMPARE(readSetting(u"data"_s, u"lastMessage"_s, QString()), body);
+            WAIT_COMPARE(readSetting(u"data"_s, u"lastMessage"_s, QString()), body, 5000);
             QCOMPARE(child<ComposerTextEdit>(*window, "txtMessage")->bodyReadings(), before + 1);
         }
     }
@@ -825,7 +825,7 @@ private Q_SLOTS:
         window->setMessageBody(QStringLiteral("see http://x.example/a now"));
         child<QComboBox>(*window, "cmbConvert")->setCurrentIndex(1); // html
         child<QToolButton>(*window, "cmdPreview")->click();
-        QTRY_COMPARE(m_boxes.size(), 1);
+        WAIT_COMPARE(m_boxes.size(), 1, 5000);
         QCOMPARE(m_boxes.at(0).text,
                  QStringLiteral("see <a href='http://x.example/a'>http://x.example/a</a> now\r\n\r\n"));
     }
@@ -856,26 +856,26 @@ private Q_SLOTS:
         // until a button that takes it is clicked.
         QLineEdit *edit = child<QComboBox>(*window, "cmbConvert")->lineEdit();
         QTest::mouseClick(edit, Qt::LeftButton);
-        QTRY_VERIFY(edit->hasFocus());
+        WAIT_VERIFY(edit->hasFocus(), 5000);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, typed);
         QCOMPARE(child<QComboBox>(*window, "cmbConvert")->currentText(), typed);
 
         QTest::mouseClick(child<QToolButton>(*window, "cmdPreview"), Qt::LeftButton);
-        QTRY_COMPARE(m_boxes.size(), 1);
+        WAIT_COMPARE(m_boxes.size(), 1, 5000);
         QCOMPARE(m_boxes.at(0).text, expected);
         QTest::mouseClick(child<QToolButton>(*window, "cmdCopy"), Qt::LeftButton);
-        QTRY_COMPARE(m_copied, QStringList{expected});
+        WAIT_COMPARE(m_copied, QStringList{expected}, 5000);
         QTest::mouseClick(child<QPushButton>(*window, "cmdPaste3"), Qt::LeftButton);
-        QTRY_COMPARE(pageValue(window.get(), "document.getElementById('p').value"), asTextareaValue(expected));
+        WAIT_COMPARE(pageValue(window.get(), "document.getElementById('p').value"), asTextareaValue(expected), 5000);
         QTest::mouseClick(child<QPushButton>(*window, "cmdMessage"), Qt::LeftButton);
-        QTRY_COMPARE(pageValue(window.get(), "document.getElementById('a').value"), asTextareaValue(expected));
+        WAIT_COMPARE(pageValue(window.get(), "document.getElementById('a').value"), asTextareaValue(expected), 5000);
         // After the buttons took the focus the selector still shows what was
         // typed, and converts with it.
         QCOMPARE(child<QComboBox>(*window, "cmbConvert")->currentText(), typed);
         QTest::mouseClick(child<QToolButton>(*window, "cmdPreview"), Qt::LeftButton);
-        QTRY_COMPARE(m_boxes.size(), 2);
+        WAIT_COMPARE(m_boxes.size(), 2, 5000);
         QCOMPARE(m_boxes.at(1).text, expected);
     }
 
@@ -890,7 +890,7 @@ private Q_SLOTS:
         QVERIFY(openPostingPage(window.get(), server));
         QCOMPARE(only<AutoInsert>(*window)->pendingPostChecks(), 0);
         QTest::mouseClick(child<QPushButton>(*window, "cmdPaste3"), Qt::LeftButton);
-        QTRY_VERIFY(pageValue(window.get(), "document.getElementById('p').value").startsWith(u"Pasted into"_s));
+        WAIT_VERIFY(pageValue(window.get(), "document.getElementById('p').value").startsWith(u"Pasted into"_s), 5000);
         QCOMPARE(only<AutoInsert>(*window)->pendingPostChecks(), 4);
 
         server.setPage(u"/thread"_s, "<html><body><p>poster: Pasted into the reply box by hand</p></body></html>");
@@ -898,7 +898,7 @@ private Q_SLOTS:
         // again, since the check of its size on port 80 fails).
         QSignalSpy seen(only<AutoInsert>(*window), &AutoInsert::postedMessageSeen);
         child<BrowserPane>(*window, "Frame2")->navigate(server.url(u"/thread"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, 20000);
+        WAIT_COMPARE(seen.size(), 1, 20000);
         QCOMPARE(child<QWebEngineView>(*window, "WebBrowser1")->url(), QUrl(server.url(u"/thread"_s)));
         QCOMPARE(only<AutoInsert>(*window)->pendingPostChecks(), 0);
     }
@@ -914,7 +914,7 @@ private Q_SLOTS:
         window->setMessageBody(u"Pasted into the reply box by hand"_s);
         QVERIFY(openPostingPage(window.get(), server));
         QTest::mouseClick(child<QPushButton>(*window, "cmdPaste3"), Qt::LeftButton);
-        QTRY_COMPARE(only<AutoInsert>(*window)->pendingPostChecks(), 4);
+        WAIT_COMPARE(only<AutoInsert>(*window)->pendingPostChecks(), 4, 5000);
 
         server.setPage(u"/thread/1"_s,
                        "<html><body><p>poster: Pasted into the reply box by hand</p><script>"
@@ -923,8 +923,8 @@ private Q_SLOTS:
         QSignalSpy seen(only<AutoInsert>(*window), &AutoInsert::postedMessageSeen);
         QSignalSpy checked(only<AutoInsert>(*window), &AutoInsert::postedMessageChecked);
         child<BrowserPane>(*window, "Frame2")->navigate(server.url(u"/thread/1"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 20000);
-        QTRY_COMPARE(child<QWebEngineView>(*window, "WebBrowser1")->url(), QUrl(server.url(u"/thread"_s)));
+        WAIT_COMPARE(checked.size(), 1, 20000);
+        WAIT_COMPARE(child<QWebEngineView>(*window, "WebBrowser1")->url(), QUrl(server.url(u"/thread"_s)), 5000);
         QCOMPARE(seen.size(), 1);
     }
 
@@ -942,7 +942,7 @@ private Q_SLOTS:
             // Pasted into the body, as a user brings such text in.
             window->setMessageBody(QString());
             child<QPlainTextEdit>(*window, "txtMessage")->setFocus();
-            QTRY_VERIFY(child<QPlainTextEdit>(*window, "txtMessage")->hasFocus());
+            WAIT_VERIFY(child<QPlainTextEdit>(*window, "txtMessage")->hasFocus(), 5000);
             QGuiApplication::clipboard()->setText(body);
             QTest::keyClick(child<QPlainTextEdit>(*window, "txtMessage"), Qt::Key_V, Qt::ControlModifier);
             QCOMPARE(window->messageBody(), body);
@@ -950,20 +950,20 @@ private Q_SLOTS:
             QVERIFY(openPostingPage(window.get(), server));
 
             child<QToolButton>(*window, "cmdPreview")->click();
-            QTRY_COMPARE(m_boxes.size(), 1);
+            WAIT_COMPARE(m_boxes.size(), 1, 5000);
             QCOMPARE(m_boxes.at(0).text, outgoing);
             QGuiApplication::clipboard()->clear();
             child<QToolButton>(*window, "cmdCopy")->click();
-            QTRY_COMPARE(QGuiApplication::clipboard()->text(), outgoing);
+            WAIT_COMPARE(QGuiApplication::clipboard()->text(), outgoing, 5000);
 
             child<QPushButton>(*window, "cmdPaste3")->click();
-            QTRY_COMPARE(pageValue(window.get(), "document.getElementById('p').value"), asTextareaValue(outgoing));
+            WAIT_COMPARE(pageValue(window.get(), "document.getElementById('p').value"), asTextareaValue(outgoing), 5000);
             child<QPushButton>(*window, "cmdMessage")->click();
-            QTRY_COMPARE(pageValue(window.get(), "document.getElementById('a').value"), asTextareaValue(outgoing));
+            WAIT_COMPARE(pageValue(window.get(), "document.getElementById('a').value"), asTextareaValue(outgoing), 5000);
 
             child<QLineEdit>(*window, "txtSubject")->setText(u"subject"_s);
             child<QToolButton>(*window, "cmdSave")->click();
-            QTRY_VERIFY(!fileContents(u"messages.txt"_s).trimmed().isEmpty());
+            WAIT_VERIFY(!fileContents(u"messages.txt"_s).trimmed().isEmpty(), 5000);
             const QStringList savedLines = splitTextLines(QString::fromUtf8(fileContents(u"messages.txt"_s)));
             QCOMPARE(savedLines.size(), 1);
             const DecodedMessageRecord saved = decodeMessageRecord(savedLines.at(0));
@@ -982,7 +982,7 @@ private Q_SLOTS:
         window->setMessageBody(QStringLiteral("see http://a.example/x\r\n<b>second line</b>"));
         child<QComboBox>(*window, "cmbConvert")->setCurrentIndex(1); // html
         child<QToolButton>(*window, "cmdPreview")->click();
-        QTRY_COMPARE(m_boxes.size(), 1);
+        WAIT_COMPARE(m_boxes.size(), 1, 5000);
         const MessageBoxRequest request = m_boxes.at(0);
         QCOMPARE(request.text, QStringLiteral("see <a href='http://a.example/x'>http://a.example/x</a>\r\n<b>second line</b>\r\n\r\n"));
 
@@ -1112,7 +1112,7 @@ private Q_SLOTS:
         const auto selectSecondForumByKeyboard = [](Form1 *window) {
             child<QPushButton>(*window, "cmdPaste2")->setFocus();
             QTest::keyClick(child<QPushButton>(*window, "cmdPaste2"), Qt::Key_Tab);
-            QTRY_VERIFY(child<QListWidget>(*window, "lstPosts2")->hasFocus());
+            WAIT_VERIFY(child<QListWidget>(*window, "lstPosts2")->hasFocus(), 5000);
             // The list made its first forum current without selecting it.
             QCOMPARE(child<QListWidget>(*window, "lstPosts2")->currentRow(), 0);
             QVERIFY(!child<QLineEdit>(*window, "txtUsername")->isEnabled());
@@ -1144,12 +1144,12 @@ private Q_SLOTS:
         QSignalSpy completed(child<BrowserPane>(*window, "Frame2"), &BrowserPane::downloadCompleted);
         child<BrowserPane>(*window, "Frame2")->navigate(server.url(u"/login"_s));
         QVERIFY(completed.wait(20000));
-        QTRY_COMPARE(evaluateInPage(child<QWebEngineView>(*window, "WebBrowser1"), u"document.activeElement.id"_s).toString(), u"pw"_s);
+        WAIT_COMPARE(evaluateInPage(child<QWebEngineView>(*window, "WebBrowser1"), u"document.activeElement.id"_s).toString(), u"pw"_s, 5000);
         selectSecondForumByKeyboard(window.get());
         QCOMPARE(child<QLineEdit>(*window, "txtPassword")->text(), u"new-b"_s);
         QTest::mouseClick(child<QPushButton>(*window, "cmdPaste2"), Qt::LeftButton);
-        QTRY_COMPARE(evaluateInPage(child<QWebEngineView>(*window, "WebBrowser1"), u"document.getElementById('pw').value"_s).toString(),
-                     u"new-b"_s);
+        WAIT_COMPARE(evaluateInPage(child<QWebEngineView>(*window, "WebBrowser1"), u"document.getElementById('pw').value"_s).toString(),
+                     u"new-b"_s, 5000);
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -1200,7 +1200,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QSignalSpy completed(child<BrowserPane>(*window, "Frame2"), &BrowserPane::downloadCompleted);
         child<BrowserPane>(*window, "Frame2")->navigate(server.url(u"/loop"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(child<BrowserPane>(*window, "Frame2")->locationUrl() == server.url(u"/loop"_s) && !completed.isEmpty(), 20000);
+        WAIT_VERIFY(child<BrowserPane>(*window, "Frame2")->locationUrl() == server.url(u"/loop"_s) && !completed.isEmpty(), 20000);
 
         // The real box, not a test handler: it is seen, and the window is
         // closed, from inside the wait for its answer.
@@ -1223,23 +1223,26 @@ private Q_SLOTS:
             window->close();
         });
         evaluateInPage(child<QWebEngineView>(*window, "WebBrowser1"), u"setTimeout(loop, 0)"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(seen.dialog, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_processEnds, 1, 20000);
+        WAIT_VERIFY(seen.dialog, 20000);
+        WAIT_COMPARE(m_processEnds, 1, 20000);
         QCOMPARE(seen.title, u"The page at 127.0.0.1 says"_s);
         QCOMPARE(seen.message, u"again 0"_s);
         QVERIFY(seen.paneBlocked);
         QVERIFY(seen.restUsable);
         QVERIFY(!seen.applicationModal);
         // The page's remaining alerts no longer wait for anyone.
-        QTRY_COMPARE_WITH_TIMEOUT(child<QWebEngineView>(*window, "WebBrowser1")->title(), u"loop over"_s, 20000);
+        WAIT_COMPARE(child<QWebEngineView>(*window, "WebBrowser1")->title(), u"loop over"_s, 20000);
         QVERIFY(!PageDialogWatch::visiblePageDialog());
     }
 
     void checkRepliesMenuShowsTheNewRepliesViewFirst()
     {
         auto window = startProgram(&m_processEnds);
+        // The status bar also tells of the browser's loads: the start page's
+        // is over before the check, whose last word is then the one shown.
+        WAIT_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), u"Complete"_s, 30000);
         child<QAction>(*window, "toolsMenuItem2")->trigger();
-        QTRY_COMPARE(child<QTabBar>(*window, "TabStrip1")->currentIndex(), 1);
+        WAIT_COMPARE(child<QTabBar>(*window, "TabStrip1")->currentIndex(), 1, 5000);
         QVERIFY(child<QPushButton>(*window, "cmdReplies")->isVisibleTo(child<WatchPane>(*window, "Frame3")));
         QVERIFY(!child<QPushButton>(*window, "cmdAdd")->isVisibleTo(child<WatchPane>(*window, "Frame3")));
         QVERIFY(child<QListWidget>(*window, "lstNew")->isVisibleTo(child<WatchPane>(*window, "Frame3")));
@@ -1261,17 +1264,17 @@ private Q_SLOTS:
         QSignalSpy completed(child<BrowserPane>(*window, "Frame2"), &BrowserPane::downloadCompleted);
         child<BrowserPane>(*window, "Frame2")->navigate(server.url(QStringLiteral("/form")));
         QVERIFY(completed.wait(15000));
-        QTRY_COMPARE(evaluateInPage(child<QWebEngineView>(*window, "WebBrowser1"), QStringLiteral("document.activeElement.id")).toString(),
-                     QStringLiteral("s"));
+        WAIT_COMPARE(evaluateInPage(child<QWebEngineView>(*window, "WebBrowser1"), QStringLiteral("document.activeElement.id")).toString(),
+                     QStringLiteral("s"), 5000);
         child<QLineEdit>(*window, "txtSubject")->setText(QStringLiteral("(50% off) ~ {today} [only]"));
         child<QAction>(*window, "toolsMenuItem5")->trigger(); // "Paste Subject"
-        QTRY_COMPARE(evaluateInPage(child<QWebEngineView>(*window, "WebBrowser1"), QStringLiteral("document.getElementById('s').value")).toString(),
-                     QStringLiteral("(50% off) ~ {today} [only]"));
+        WAIT_COMPARE(evaluateInPage(child<QWebEngineView>(*window, "WebBrowser1"), QStringLiteral("document.getElementById('s').value")).toString(),
+                     QStringLiteral("(50% off) ~ {today} [only]"), 5000);
 
         child<BrowserPane>(*window, "Frame2")->navigate(server.url(QStringLiteral("/plain")));
         QVERIFY(completed.wait(15000));
         child<QAction>(*window, "toolsMenuItem1")->trigger(); // "Auto &Insert"
-        QTRY_COMPARE(m_boxes.size(), 1);
+        WAIT_COMPARE(m_boxes.size(), 1, 5000);
         QCOMPARE(m_boxes.at(0).title, QStringLiteral("Auto-Insert Error"));
         QCOMPARE(m_boxes.at(0).text, QStringLiteral("Could not auto-insert your message.  Try pasting instead."));
     }
@@ -1309,7 +1312,7 @@ private Q_SLOTS:
                                            .toUtf8());
         auto window = startProgram(&m_processEnds);
         QWebEngineView *view = child<QWebEngineView>(*window, "WebBrowser1");
-        QTRY_COMPARE_WITH_TIMEOUT(evaluateInPage(view, u"document.querySelector('h1') ? "
+        WAIT_COMPARE(evaluateInPage(view, u"document.querySelector('h1') ? "
                                                        "document.querySelector('h1').textContent : ''"_s)
                                       .toString(),
                                   u"Quorvant"_s, 30000);
@@ -1322,7 +1325,7 @@ private Q_SLOTS:
         QCOMPARE(child<QToolButton>(*window, "Command1")->text(), u"Visit www.quorvant.example"_s);
 
         evaluateInPage(view, u"document.links[0].click()"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(child<QLineEdit>(*window, "Text5")->text(), server.url(u"/forum"_s), 30000);
+        WAIT_COMPARE(child<QLineEdit>(*window, "Text5")->text(), server.url(u"/forum"_s), 30000);
         QCOMPARE(server.requestCount(u"/forum"_s), 1);
     }
 
@@ -1343,8 +1346,8 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->resize(200, 150);
-        QTRY_VERIFY(window->frameGeometry().width() >= twipsToPixels(7000) - 1);
-        QTRY_VERIFY(window->frameGeometry().height() >= twipsToPixels(5000) - 1);
+        WAIT_VERIFY(window->frameGeometry().width() >= twipsToPixels(7000) - 1, 5000);
+        WAIT_VERIFY(window->frameGeometry().height() >= twipsToPixels(5000) - 1, 5000);
         // The browser still has a non-negative size and "Go" stays in its frame.
         QVERIFY(child<QWebEngineView>(*window, "WebBrowser1")->width() >= 0);
         QWidget *go = child<BrowserPane>(*window, "Frame2")->findChild<QWidget *>(QStringLiteral("Command3"));
@@ -1376,7 +1379,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // The start page's "Complete" shares the status panel with the
         // commands' texts: it must not arrive after the command and hide it.
-        QTRY_COMPARE_WITH_TIMEOUT(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), u"Complete"_s, 30000);
+        WAIT_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), u"Complete"_s, 30000);
         QAccessibleInterface *control = pressTarget(window.get(), target);
         QVERIFY(control && control->actionInterface());
 
@@ -1384,7 +1387,7 @@ private Q_SLOTS:
         // A modal box opened inside the call would keep the screen reader
         // waiting: nothing has run yet.
         QVERIFY(!effectSeen(effect, window.get()));
-        QTRY_VERIFY(effectSeen(effect, window.get()));
+        WAIT_VERIFY(effectSeen(effect, window.get()), 5000);
     }
 
     void statusPanel2ShowsThePageLoading_data()
@@ -1408,12 +1411,12 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // The start page (the product's site) has had its turn.
-        QTRY_COMPARE_WITH_TIMEOUT(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), u"Complete"_s, 30000);
+        WAIT_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), u"Complete"_s, 30000);
 
         QSignalSpy shown(child<BrowserPane>(*window, "Frame2"), &BrowserPane::statusTextChanged);
         child<BrowserPane>(*window, "Frame2")->navigate(address);
         const QString loading = QStringLiteral("Loading ") + address;
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(shown.cbegin(), shown.cend(),
+        WAIT_VERIFY(std::any_of(shown.cbegin(), shown.cend(),
                                              [&](const QList<QVariant> &args) { return args.at(0) == loading; }),
                                  20000);
         if (stop) {
@@ -1422,8 +1425,8 @@ private Q_SLOTS:
         }
         // Done, whichever way: the panel is empty again; panel 3 stays the
         // probe's.
-        QTRY_COMPARE_WITH_TIMEOUT(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), u"Complete"_s, 20000);
-        QTRY_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Details), QString());
+        WAIT_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Status), u"Complete"_s, 20000);
+        WAIT_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Details), QString(), 5000);
         QCOMPARE(child<StatusBar1>(*window, "StatusBar1")->panelText(StatusPanel::Progress), QString());
     }
 
@@ -1438,13 +1441,13 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         child<BrowserPane>(*window, "Frame2")->navigate(server.url(QStringLiteral("/main")));
-        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(QStringLiteral("/from-main")) >= 2, 20000);
+        WAIT_VERIFY(server.requestCount(QStringLiteral("/from-main")) >= 2, 20000);
 
         window.program().showWebsiteWindow();
         QPointer<frmWebsite> website = window.program().websiteWindow();
         QVERIFY(website);
         website->WebBrowser1->load(QUrl(server.url(QStringLiteral("/site"))));
-        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(QStringLiteral("/from-site")) >= 2, 20000);
+        WAIT_VERIFY(server.requestCount(QStringLiteral("/from-site")) >= 2, 20000);
 
         QVERIFY(window->close());
         QCOMPARE(m_processEnds, 0);
@@ -1454,15 +1457,15 @@ private Q_SLOTS:
         // clock. Requests sent before the close may still be on their way
         // at first; after that, none may come in three seconds and more.
         const int settled = server.requestCount(QStringLiteral("/from-site")) + 20;
-        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(QStringLiteral("/from-site")) >= settled, 60000);
+        WAIT_VERIFY(server.requestCount(QStringLiteral("/from-site")) >= settled, 60000);
         const int fromMain = server.requestCount(QStringLiteral("/from-main"));
         const int fromSite = server.requestCount(QStringLiteral("/from-site"));
-        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount(QStringLiteral("/from-site")) >= fromSite + 60, 60000);
+        WAIT_VERIFY(server.requestCount(QStringLiteral("/from-site")) >= fromSite + 60, 60000);
         QCOMPARE(server.requestCount(QStringLiteral("/from-main")), fromMain);
         QVERIFY(website->isVisible());
 
         website->close();
-        QTRY_VERIFY(!website);
+        WAIT_VERIFY(!website, 5000);
         QCOMPARE(m_processEnds, 1);
     }
 
@@ -1489,8 +1492,8 @@ private Q_SLOTS:
             return pixelsToTwips(outer.width()) >= qMax(MainDesign::minimumWidth, pixelsToTwips(requested.width()))
                 && pixelsToTwips(outer.height()) >= qMax(MainDesign::minimumHeight, pixelsToTwips(requested.height()));
         };
-        QTRY_VERIFY(reached());
-        QTRY_COMPARE(layoutMismatches(*window), QString());
+        WAIT_VERIFY(reached(), 5000);
+        WAIT_COMPARE(layoutMismatches(*window), QString(), 5000);
     }
 
     // At its designed size the window is laid out as designed; a taller
@@ -1528,7 +1531,7 @@ private Q_SLOTS:
 
         const int extra = 240;
         window->resize(window->width(), window->height() + extra);
-        QTRY_COMPARE(message->height(), messageBox.height() + extra);
+        WAIT_COMPARE(message->height(), messageBox.height() + extra, 5000);
         QCOMPARE(layoutMismatches(*window), QString());
         QCOMPARE(message->geometry().topLeft(), messageBox.topLeft());
         for (auto it = moving.cbegin(); it != moving.cend(); ++it)
@@ -1541,7 +1544,7 @@ private Q_SLOTS:
 
         // Back at the designed size, everything is where it was.
         window->resize(window->width(), window->height() - extra);
-        QTRY_COMPARE(message->geometry(), messageBox);
+        WAIT_COMPARE(message->geometry(), messageBox, 5000);
         for (auto it = moving.cbegin(); it != moving.cend(); ++it)
             QCOMPARE(place(qPrintable(it.key())), it.value());
         QCOMPARE(child(window.get(), "WebBrowser1")->size(), browser);
@@ -1553,11 +1556,11 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->resize(1000, 800);
-        QTRY_COMPARE(child<BrowserPane>(*window, "Frame2")->width(), twipsToPixels(pixelsToTwips(window->frameGeometry().width()) - 3840 - 240));
+        WAIT_COMPARE(child<BrowserPane>(*window, "Frame2")->width(), twipsToPixels(pixelsToTwips(window->frameGeometry().width()) - 3840 - 240), 5000);
         QCOMPARE(child<QTabBar>(*window, "TabStrip2")->height(), twipsToPixels(pixelsToTwips(window->frameGeometry().height())));
         const int widthTwips = pixelsToTwips(window->frameGeometry().width());
-        QTRY_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panel(StatusPanel::Status)->width(), twipsToPixels(3735));
-        QTRY_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panel(StatusPanel::Details)->width(), twipsToPixels(widthTwips - 3735 - 3200));
+        WAIT_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panel(StatusPanel::Status)->width(), twipsToPixels(3735), 5000);
+        WAIT_COMPARE(child<StatusBar1>(*window, "StatusBar1")->panel(StatusPanel::Details)->width(), twipsToPixels(widthTwips - 3735 - 3200), 5000);
     }
 };
 
