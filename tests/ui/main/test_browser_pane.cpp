@@ -69,7 +69,7 @@ class TestBrowserPane : public QObject
         const int seenBefore = box.at(2).toInt();
         for (int attempt = 0; attempt < 10; ++attempt) {
             QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(box.at(0).toInt(), box.at(1).toInt()));
-            if (QTest::qWaitFor([&] {
+            if (waitUntil([&] {
                     return evaluateInPage(child<QWebEngineView>(*m_pane, "WebBrowser1"), QStringLiteral("window.testClicksSeen")).toInt()
                         > seenBefore;
                 }, 2000))
@@ -187,7 +187,7 @@ private Q_SLOTS:
     {
         child<QLineEdit>(*m_pane, "Text5")->setText(m_server->url(QStringLiteral("/moved")));
         QVERIFY(loadAndWait([this] { child<QPushButton>(*m_pane, "Command3")->click(); }));
-        QTRY_COMPARE(child<QLineEdit>(*m_pane, "Text5")->text(), m_server->url(QStringLiteral("/second")));
+        WAIT_COMPARE(child<QLineEdit>(*m_pane, "Text5")->text(), m_server->url(QStringLiteral("/second")), 5000);
     }
 
     void popupsAreRefusedWhileNoPopupsIsTicked()
@@ -214,22 +214,22 @@ private Q_SLOTS:
         // Each click opens one window, up to a few for the page.
         for (int click = 1; click <= BrowserPage::popupsPerPage + 2; ++click) {
             clickElement(QStringLiteral("b"));
-            QTRY_COMPARE_WITH_TIMEOUT(evaluateInPage(child<QWebEngineView>(*m_pane, "WebBrowser1"), QStringLiteral("clicks")).toInt(), click,
+            WAIT_COMPARE(evaluateInPage(child<QWebEngineView>(*m_pane, "WebBrowser1"), QStringLiteral("clicks")).toInt(), click,
                                       10000);
             if (click <= BrowserPage::popupsPerPage)
-                QTRY_COMPARE_WITH_TIMEOUT(popupWindowCount(), click, 10000);
+                WAIT_COMPARE(popupWindowCount(), click, 10000);
         }
         // Give a refused window every chance to appear before checking it did not.
         QTest::qWait(500);
         QCOMPARE(popupWindowCount(), BrowserPage::popupsPerPage);
-        QTRY_COMPARE(m_server->requestCount(QStringLiteral("/first")), requestsBefore + BrowserPage::popupsPerPage);
+        WAIT_COMPARE(m_server->requestCount(QStringLiteral("/first")), requestsBefore + BrowserPage::popupsPerPage, 5000);
         // The main browser stays where it was.
         QCOMPARE(m_pane->locationUrl(), m_server->url(QStringLiteral("/opener")));
 
         // A new page may open its few again.
         QVERIFY(loadAndWait([this] { m_pane->navigate(m_server->url(QStringLiteral("/opener"))); }));
         clickElement(QStringLiteral("b"));
-        QTRY_COMPARE_WITH_TIMEOUT(popupWindowCount(), BrowserPage::popupsPerPage + 1, 10000);
+        WAIT_COMPARE(popupWindowCount(), BrowserPage::popupsPerPage + 1, 10000);
 
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (widget->objectName() == QLatin1String("PopupBrowserWindow"))
@@ -254,10 +254,10 @@ private Q_SLOTS:
             dialog->parentWidget()->close();
         });
         clickElement(QStringLiteral("b"));
-        QTRY_VERIFY_WITH_TIMEOUT(seen, 20000);
+        WAIT_VERIFY(seen, 20000);
         QCOMPARE(owner, QStringLiteral("PopupBrowserWindow"));
         QVERIFY(mainBrowserUsable);
-        QTRY_COMPARE_WITH_TIMEOUT(popupWindowCount(), 0, 20000);
+        WAIT_COMPARE(popupWindowCount(), 0, 20000);
         child<QCheckBox>(*m_pane, "Check1")->setChecked(true);
     }
 
@@ -317,12 +317,12 @@ private Q_SLOTS:
         const QString opener = m_server->url(path);
         m_server->setPage(path, m_externalOpener);
         m_pane->navigate(opener);
-        QTRY_COMPARE_WITH_TIMEOUT(evaluateInPage(child<QWebEngineView>(*m_pane, "WebBrowser1"),
+        WAIT_COMPARE(evaluateInPage(child<QWebEngineView>(*m_pane, "WebBrowser1"),
                                                  QStringLiteral("location.pathname + ' ' + document.readyState")),
                                   QVariant(path + QStringLiteral(" complete")), 20000);
         clickElement(id);
         if (!asked.isEmpty())
-            QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 1, 10000);
+            WAIT_COMPARE(questions.size(), 1, 10000);
         // A click on a link in the page itself, asked about in turn: what the
         // first click started has reached the browser before it.
         answer = false;
@@ -330,13 +330,13 @@ private Q_SLOTS:
         QStringList expectedAsked{QStringLiteral("quorvant-test:sentinel")};
         if (!asked.isEmpty())
             expectedAsked.prepend(asked);
-        QTRY_COMPARE_WITH_TIMEOUT(questions.size(), expectedAsked.size(), 10000);
+        WAIT_COMPARE(questions.size(), expectedAsked.size(), 10000);
         QCOMPARE(addressesAsked(questions), expectedAsked);
         for (const QString &question : questions)
             QVERIFY2(question.contains(QStringLiteral("page at http://127.0.0.1")), qPrintable(question));
         QCOMPARE(m_opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
         QCOMPARE(m_engineOpened, QList<QUrl>());
-        QTRY_COMPARE_WITH_TIMEOUT(popupWindowCount(), 0, 10000);
+        WAIT_COMPARE(popupWindowCount(), 0, 10000);
         QCOMPARE(m_pane->locationUrl(), opener);
     }
 
@@ -369,7 +369,7 @@ private Q_SLOTS:
         page.close();
 
         QVERIFY(loadAndWait([&] { m_pane->navigate(QUrl::fromLocalFile(page.fileName()).toString()); }));
-        QTRY_VERIFY_WITH_TIMEOUT(!child<QWebEngineView>(*m_pane, "WebBrowser1")->title().contains(QLatin1String("page.html")), 10000);
+        WAIT_VERIFY(!child<QWebEngineView>(*m_pane, "WebBrowser1")->title().contains(QLatin1String("page.html")), 10000);
         QCOMPARE(child<QWebEngineView>(*m_pane, "WebBrowser1")->title(), QStringLiteral("refused:own text"));
     }
 
@@ -395,7 +395,7 @@ private Q_SLOTS:
             QMouseEvent move(QEvent::MouseMove, at, input->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                              Qt::NoModifier);
             QApplication::sendEvent(input, &move);
-            (void)QTest::qWaitFor(hovered, 500); // the loop checks again
+            (void)waitUntil(hovered, 500); // the loop checks again
         }
         QVERIFY(hovered());
     }

@@ -155,7 +155,7 @@ void TestWebsite::loadSetsUpTheWindow()
     QVERIFY(website->windowState().testFlag(Qt::WindowMaximized));
     QVERIFY(!website->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     const QUrl start(identity.webAddressUrl());
-    QTRY_COMPARE(website->WebBrowser1->page()->requestedUrl().host(), start.host());
+    WAIT_COMPARE(website->WebBrowser1->page()->requestedUrl().host(), start.host(), 5000);
     QCOMPARE(website->WebBrowser1->page()->requestedUrl().scheme(), start.scheme());
     QVERIFY(m_program->websiteWindowVisible());
 
@@ -193,7 +193,7 @@ void TestWebsite::windowFollowsLayoutRules()
     website.show();
     QVERIFY(QTest::qWaitForWindowExposed(&website));
     website.resize(640, 480);
-    QTRY_COMPARE(website.width(), 640);
+    WAIT_COMPARE(website.width(), 640, 5000);
 
     WebsiteLayoutInput in;
     in.windowWidth = pixelsToTwips(640);
@@ -222,30 +222,30 @@ void TestWebsite::captionFollowsPageTitle()
     // "Go" takes the address as typed.
     website->Text1->setText(m_server->url(QStringLiteral("/one")));
     website->Command3->click();
-    QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("First page"), 20000);
+    WAIT_COMPARE(website->windowTitle(), QStringLiteral("First page"), 20000);
     QCOMPARE(website->Text1->text(), m_server->url(QStringLiteral("/one")));
 
     // Enter in the address box does the same as "Go".
     website->Text1->setText(m_server->url(QStringLiteral("/two")));
     QTest::keyClick(website->Text1, Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("Second page"), 20000);
-    QTRY_COMPARE(website->Text1->text(), m_server->url(QStringLiteral("/two")));
+    WAIT_COMPARE(website->windowTitle(), QStringLiteral("Second page"), 20000);
+    WAIT_COMPARE(website->Text1->text(), m_server->url(QStringLiteral("/two")), 5000);
 
     // "Back" returns to the first page, and the caption with it.
     website->Command4->click();
-    QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("First page"), 20000);
-    QTRY_COMPARE(website->Text1->text(), m_server->url(QStringLiteral("/one")));
+    WAIT_COMPARE(website->windowTitle(), QStringLiteral("First page"), 20000);
+    WAIT_COMPARE(website->Text1->text(), m_server->url(QStringLiteral("/one")), 5000);
     QVERIFY(finished.count() >= 3);
     QCOMPARE(m_server->requestCount(QStringLiteral("/one")) >= 1, true);
 
     // "Forward" with nowhere further to go, then "Stop" and "Refresh": no harm.
     website->Command5->click();
-    QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("Second page"), 20000);
+    WAIT_COMPARE(website->windowTitle(), QStringLiteral("Second page"), 20000);
     website->Command5->click();
     website->Command6->click();
     website->Command7->click();
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(QStringLiteral("/two")), 2, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("Second page"), 20000);
+    WAIT_COMPARE(m_server->requestCount(QStringLiteral("/two")), 2, 20000);
+    WAIT_COMPARE(website->windowTitle(), QStringLiteral("Second page"), 20000);
 }
 
 void TestWebsite::popupsOpenInAWindowOfTheirOwn()
@@ -254,16 +254,16 @@ void TestWebsite::popupsOpenInAWindowOfTheirOwn()
     frmWebsite *website = m_program->websiteWindow();
     website->Text1->setText(m_server->url(QStringLiteral("/popup")));
     website->Command3->click();
-    QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("Pop-ups"), 20000);
+    WAIT_COMPARE(website->windowTitle(), QStringLiteral("Pop-ups"), 20000);
 
     website->WebBrowser1->page()->runJavaScript(QStringLiteral("pop();"));
     QPointer<QWebEngineView> popup;
-    QTRY_VERIFY_WITH_TIMEOUT((popup = popupWindow()), 20000);
+    WAIT_VERIFY((popup = popupWindow()), 20000);
     // The pop-up shows its own page in a window of its own, with the
     // program's profile; the stand-alone browser stays where it was.
     QVERIFY(popup->isWindow());
     QVERIFY(popup->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(popup->windowTitle(), QStringLiteral("Second page"), 20000);
+    WAIT_COMPARE(popup->windowTitle(), QStringLiteral("Second page"), 20000);
     QCOMPARE(m_server->requestCount(QStringLiteral("/two")), 1);
     QCOMPARE(popup->page()->profile(), website->WebBrowser1->page()->profile());
     QCOMPARE(website->windowTitle(), QStringLiteral("Pop-ups"));
@@ -271,7 +271,7 @@ void TestWebsite::popupsOpenInAWindowOfTheirOwn()
 
     // A page that closes itself closes its window.
     popup->page()->runJavaScript(QStringLiteral("window.close();"));
-    QTRY_VERIFY_WITH_TIMEOUT(!popup, 20000);
+    WAIT_VERIFY(!popup, 20000);
     QVERIFY(website->isVisible());
 }
 
@@ -294,17 +294,17 @@ void TestWebsite::externalAddressInANewWindowAsksFirst()
     frmWebsite *website = m_program->websiteWindow();
     website->Text1->setText(m_server->url(QStringLiteral("/external")));
     website->Command3->click();
-    QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("External"), 20000);
+    WAIT_COMPARE(website->windowTitle(), QStringLiteral("External"), 20000);
     // Clicked again until the page has seen a click: a page that has only
     // just been shown may not take one yet.
     QWebEngineView *view = website->WebBrowser1;
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(waitUntil([&] {
         if (evaluateInPage(view, QStringLiteral("window.downs")).toInt() > 0)
             return true;
         QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(30, 30));
         return false;
     }, 20000));
-    QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 1, 10000);
+    WAIT_COMPARE(questions.size(), 1, 10000);
     QVERIFY2(questions.first().contains(QStringLiteral("Address: ssh://attacker@127.0.0.1:2222/")),
              qPrintable(questions.first()));
     QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("ssh://attacker@127.0.0.1:2222/"))});
@@ -318,21 +318,21 @@ void TestWebsite::statusPanel1ShowsThePageLoading()
     m_program->showWebsiteWindow();
     frmWebsite *website = m_program->websiteWindow();
     // The product's site, opened by the load, has had its turn.
-    QTRY_VERIFY_WITH_TIMEOUT(!website->WebBrowser1->page()->isLoading(), 30000);
+    WAIT_VERIFY(!website->WebBrowser1->page()->isLoading(), 30000);
 
     website->Text1->setText(m_server->url(QStringLiteral("/slow")));
     website->Command3->click();
-    QTRY_COMPARE_WITH_TIMEOUT(website->panelText(frmWebsite::Panel::Status),
+    WAIT_COMPARE(website->panelText(frmWebsite::Panel::Status),
                               QStringLiteral("Loading ") + m_server->url(QStringLiteral("/slow")),
                               20000);
     QCOMPARE(website->panelText(frmWebsite::Panel::Spare), QString());
     website->Command6->click(); // Stop
-    QTRY_COMPARE(website->panelText(frmWebsite::Panel::Status), QString());
+    WAIT_COMPARE(website->panelText(frmWebsite::Panel::Status), QString(), 5000);
 
     website->Text1->setText(m_server->url(QStringLiteral("/one")));
     website->Command3->click();
-    QTRY_COMPARE_WITH_TIMEOUT(website->windowTitle(), QStringLiteral("First page"), 20000);
-    QTRY_COMPARE(website->panelText(frmWebsite::Panel::Status), QString());
+    WAIT_COMPARE(website->windowTitle(), QStringLiteral("First page"), 20000);
+    WAIT_COMPARE(website->panelText(frmWebsite::Panel::Status), QString(), 5000);
 }
 
 // While the main window is open, closing the stand-alone browser discards
@@ -349,7 +349,7 @@ void TestWebsite::closingKeepsTheProgram()
 
     QVERIFY(website->close());
     QCOMPARE(closed.size(), 1);
-    QTRY_VERIFY(!website);
+    WAIT_VERIFY(!website, 5000);
     QVERIFY(!m_program->websiteWindowVisible());
     QCOMPARE(ended, 0);
     QVERIFY(skinEngineRunning());
@@ -362,7 +362,7 @@ void TestWebsite::closingWhileThePageWaitsInADialog()
 {
     m_program->showWebsiteWindow();
     QPointer<frmWebsite> website = m_program->websiteWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(!website->WebBrowser1->page()->isLoading(), 30000);
+    WAIT_VERIFY(!website->WebBrowser1->page()->isLoading(), 30000);
     QPointer<QWebEnginePage> webPage = website->WebBrowser1->page();
 
     bool seen = false;
@@ -374,9 +374,9 @@ void TestWebsite::closingWhileThePageWaitsInADialog()
     });
     website->Text1->setText(m_server->url(QStringLiteral("/alerting")));
     website->Command3->click();
-    QTRY_VERIFY_WITH_TIMEOUT(seen, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!website, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!webPage, 20000);
+    WAIT_VERIFY(seen, 20000);
+    WAIT_VERIFY(!website, 20000);
+    WAIT_VERIFY(!webPage, 20000);
     QVERIFY(!PageDialogWatch::visiblePageDialog());
     QVERIFY(!m_program->websiteWindowVisible());
 }
