@@ -14,13 +14,46 @@
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineQuotaRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+
+#include <utility>
 
 QString pageDialogTitle(const QUrl &securityOrigin)
 {
     const QString host = securityOrigin.host();
     return QStringLiteral("The page at %1 says").arg(host.isEmpty() ? securityOrigin.toDisplayString() : host);
 }
+
+// Asks the browser's cache to fetch the page of a going back or forward anew:
+// a request that says "no-cache" is never answered from the copy kept (as a
+// reload by the user asks). Runs on the user-interface thread.
+class GuardedPage::HistoryFetch : public QWebEngineUrlRequestInterceptor
+{
+public:
+    explicit HistoryFetch(GuardedPage *page)
+        : QWebEngineUrlRequestInterceptor(page)
+        , m_page(page)
+    {
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+            || info.navigationType() != QWebEngineUrlRequestInfo::NavigationTypeBackForward
+            || info.requestMethod() != QByteArrayLiteral("GET"))
+            return;
+        if (m_page->m_formTargets.contains(info.requestUrl().adjusted(QUrl::RemoveFragment)))
+            return;
+        if (!m_page->m_fetchHistoryAnew || !m_page->m_fetchHistoryAnew())
+            return;
+        info.setHttpHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
+    }
+
+private:
+    GuardedPage *m_page;
+};
 
 GuardedPage::GuardedPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
@@ -177,8 +210,18 @@ bool GuardedPage::eventFilter(QObject *watched, QEvent *event)
     return QWebEnginePage::eventFilter(watched, event);
 }
 
+void GuardedPage::fetchHistoryPagesAnewWhile(std::function<bool()> when)
+{
+    m_fetchHistoryAnew = std::move(when);
+    if (m_fetchHistoryAnew && !findChild<HistoryFetch *>(QString(), Qt::FindDirectChildrenOnly))
+        setUrlRequestInterceptor(new HistoryFetch(this));
+}
+
 bool GuardedPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
+    // Never fetched again by a going back or forward (fetchHistoryPagesAnewWhile).
+    if (isMainFrame && type == NavigationTypeFormSubmitted)
+        m_formTargets.insert(url.adjusted(QUrl::RemoveFragment));
     if (browserShowsScheme(url.scheme()))
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     // A frame (perhaps another site's) never gets to ask: Qt 6.8 brings its

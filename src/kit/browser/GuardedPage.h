@@ -4,7 +4,11 @@
 
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QSet>
+#include <QUrl>
 #include <QWebEnginePage>
+
+#include <functional>
 
 class PageDialog;
 class QCloseEvent;
@@ -63,6 +67,15 @@ public:
     // used up here.
     void handUserGestureTo(GuardedPage *opened);
 
+    // While `when` answers yes, going back or forward to another document
+    // of the main frame fetches its page anew instead of showing the copy
+    // the browser kept of it: the page may have changed since it was kept
+    // (a thread the user has just replied to, as a forum's reply page goes
+    // back to it). Only a plain GET is fetched again; a page that a form was
+    // sent for (by POST, or a form's GET to this address) keeps the kept
+    // copy, since fetching it would send the form again.
+    void fetchHistoryPagesAnewWhile(std::function<bool()> when);
+
     // How long after the user's click or key in the page a page may still
     // ask to open another program, as long as browsers let a page use a
     // click.
@@ -83,6 +96,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class HistoryFetch;
+    friend class HistoryFetch;
+    // Addresses a form of the main frame was sent to, without fragment.
+    QSet<QUrl> m_formTargets;
+    std::function<bool()> m_fetchHistoryAnew;
+
     // The page asked to open an address the browser does not show itself.
     // Nothing is opened here; the question, when there is one, follows from
     // the event loop, so the engine is never held waiting for it.

@@ -20,6 +20,8 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
 
+#include <utility>
+
 BrowserPage::BrowserPage(QWebEngineProfile *profile, QCheckBox *noPopups, QObject *parent)
     : GuardedPage(profile, parent)
     , m_noPopups(noPopups)
@@ -151,6 +153,11 @@ void BrowserPane::pressRefresh()
 void BrowserPane::setCertificateExceptions(CertificateExceptions *exceptions)
 {
     static_cast<BrowserPage *>(WebBrowser1->page())->setCertificateExceptions(exceptions);
+}
+
+void BrowserPane::fetchHistoryPagesAnewWhile(std::function<bool()> when)
+{
+    static_cast<BrowserPage *>(WebBrowser1->page())->fetchHistoryPagesAnewWhile(std::move(when));
 }
 
 void BrowserPane::navigate(const QString &address)

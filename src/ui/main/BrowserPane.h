@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -67,6 +68,9 @@ public:
     // window is closing).
     void closePageDialogs();
     void setCertificateExceptions(CertificateExceptions *exceptions);
+    // Going back or forward fetches pages anew while `when` says so
+    // (GuardedPage::fetchHistoryPagesAnewWhile).
+    void fetchHistoryPagesAnewWhile(std::function<bool()> when);
 
     // The window's layout, in pixels: the pane's size, the page's, the
     // address box's width and where "Go" stands.

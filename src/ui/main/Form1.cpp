@@ -34,6 +34,7 @@
 #include "webforms/ForumsPane.h"
 #include "webforms/PasteCommands.h"
 
+#include <QPointer>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLocale>
@@ -188,6 +189,12 @@ void Form1::createFeatures()
     // message again.
     connect(autoInsert, &AutoInsert::postedMessageSeen, Frame3, &WatchPane::cmdAddClick);
     connect(Frame3, &WatchPane::watchedPostOpened, autoInsert, &AutoInsert::armPostedMessageCheck);
+    // While the next pages are watched for the post, going back to the
+    // thread (as a reply page that posts with a script does) shows the
+    // thread as it is now, not the copy the browser kept from before the
+    // reply.
+    Frame2->fetchHistoryPagesAnewWhile(
+        [autoInsert = QPointer<AutoInsert>(autoInsert)] { return autoInsert && autoInsert->pendingPostChecks() > 0; });
 
     m_savedMessages = new SavedMessagesCommands(this, this);
     m_strip->onClick(

@@ -54,6 +54,7 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QToolButton>
+#include <QWebEngineHistory>
 #include <QWebEngineView>
 
 #include "ui/main/BrowserPane.h"
@@ -926,6 +927,123 @@ private Q_SLOTS:
         WAIT_COMPARE(checked.size(), 1, 20000);
         WAIT_COMPARE(child<QWebEngineView>(*window, "WebBrowser1")->url(), QUrl(server.url(u"/thread"_s)), 5000);
         QCOMPARE(seen.size(), 1);
+    }
+
+    // A page a forum lets the browser keep for an hour, as thread pages often are.
+    static QByteArray keptPage(const QByteArray &body)
+    {
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: max-age=3600\r\n"
+               "Content-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    }
+
+    // Opens the address in the main browser and waits for its download.
+    static bool openPage(Form1 *window, const QString &address)
+    {
+        QSignalSpy completed(child<BrowserPane>(*window, "Frame2"), &BrowserPane::downloadCompleted);
+        child<BrowserPane>(*window, "Frame2")->navigate(address);
+        return completed.wait(20000);
+    }
+
+    // A reply page that sends the reply with a script and then goes back to
+    // the thread (as NodeBB's does). The browser kept the thread from before
+    // the reply; the thread shown is the forum's thread as it is now, with
+    // the reply, and it is watched. Once the checks are over, going back
+    // shows the kept copy again, as any browser does.
+    void threadShownByGoingBackAfterAScriptedReplyIsWatched()
+    {
+        LoopbackHttpServer server;
+        auto window = startActiveProgram();
+        QVERIFY(window);
+        window->setMessageBody(u"Sent by the reply page's script"_s);
+        auto *view = child<QWebEngineView>(*window, "WebBrowser1");
+        const QByteArray firstPost = "<html><body><p>first post</p>";
+        server.setRawResponse(u"/topic/1"_s, keptPage(firstPost + "</body></html>"));
+        server.setPage(u"/compose"_s,
+                       "<html><body><form><textarea id='a'></textarea></form><script>function send() {"
+                       " fetch('/api/reply', {method: 'POST', body: document.getElementById('a').value})"
+                       " .then(function () { history.back(); }); }</script></body></html>");
+        int replies = 0;
+        server.setPageHandler(u"/api/reply"_s, [&](const QByteArray &body) {
+            ++replies;
+            server.setRawResponse(u"/topic/1"_s, keptPage(firstPost + "<p>" + body + "</p></body></html>"));
+            return QByteArray("{}");
+        });
+        QVERIFY(openPage(window.get(), server.url(u"/topic/1"_s)));
+        QVERIFY(openPage(window.get(), server.url(u"/compose"_s)));
+        QTest::mouseClick(child<QPushButton>(*window, "cmdMessage"), Qt::LeftButton);
+        QTRY_COMPARE(only<AutoInsert>(*window)->pendingPostChecks(), 4);
+
+        QSignalSpy seen(only<AutoInsert>(*window), &AutoInsert::postedMessageSeen);
+        QSignalSpy checked(only<AutoInsert>(*window), &AutoInsert::postedMessageChecked);
+        evaluateInPage(view, u"send()"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 20000);
+        QCOMPARE(replies, 1);
+        QCOMPARE(view->url(), QUrl(server.url(u"/topic/1"_s)));
+        QVERIFY(pageValue(window.get(), "document.body.innerText").contains(u"Sent by the reply page's script"_s));
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(only<AutoInsert>(*window)->pendingPostChecks(), 0);
+        // The history is the user's: back from the reply page to the thread.
+        QCOMPARE(view->history()->forwardItem().url(), QUrl(server.url(u"/compose"_s)));
+
+        server.setRawResponse(u"/topic/1"_s, keptPage(firstPost + "<p>edited since</p></body></html>"));
+        QSignalSpy completed(child<BrowserPane>(*window, "Frame2"), &BrowserPane::downloadCompleted);
+        view->history()->forward();
+        QVERIFY(completed.wait(20000));
+        view->history()->back();
+        QVERIFY(completed.wait(20000));
+        QCOMPARE(view->url(), QUrl(server.url(u"/topic/1"_s)));
+        const QString shown = pageValue(window.get(), "document.body.innerText");
+        QVERIFY2(shown.contains(u"Sent by the reply page's script"_s) && !shown.contains(u"edited since"_s),
+                 qPrintable(shown));
+    }
+
+    // Going back to the page a form was sent for, while the next pages are
+    // watched for the post, never sends the form again: the browser shows
+    // the copy it kept, and the forum gets the reply once.
+    void pageAFormWasSentForIsNotSentAgainByGoingBack_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("result"); // the address the form is sent to
+        QTest::newRow("post") << u"post"_s << u"/send"_s;
+        QTest::newRow("get") << u"get"_s << u"/send?t=1"_s;
+    }
+    void pageAFormWasSentForIsNotSentAgainByGoingBack()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, result);
+        LoopbackHttpServer server;
+        auto window = startActiveProgram();
+        QVERIFY(window);
+        window->setMessageBody(u"Held for a moderator"_s);
+        auto *view = child<QWebEngineView>(*window, "WebBrowser1");
+        server.setPage(u"/compose"_s, "<html><body><form method='" + method.toLatin1()
+                                         + "' action='/send'><input type='hidden' name='t' value='1'>"
+                                           "<textarea id='a'></textarea></form></body></html>");
+        server.setRawResponse(result, keptPage("<html><body><p>Thanks, a moderator will look at it.</p></body></html>"));
+        server.setPage(u"/elsewhere"_s, "<html><body><p>another page</p></body></html>");
+        const auto sent = [&server] {
+            int count = 0;
+            for (const QByteArray &head : server.requests())
+                count += head.startsWith("POST /send ") || head.startsWith("GET /send?") ? 1 : 0;
+            return count;
+        };
+        QVERIFY(openPage(window.get(), server.url(u"/compose"_s)));
+        QTest::mouseClick(child<QPushButton>(*window, "cmdMessage"), Qt::LeftButton);
+        QTRY_COMPARE(only<AutoInsert>(*window)->pendingPostChecks(), 4);
+
+        QSignalSpy completed(child<BrowserPane>(*window, "Frame2"), &BrowserPane::downloadCompleted);
+        evaluateInPage(view, u"document.forms[0].submit()"_s);
+        QVERIFY(completed.wait(20000));
+        QCOMPARE(view->url(), QUrl(server.url(result)));
+        QVERIFY(openPage(window.get(), server.url(u"/elsewhere"_s)));
+        QCOMPARE(only<AutoInsert>(*window)->pendingPostChecks(), 2);
+        view->history()->back();
+        QVERIFY(completed.wait(20000));
+        QCOMPARE(view->url(), QUrl(server.url(result)));
+        QVERIFY(pageValue(window.get(), "document.body.innerText").contains(u"a moderator will look"_s));
+        QCOMPARE(only<AutoInsert>(*window)->pendingPostChecks(), 1);
+        QCOMPARE(sent(), 1);
     }
 
     void bodyLeavesExactlyAsTyped()
