@@ -213,8 +213,10 @@ bool GuardedPage::eventFilter(QObject *watched, QEvent *event)
 void GuardedPage::fetchHistoryPagesAnewWhile(std::function<bool()> when)
 {
     m_fetchHistoryAnew = std::move(when);
-    if (m_fetchHistoryAnew && !findChild<HistoryFetch *>(QString(), Qt::FindDirectChildrenOnly))
-        setUrlRequestInterceptor(new HistoryFetch(this));
+    if (m_fetchHistoryAnew && !m_historyFetch) {
+        m_historyFetch = new HistoryFetch(this);
+        setUrlRequestInterceptor(m_historyFetch);
+    }
 }
 
 bool GuardedPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)

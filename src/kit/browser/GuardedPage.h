@@ -101,6 +101,7 @@ private:
     // Addresses a form of the main frame was sent to, without fragment.
     QSet<QUrl> m_formTargets;
     std::function<bool()> m_fetchHistoryAnew;
+    HistoryFetch *m_historyFetch = nullptr; // a child, made on first use
 
     // The page asked to open an address the browser does not show itself.
     // Nothing is opened here; the question, when there is one, follows from
