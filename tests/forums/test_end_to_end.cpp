@@ -266,19 +266,21 @@ void TestForumsEndToEnd::nodebbComposerOutsideAFormIsFilledAndWatched()
     QVERIFY(!tid.isEmpty());
     QVERIFY(logIn(forum));
     // From the thread to its reply page, which goes back to the thread once
-    // the reply is posted (history.back()). Going back, the browser takes the
-    // page from its cache when the history entry still has the address the
-    // page was fetched at: the thread as it was before the reply, which does
-    // not show it. The forum's script gives the thread its short address as
-    // it starts (the post number dropped), long before a user has read the
-    // thread and clicks to reply; then the entry's address is not the one in
-    // the cache, and the thread is fetched anew. So the test, too, leaves the
-    // thread only after that.
+    // the reply is posted (history.back()). The thread is opened at its
+    // short address, as from a link or the watch list: its history entry
+    // then has the address the page was fetched at, and the browser would
+    // show its copy of the thread from before the reply for the going back.
+    // (Opened at a longer address, the forum's script renames the entry as it
+    // starts, and the going back fetches it anew in any case.)
     QVERIFY(load(forum.url(u"base"_qs) + QStringLiteral("topic/") + tid));
-    QVERIFY2(waitForPage(QStringLiteral("ajaxify.data.template.topic && String(ajaxify.data.tid) === '%1'"
-                                        " && location.pathname === config.relative_path + '/topic/' + ajaxify.data.slug")
-                             .arg(tid)),
-             qPrintable(m_view->url().toString()));
+    const QString renamed = QStringLiteral("ajaxify.data.template.topic && String(ajaxify.data.tid) === '%1'"
+                                           " && location.pathname === config.relative_path + '/topic/' + ajaxify.data.slug")
+                                .arg(tid);
+    QVERIFY2(waitForPage(renamed), qPrintable(m_view->url().toString()));
+    const QUrl shortAddress = m_view->url();
+    QVERIFY(load(shortAddress.toString()));
+    QVERIFY2(waitForPage(renamed), qPrintable(m_view->url().toString()));
+    QCOMPARE(m_view->url(), shortAddress);
     QVERIFY(load(forum.url(u"base"_qs) + QStringLiteral("compose?tid=") + tid));
     // The composer's script takes over the text area some time after the page
     // has loaded (it puts a saved draft in); a message written before that

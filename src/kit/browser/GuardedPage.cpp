@@ -13,6 +13,7 @@
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineQuotaRequest>
+#include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
@@ -28,7 +29,9 @@ QString pageDialogTitle(const QUrl &securityOrigin)
 
 // Asks the browser's cache to fetch the page of a going back or forward anew:
 // a request that says "no-cache" is never answered from the copy kept (as a
-// reload by the user asks). Runs on the user-interface thread.
+// reload by the user asks). It watches the profile's requests, since a
+// forum's service worker fetches the page for the going back itself, as a
+// request of no page. Runs on the user-interface thread.
 class GuardedPage::HistoryFetch : public QWebEngineUrlRequestInterceptor
 {
 public:
@@ -40,16 +43,17 @@ public:
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
-        if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame
-            || info.navigationType() != QWebEngineUrlRequestInfo::NavigationTypeBackForward
-            || info.requestMethod() != QByteArrayLiteral("GET"))
+        // Only the GET of the address being gone back or forward to, once: a
+        // POST is a form sent again.
+        if (m_page->m_historyFetchUrl.isEmpty() || info.requestMethod() != QByteArrayLiteral("GET")
+            || info.requestUrl().adjusted(QUrl::RemoveFragment) != m_page->m_historyFetchUrl)
             return;
-        if (m_page->m_formTargets.contains(info.requestUrl().adjusted(QUrl::RemoveFragment)))
-            return;
-        if (!m_page->m_fetchHistoryAnew || !m_page->m_fetchHistoryAnew())
-            return;
+        m_page->m_historyFetchUrl.clear();
         info.setHttpHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
     }
+
+    // The one the profile asks (the last page to want it).
+    static inline HistoryFetch *installed = nullptr;
 
 private:
     GuardedPage *m_page;
@@ -78,6 +82,10 @@ GuardedPage::GuardedPage(QWebEngineProfile *profile, QObject *parent)
 GuardedPage::~GuardedPage()
 {
     closeDialogs();
+    if (m_historyFetch && HistoryFetch::installed == m_historyFetch) {
+        profile()->setUrlRequestInterceptor(nullptr);
+        HistoryFetch::installed = nullptr;
+    }
 }
 
 void GuardedPage::setDialogScope(QWidget *scope)
@@ -215,15 +223,26 @@ void GuardedPage::fetchHistoryPagesAnewWhile(std::function<bool()> when)
     m_fetchHistoryAnew = std::move(when);
     if (m_fetchHistoryAnew && !m_historyFetch) {
         m_historyFetch = new HistoryFetch(this);
-        setUrlRequestInterceptor(m_historyFetch);
+        profile()->setUrlRequestInterceptor(m_historyFetch);
+        HistoryFetch::installed = m_historyFetch;
+        // A going back that ends without a request (the page was kept whole,
+        // or only its address changed) leaves nothing to fetch later.
+        connect(this, &QWebEnginePage::loadFinished, this, [this] { m_historyFetchUrl.clear(); });
     }
 }
 
 bool GuardedPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
-    // Never fetched again by a going back or forward (fetchHistoryPagesAnewWhile).
-    if (isMainFrame && type == NavigationTypeFormSubmitted)
-        m_formTargets.insert(url.adjusted(QUrl::RemoveFragment));
+    if (isMainFrame) {
+        // Never fetched again by a going back or forward (fetchHistoryPagesAnewWhile).
+        const QUrl address = url.adjusted(QUrl::RemoveFragment);
+        if (type == NavigationTypeFormSubmitted)
+            m_formTargets.insert(address);
+        m_historyFetchUrl.clear();
+        if (type == NavigationTypeBackForward && m_historyFetch && !m_formTargets.contains(address)
+            && m_fetchHistoryAnew && m_fetchHistoryAnew())
+            m_historyFetchUrl = address;
+    }
     if (browserShowsScheme(url.scheme()))
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     // A frame (perhaps another site's) never gets to ask: Qt 6.8 brings its

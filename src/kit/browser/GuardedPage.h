@@ -73,7 +73,8 @@ public:
     // (a thread the user has just replied to, as a forum's reply page goes
     // back to it). Only a plain GET is fetched again; a page that a form was
     // sent for (by POST, or a form's GET to this address) keeps the kept
-    // copy, since fetching it would send the form again.
+    // copy, since fetching it would send the form again. For one page of
+    // the profile: it watches the profile's requests.
     void fetchHistoryPagesAnewWhile(std::function<bool()> when);
 
     // How long after the user's click or key in the page a page may still
@@ -102,6 +103,9 @@ private:
     QSet<QUrl> m_formTargets;
     std::function<bool()> m_fetchHistoryAnew;
     HistoryFetch *m_historyFetch = nullptr; // a child, made on first use
+    // The address a going back or forward is to fetch anew, until its
+    // request has been seen.
+    QUrl m_historyFetchUrl;
 
     // The page asked to open an address the browser does not show itself.
     // Nothing is opened here; the question, when there is one, follows from
