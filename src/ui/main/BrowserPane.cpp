@@ -1,6 +1,7 @@
 #include "ui/main/BrowserPane.h"
 
 #include "watch/CertificateExceptions.h"
+#include "webforms/AutoInsert.h"
 
 #include "kit/browser/BrowserProfile.h"
 #include "kit/widgets/MessageBox.h"
@@ -19,8 +20,6 @@
 #include <QWebEngineCertificateError>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
-
-#include <utility>
 
 BrowserPage::BrowserPage(QWebEngineProfile *profile, QCheckBox *noPopups, QObject *parent)
     : GuardedPage(profile, parent)
@@ -155,9 +154,14 @@ void BrowserPane::setCertificateExceptions(CertificateExceptions *exceptions)
     static_cast<BrowserPage *>(WebBrowser1->page())->setCertificateExceptions(exceptions);
 }
 
-void BrowserPane::fetchHistoryPagesAnewWhile(std::function<bool()> when)
+void BrowserPane::followPostChecks(AutoInsert *autoInsert)
 {
-    static_cast<BrowserPage *>(WebBrowser1->page())->fetchHistoryPagesAnewWhile(std::move(when));
+    // The check runs after the pane has shown the new address and "Complete".
+    connect(this, &BrowserPane::downloadCompleted, autoInsert, &AutoInsert::checkPostedMessage);
+    static_cast<BrowserPage *>(WebBrowser1->page())
+        ->fetchHistoryPagesAnewWhile([autoInsert = QPointer<AutoInsert>(autoInsert)] {
+            return autoInsert && autoInsert->pendingPostChecks() > 0;
+        });
 }
 
 void BrowserPane::navigate(const QString &address)

@@ -9,9 +9,9 @@
 #include <QGroupBox>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 
+class AutoInsert;
 class QCheckBox;
 class QWebEngineCertificateError;
 class QLabel;
@@ -68,9 +68,11 @@ public:
     // window is closing).
     void closePageDialogs();
     void setCertificateExceptions(CertificateExceptions *exceptions);
-    // Going back or forward fetches pages anew while `when` says so
-    // (GuardedPage::fetchHistoryPagesAnewWhile).
-    void fetchHistoryPagesAnewWhile(std::function<bool()> when);
+    // Each page that finishes loading is read for the posted message; while
+    // pages are still watched for the post, going back to the thread (as a
+    // reply page that posts with a script does) fetches it anew instead of
+    // showing the copy the browser kept from before the reply.
+    void followPostChecks(AutoInsert *autoInsert);
 
     // The window's layout, in pixels: the pane's size, the page's, the
     // address box's width and where "Go" stands.

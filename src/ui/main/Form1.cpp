@@ -34,7 +34,6 @@
 #include "webforms/ForumsPane.h"
 #include "webforms/PasteCommands.h"
 
-#include <QPointer>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLocale>
@@ -182,19 +181,12 @@ void Form1::createFeatures()
                          const QString text = m_composer->convertedOutgoingText(body, &links);
                          autoInsert->insert(text, body, links);
                      });
-    // The posted-message check runs after the pane has shown the new address and "Complete".
-    connect(Frame2, &BrowserPane::downloadCompleted, autoInsert, &AutoInsert::checkPostedMessage);
+    Frame2->followPostChecks(autoInsert);
     // Auto-insert and the watch list feed each other: the page that shows the
     // posted message is watched, and opening a watched post looks for the
     // message again.
     connect(autoInsert, &AutoInsert::postedMessageSeen, Frame3, &WatchPane::cmdAddClick);
     connect(Frame3, &WatchPane::watchedPostOpened, autoInsert, &AutoInsert::armPostedMessageCheck);
-    // While the next pages are watched for the post, going back to the
-    // thread (as a reply page that posts with a script does) shows the
-    // thread as it is now, not the copy the browser kept from before the
-    // reply.
-    Frame2->fetchHistoryPagesAnewWhile(
-        [autoInsert = QPointer<AutoInsert>(autoInsert)] { return autoInsert && autoInsert->pendingPostChecks() > 0; });
 
     m_savedMessages = new SavedMessagesCommands(this, this);
     m_strip->onClick(
