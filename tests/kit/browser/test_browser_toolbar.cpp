@@ -92,11 +92,21 @@ private Q_SLOTS:
         QCOMPARE(entered, (QStringList{m_server.url(u"/caf%C3%A9"_s), m_server.url(u"/two"_s)}));
         QCOMPARE(toolbar.address->text(), m_server.url(u"/two"_s));
 
+        // Each step waits for the end of the last one's load, as a user sees
+        // the page before pressing the next button: on a busy machine the
+        // engine dropped a Forward pressed before the reload had ended.
+        const auto lastLoadEnded = [&] {
+            const bool ok = (!loaded.isEmpty() || loaded.wait(20000)) && loaded.last().first().toBool();
+            loaded.clear();
+            return ok;
+        };
         toolbar.back->click();
         WAIT_COMPARE(toolbar.address->text(), m_server.url(firstShown), 20000);
+        QVERIFY(lastLoadEnded());
         const int requestsBefore = m_server.requestCount(u"/caf%C3%A9"_s);
         toolbar.refresh->click();
         WAIT_COMPARE(m_server.requestCount(u"/caf%C3%A9"_s), requestsBefore + 1, 20000);
+        QVERIFY(lastLoadEnded());
         toolbar.forward->click();
         WAIT_COMPARE(toolbar.address->text(), m_server.url(u"/two"_s), 20000);
         QCOMPARE(view->url(), QUrl(m_server.url(u"/two"_s)));
