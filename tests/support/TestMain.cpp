@@ -31,3 +31,9 @@ QString testRootFolder()
 {
     return root ? root->path() : QString();
 }
+
+void finishTestEnvironment()
+{
+    delete root;
+    root = nullptr;
+}

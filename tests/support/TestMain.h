@@ -13,16 +13,26 @@ void prepareTestEnvironment();
 // The temporary folder prepared above (the data folder of the test).
 QString testRootFolder();
 
+// Removes that folder. Called once the application object is gone, so that
+// nothing (the browser's profile among others) still writes into it; a run
+// leaves no folder of its own behind.
+void finishTestEnvironment();
+
 #define QUORVANT_TEST_MAIN_IMPL(TestObject, AppClass, Attributes)   \
     int main(int argc, char **argv)                                 \
     {                                                               \
         prepareTestEnvironment();                                   \
         Attributes;                                                 \
-        AppClass app(argc, argv);                                   \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                    \
-        TestObject tc;                                              \
-        QTEST_SET_MAIN_SOURCE_PATH                                  \
-        return QTest::qExec(&tc, argc, argv);                       \
+        int result = 0;                                             \
+        {                                                           \
+            AppClass app(argc, argv);                               \
+            app.setAttribute(Qt::AA_Use96Dpi, true);                \
+            TestObject tc;                                          \
+            QTEST_SET_MAIN_SOURCE_PATH                              \
+            result = QTest::qExec(&tc, argc, argv);                 \
+        }                                                           \
+        finishTestEnvironment();                                    \
+        return result;                                              \
     }
 
 // Tests without widgets.
