@@ -91,25 +91,24 @@ floorTitle="Floor window"
 startOnce "$quorvantTitle" 0 "$bin/quorvant" >/dev/null # warm the file cache
 startOnce "$floorTitle" 0 "$bin/floor_window" >/dev/null
 qTimes=() fTimes=() sTimes=() qsTimes=() qPss=() fPss=()
-for run in $(seq "$startRuns"); do
-    if (( run % 2 )); then
-        qTimes+=("$(startOnce "$quorvantTitle" 0 "$bin/quorvant" | cut -d' ' -f1)")
-        fTimes+=("$(startOnce "$floorTitle" 0 "$bin/floor_window" | cut -d' ' -f1)")
-    else
-        fTimes+=("$(startOnce "$floorTitle" 0 "$bin/floor_window" | cut -d' ' -f1)")
-        qTimes+=("$(startOnce "$quorvantTitle" 0 "$bin/quorvant" | cut -d' ' -f1)")
-    fi
-done
+# Start-up pairs: which of the two starts first alternates, so that neither
+# always meets the machine the other one warmed.
+startPairs() { # quorvant-times-array floor-times-array [floor_window argument]
+    local -n quorvantOut=$1 floorOut=$2
+    local run
+    for run in $(seq "$startRuns"); do
+        if (( run % 2 )); then
+            quorvantOut+=("$(startOnce "$quorvantTitle" 0 "$bin/quorvant" | cut -d' ' -f1)")
+            floorOut+=("$(startOnce "$floorTitle" 0 "$bin/floor_window" ${3:+"$3"} | cut -d' ' -f1)")
+        else
+            floorOut+=("$(startOnce "$floorTitle" 0 "$bin/floor_window" ${3:+"$3"} | cut -d' ' -f1)")
+            quorvantOut+=("$(startOnce "$quorvantTitle" 0 "$bin/quorvant" | cut -d' ' -f1)")
+        fi
+    done
+}
+startPairs qTimes fTimes
 # Against the window behind the splash, in pairs of their own.
-for run in $(seq "$startRuns"); do
-    if (( run % 2 )); then
-        qsTimes+=("$(startOnce "$quorvantTitle" 0 "$bin/quorvant" | cut -d' ' -f1)")
-        sTimes+=("$(startOnce "$floorTitle" 0 "$bin/floor_window" splash | cut -d' ' -f1)")
-    else
-        sTimes+=("$(startOnce "$floorTitle" 0 "$bin/floor_window" splash | cut -d' ' -f1)")
-        qsTimes+=("$(startOnce "$quorvantTitle" 0 "$bin/quorvant" | cut -d' ' -f1)")
-    fi
-done
+startPairs qsTimes sTimes splash
 for run in 1 2 3; do
     qPss+=("$(startOnce "$quorvantTitle" 5 "$bin/quorvant" | awk '{print $2 / 1024}')")
     fPss+=("$(startOnce "$floorTitle" 5 "$bin/floor_window" | awk '{print $2 / 1024}')")
